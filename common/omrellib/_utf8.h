@@ -1,0 +1,18 @@
+#pragma once
+// UTF-8 <-> wide text. Wide characters are UTF-32 code points here.
+
+#include <string>
+#include <string_view>
+
+namespace Omrel {
+
+// Lone surrogates and values above U+10FFFF become U+FFFD.
+std::string toUtf8(std::wstring_view text);
+
+// Malformed sequences become U+FFFD, one per offending byte.
+std::wstring fromUtf8(std::string_view text);
+
+// Each byte becomes the character with the same code (ISO 8859-1).
+std::wstring fromLatin1(std::string_view text);
+
+} // namespace Omrel
