@@ -1,0 +1,173 @@
+#include "omrellib/_debug.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+#include <vector>
+
+DBG_UNIT_REGISTER()
+
+using namespace Omrel::Debug;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
+    return out;
+}
+
+class TraceTest : public testing::Test {
+protected:
+    void TearDown() override { dbgTraceStop(); }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST(TracePrefix, IntervalFormsAroundTheMillisecondBoundary)
+{
+    struct Case {
+        uint64_t micros;
+        const char* field;
+    } cases[] = {
+        {0, "|     0 | "},
+        {99999, "| 99999 | "},
+        {100000, "|000100*| "},
+        {1234567, "|001234*| "},
+    };
+    for (const Case& c : cases) {
+        const std::string prefix = formatLinePrefix(10, 20, 30, "ide/ideapp.cpp", 53, 0x1a2b, c.micros);
+        EXPECT_EQ(prefix, std::string("10:20:30 ideapp,53              1A2B ") + c.field) << c.micros;
+    }
+}
+
+TEST(TracePrefix, SourceField)
+{
+    struct Case {
+        const char* path;
+        int line;
+        const char* expected;
+    } cases[] = {
+        {"../ide/ideapp.cpp", 53, "10:20:30 ideapp,53              0001 |     0 | "},
+        {"common/omrellib/_vector.h", 1874, "10:20:30 _vector.h,1874         0001 |     0 | "},
+        // A field longer than 22 columns is written whole and pushes the rest right.
+        {"a/averyveryverylongname_x.cpp", 12345, "10:20:30 averyveryverylongname_x,12345 0001 |     0 | "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatLinePrefix(10, 20, 30, c.path, c.line, 1, 0), c.expected) << c.path;
+}
+
+TEST_F(TraceTest, NewLogStartsWithTitleBlockAndZeroInterval)
+{
+    const auto log = dir / "new.log";
+    dbgTraceToTextFile(log.wstring());
+    DBG_TRACE(L"value %d of %s", 42, L"wide");
+    dbgTraceStop();
+    const auto text = lines(readFile(log));
+    ASSERT_EQ(text.size(), 6u);
+    const std::regex prefix(R"(\d\d:\d\d:\d\d _debug,\d+ +[0-9A-F]{4,8} \|( {0,5}\d+ |\d{6}\*)\| )");
+    EXPECT_TRUE(std::regex_search(text[0], prefix)) << text[0];
+    EXPECT_NE(text[0].find("|     0 | " + std::string(71, '=')), std::string::npos) << text[0];
+    EXPECT_TRUE(std::regex_search(text[1], std::regex(R"(Started log to file at \d{4}/\d\d/\d\d \d\d:\d\d:\d\d$)")));
+    EXPECT_TRUE(std::regex_search(text[2], std::regex(R"(CPU Speed \d+ Khz$)")));
+    EXPECT_NE(text[3].find(std::string(72, '=')), std::string::npos);
+    EXPECT_EQ(text[4].substr(text[4].size() - 3), " | ");
+    EXPECT_NE(text[5].find(" trace_test,"), std::string::npos);
+    EXPECT_EQ(text[5].substr(text[5].find("| value")), "| value 42 of wide");
+}
+
+TEST_F(TraceTest, TextIsUtf8AndNonCharactersAreReplaced)
+{
+    const auto log = dir / "utf8.log";
+    dbgTraceToTextFile(log.wstring());
+    DBG_TRACE(std::wstring(L"\u00e4\u20ac\U0001F600") + static_cast<wchar_t>(0xD800));
+    dbgTraceStop();
+    EXPECT_NE(readFile(log).find("\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbd\n"), std::string::npos);
+}
+
+TEST_F(TraceTest, NothingIsWrittenWhenNoLogIsOpenOrItIsSuspended)
+{
+    DBG_TRACE(L"before any log");
+    const auto log = dir / "suspend.log";
+    dbgTraceToTextFile(log.wstring());
+    dbgTraceSuspendLog();
+    DBG_TRACE(L"while suspended");
+    dbgTraceResumeLog();
+    DBG_TRACE(L"after resume");
+    dbgTraceStop();
+    DBG_TRACE(L"after stop");
+    const std::string text = readFile(log);
+    EXPECT_EQ(text.find("before any log"), std::string::npos);
+    EXPECT_EQ(text.find("while suspended"), std::string::npos);
+    EXPECT_NE(text.find("after resume"), std::string::npos);
+    EXPECT_EQ(text.find("after stop"), std::string::npos);
+}
+
+TEST_F(TraceTest, NewLogEmptiesTheFileAndAppendKeepsIt)
+{
+    const auto log = dir / "again.log";
+    dbgTraceToTextFile(log.wstring());
+    DBG_TRACE(L"first run");
+    dbgTraceToTextFile(log.wstring());
+    DBG_TRACE(L"second run");
+    dbgTraceAppendToTextFile(log.wstring());
+    DBG_TRACE(L"third run");
+    dbgTraceStop();
+    const std::string text = readFile(log);
+    EXPECT_EQ(text.find("first run"), std::string::npos);
+    EXPECT_NE(text.find("second run"), std::string::npos);
+    EXPECT_NE(text.find("third run"), std::string::npos);
+    EXPECT_EQ(lines(text).size(), 12u);
+}
+
+TEST_F(TraceTest, LogThatCannotBeOpenedDropsLinesSilently)
+{
+    dbgTraceToTextFile((dir / "missing" / "folder.log").wstring());
+    DBG_TRACE(L"dropped");
+    SUCCEED();
+}
+
+TEST_F(TraceTest, LinesOfSeveralThreadsNeverInterleave)
+{
+    const auto log = dir / "threads.log";
+    dbgTraceToTextFile(log.wstring());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 500; ++i)
+                DBG_TRACE(L"thread %d line %d %s", t, i, L"end");
+        });
+    for (auto& th : threads)
+        th.join();
+    dbgTraceStop();
+    const auto text = lines(readFile(log));
+    ASSERT_EQ(text.size(), 5u + 6 * 500);
+    const std::regex line(R"(\d\d:\d\d:\d\d trace_test,\d+ +[0-9A-F]{4,8} \|( *\d+ |\d{6}\*)\| thread \d line \d+ end)");
+    for (size_t i = 5; i < text.size(); ++i)
+        ASSERT_TRUE(std::regex_match(text[i], line)) << text[i];
+}
+
+TEST(TraceUnit, UnitsOfEquallyNamedFilesAreAllKept)
+{
+    const size_t before = DbgTraceUnit::units->size();
+    DbgTraceUnit a("one/same.cpp", nullptr);
+    DbgTraceUnit b("two/same.cpp", nullptr);
+    EXPECT_EQ(DbgTraceUnit::units->size(), before + 2);
+    EXPECT_EQ(a.name, L"same");
+    EXPECT_EQ(b.name, L"same");
+    EXPECT_EQ(b.index, a.index + 1);
+    EXPECT_EQ(a.level, 1);
+}
+
+TEST(CpuTime, CalibratedToAUsableRate)
+{
+    EXPECT_GT(CpuTime::_cpuSpeedHz, 0u);
+    EXPECT_EQ(CpuTime::_cpuSpeedKhz, CpuTime::_cpuSpeedHz / 1000);
+}
