@@ -1,0 +1,112 @@
+#pragma once
+// The XML execution report: written while messages arrive, completed with its summary when the
+// writer is destroyed. UTF-8 without a byte-order mark, CR LF line ends, two spaces per level.
+//
+//   <?xml version="1.0" encoding="utf-8"?>
+//   <Report App="Vanquil" Version="3.7" Project="...">
+//     <Startup>  messages before the first script  </Startup>
+//     <Scripts>  <Group Label=".."> <Script File=".." Time=".."> <Message .../> ...  </Scripts>
+//     <Shutdown> messages after the end of the project </Shutdown>
+//     <Results>  <Summary .../> and the tree of groups and scripts with times and errors </Results>
+//   </Report>
+
+#include "omrellib/_datetime.h"
+
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <vector>
+
+class VqProject;
+class VqUserMessage;
+
+// One group or script of the summary tree.
+struct VqLogResultsNode {
+    enum Kind { group, script };
+
+    VqLogResultsNode(Kind kind, const wxString& name, VqLogResultsNode* parent, const Omrel::DateTime::GDateTime& start)
+        : kind(kind), name(name), parent(parent), start(start), end(start)
+    {
+    }
+
+    Kind kind;
+    wxString name;
+    VqLogResultsNode* parent;
+    Omrel::DateTime::GDateTime start;
+    Omrel::DateTime::GDateTime end;
+    bool finished = false;  // a script's end is known only once the next script or the end of project arrives
+    int errors = 0;
+    wxString message;  // the first non-empty error text
+    std::vector<std::unique_ptr<VqLogResultsNode>> children;
+};
+
+// Builds the summary tree from the same messages as the report.
+class VqLogResults {
+public:
+    void addLog(const VqUserMessage* message);
+    void writeXML(wxFile& file, VqProject* project) const;
+
+    int count = 0;  // start-of-script markers seen
+
+private:
+    void startScript(const VqUserMessage* message);
+    void checkAndCreateGroup(const wxString& groupPath, const Omrel::DateTime::GDateTime& time);
+    void createChildGroup(const wxString& name, const Omrel::DateTime::GDateTime& time);
+    void closeGroup();
+    void error(const VqUserMessage* message);
+    void endProject(const VqUserMessage* message);
+    void writeNode(wxFile& file, const VqLogResultsNode& node, int level, VqProject* project) const;
+
+    std::unique_ptr<VqLogResultsNode> root;
+    VqLogResultsNode* current = nullptr;
+    wxString lastGroupPath;
+};
+
+class VqLogXmlWriter {
+public:
+    VqLogXmlWriter(const wxFileName& file, VqProject* project);
+    ~VqLogXmlWriter();
+    VqLogXmlWriter(const VqLogXmlWriter&) = delete;
+    VqLogXmlWriter& operator=(const VqLogXmlWriter&) = delete;
+
+    bool isOk() const { return file.IsOpened(); }
+    // Calls must not overlap; the writer keeps nothing of the message.
+    void writeLog(const VqUserMessage* message);
+
+private:
+    enum Section { noSection, inStartup, inScripts, afterScripts, inShutdown };
+
+    void openSection(const wxString& tag);
+    void closeSection(const wxString& name);
+    void openScriptSection(const wxString& fullPath, const Omrel::DateTime::GDateTime& time);
+    void closeScript();
+    void checkAndOpenGroup(const wxString& groupPath);
+    void closeAllGroups();
+    void writeMessage(const VqUserMessage* message, const wxString& typeText);
+    void startScript(const VqUserMessage* message);
+    void endProject();
+    wxString relativeName(const wxString& fullPath) const;
+
+    wxFile file;
+    VqProject* project;
+    int outlevel = 0;
+    Section section = noSection;
+    wxString currentScript;
+    wxString currentGroupPath;
+    VqLogResults results;
+};
+
+// The group path of a start-of-script message: its hierarchy path with "//" as tabs, cut before
+// the script's own name; and the labels of such a path.
+wxString groupPathOf(const VqUserMessage* message);
+std::vector<wxString> groupLabels(const wxString& groupPath);
+
+// Report time: "yyyy-MM-dd HH:mm:ss.mmm".
+wxString reportTime(const Omrel::DateTime::GDateTime& time);
+// end - start in seconds; a node that never finished counts as lasting no time.
+double durationSeconds(const Omrel::DateTime::GDateTime& start, const Omrel::DateTime::GDateTime& end);
+
+// Writes one report line, indented by level, as UTF-8 with CR LF.
+void writeXMLSection(wxFile& file, const wxString& line, int level);

@@ -1,0 +1,135 @@
+#pragma once
+// Reads an XML execution report into a tree and writes it as the self-contained XHTML results
+// page: a verdict, a statistics table of groups and scripts, and every message per script.
+// Every failure is an ExceptionBase carrying the text to show.
+
+#include "omrellib/_datetime.h"
+#include "vqusrmsg.h"
+
+#include <wx/stream.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxXmlNode;
+
+class XmlRptBaseNode {
+public:
+    XmlRptBaseNode(const std::wstring& name, int level, int id) : name(name), level(level), id(id) {}
+    virtual ~XmlRptBaseNode() = default;
+
+    virtual void writeStat(wxOutputStream* out) const;
+    virtual void writeDetails(wxOutputStream* out) const;
+    virtual Omrel::DateTime::GDateTime getStart() const = 0;
+    virtual Omrel::DateTime::GDateTime getEnd() const = 0;
+
+    // Fills the node placeholders of a template.
+    wxString expandString(const wxString& templ) const;
+
+    // A node for a child of Scripts or of a Group; null for anything that is neither.
+    static std::unique_ptr<XmlRptBaseNode> load(wxXmlNode* element, int level, int& nextId);
+
+    std::wstring name;
+    int level;
+    int id;  // unique within the page: links the statistics row to the details
+    int errors = 0;
+    int warnings = 0;
+    int actions = 0;
+    int verifications = 0;
+    int scripts = 0;
+    int passed = 0;
+
+protected:
+    virtual bool isGroup() const { return false; }
+};
+
+class XmlRptMessages : public XmlRptBaseNode {
+public:
+    XmlRptMessages(const std::wstring& name, int level, int id, const wxString& defaultFile)
+        : XmlRptBaseNode(name, level, id), defaultFile(defaultFile)
+    {
+    }
+
+    void loadMessages(wxXmlNode* element);
+    void writeDetails(wxOutputStream* out) const override;
+    Omrel::DateTime::GDateTime getStart() const override;
+    Omrel::DateTime::GDateTime getEnd() const override;
+
+    std::vector<std::unique_ptr<VqUserMessage>> messages;
+    wxString defaultFile;
+
+private:
+    void writeUserMessageDetails(wxOutputStream* out, const VqUserMessage& message) const;
+};
+
+class XmlRptScript : public XmlRptMessages {
+public:
+    XmlRptScript(const std::wstring& name, int level, int id, const wxString& file,
+                 const Omrel::DateTime::GDateTime& start)
+        : XmlRptMessages(name, level, id, file), start(start)
+    {
+    }
+
+    Omrel::DateTime::GDateTime getStart() const override;
+    Omrel::DateTime::GDateTime getEnd() const override;
+
+    Omrel::DateTime::GDateTime start;
+};
+
+// Serves for both Startup and Shutdown.
+class XmlRptStartup : public XmlRptMessages {
+public:
+    using XmlRptMessages::XmlRptMessages;
+};
+
+class XmlRptGroup : public XmlRptBaseNode {
+public:
+    using XmlRptBaseNode::XmlRptBaseNode;
+
+    void writeStat(wxOutputStream* out) const override;
+    void writeDetails(wxOutputStream* out) const override;
+    Omrel::DateTime::GDateTime getStart() const override;
+    Omrel::DateTime::GDateTime getEnd() const override;
+
+    std::vector<std::unique_ptr<XmlRptBaseNode>> children;
+
+protected:
+    bool isGroup() const override { return true; }
+};
+
+class XmlReport {
+public:
+    void load(wxXmlNode* report);
+    void writeHtml(wxOutputStream* out) const;
+
+    Omrel::DateTime::GDateTime getStart() const;
+    Omrel::DateTime::GDateTime getEnd() const;
+
+    wxString name;
+    std::unique_ptr<XmlRptStartup> startup;
+    std::unique_ptr<XmlRptStartup> shutdown;
+    std::vector<std::unique_ptr<XmlRptBaseNode>> nodes;
+    int errors = 0;
+    int warnings = 0;
+    int actions = 0;
+    int verifications = 0;
+    int scripts = 0;
+    int passed = 0;
+};
+
+class VqXml2Html {
+public:
+    void process(const std::wstring& xmlFile, wxOutputStream* out);
+    // Refuses an output that is the input file itself, which would be emptied before it is read.
+    void process(const std::wstring& xmlFile, const std::wstring& htmlFile);
+
+    std::unique_ptr<XmlReport> report;
+};
+
+// Helpers of the page, shared with its tests.
+wxString formatDuration(const Omrel::DateTime::GDateTime& start, const Omrel::DateTime::GDateTime& end);
+wxString formatErrorCount(int count);
+wxString replaceStrings(const wxString& text, const wxString* names, const wxString* values, int count);
+void writeToStream(wxOutputStream* out, const wxString& text);

@@ -1,0 +1,124 @@
+#pragma once
+// The templates of the HTML results page. Placeholders in square brackets are filled by
+// replaceStrings; lines end with LF.
+
+namespace ReportPage {
+
+constexpr const wchar_t* header =
+    L"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+    L"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+    L"<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+    L"<head>\n"
+    L"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />\n"
+    L"<title>[PROJECT_NAME] Test Execution Results</title>\n"
+    L"<style type=\"text/css\">\n"
+    L"<!--\n"
+    L"body {color:black;background-color:white}\n"
+    L"a {color:#0000B0}\n"
+    L".STAT_PASS {color: green}\n"
+    L".STAT_FAIL {color: red}\n"
+    L".STAT_WARN {color: black}\n"
+    L".styleError {color: #FF0000}\n"
+    L".stylePass {color: #009900}\n"
+    L".Group {font-size:150%}\n"
+    L"table .Group {font-size:125%;background-color:#ffffE0}\n"
+    L"table .Action {background-color: #F0FFF0}\n"
+    L"table .Verification {background-color: #E0FFE0}\n"
+    L"table .Warning {background-color: #FFF0FF}\n"
+    L"table .Error, atable .Error a {background-color: #FFD0C8}\n"
+    L"table .Error .STAT_FAIL {font-weight:bold}\n"
+    L".Error .styleError {font-weight:bold}\n"
+    L"-->\n"
+    L"</style>\n"
+    L"</head>\n"
+    L"<body>\n"
+    L"<style>\n"
+    L".sumtable\n"
+    L"{\n"
+    L"border:none;\n"
+    L"}\n"
+    L".sumtable td, .sumtable th\n"
+    L"{\n"
+    L"border:none;\n"
+    L"padding:0 4px 4px 0;\n"
+    L"}\n"
+    L".dettable\n"
+    L"{\n"
+    L"border:none;\n"
+    L"border-collapse:collapse;\n"
+    L"}\n"
+    L".dettable td, .dettable th\n"
+    L"{\n"
+    L"border:1px solid gray;\n"
+    L"border-collapse:collapse;\n"
+    L"}\n"
+    L"</style>\n"
+    L"<h1>[PROJECT_NAME]</h1>\n"
+    L"<table class=\"sumtable\" border=\"1\" cellpadding=\"0\" cellspacing=\"0\">\n"
+    L"<tr><td><b>Result:</b></td><td><b>[GLOBAL_RESULT]</b></td></tr>\n"
+    L"<tr><td><b>Started:</b></td><td>[GLOBAL_START]</td></tr>\n"
+    L"<tr><td><b>Finished:</b></td><td>[GLOBAL_END]</td></tr>\n"
+    L"<tr><td><b>Duration:</b></td><td>[GLOBAL_DUR]</td></tr>\n"
+    L"</table>\n"
+    L"<h2>Groups/Scripts Statistics</h2>\n"
+    L"<table class=\"dettable\" border=\"1\" cellpadding=\"2\" cellspacing=\"0\">\n"
+    L"<tr><th align=\"left\"></th><th width=\"8%\">Status</th><th width=\"10%\">Actions</th>"
+    L"<th width=\"10%\">Verifications</th><th width=\"10%\">Errors</th><th width=\"10%\">Duration</th></tr>\n";
+
+constexpr const wchar_t* totals =
+    L"</table>\n"
+    L"<p><strong>Total Scripts:</strong> [STAT_TOTAL_SCRIPTS] "
+    L"<strong>Passed:</strong> <span class=\"stylePass\">[STAT_PASSED_SCRIPTS]</span> "
+    L"<strong>Failed:</strong> [STAT_FAILED_SCRIPTS]</p>\n"
+    L"<hr/>\n"
+    L"<h2>Execution Details</h2>\n";
+
+constexpr const wchar_t* statRow =
+    L"  <tr class=\"[NODE_ROW_CLASS]\">\n"
+    L"    <td><div style=\"padding-left:[NODE_INDENT]px\"><a href=\"#[NODE_ID]\">[NODE_NAME]</a></div></td>\n"
+    L"    <td align=\"center\">[NODE_STATUS]</td>\n"
+    L"    <td align=\"right\">[NODE_ACTIONS]</td>\n"
+    L"    <td align=\"right\">[NODE_VERIFICATIONS]</td>\n"
+    L"    <td align=\"right\">[NODE_ERRORS]</td>\n"
+    L"    <td align=\"right\">[NODE_EXEC_DUR]</td>\n"
+    L"  </tr>\n";
+
+constexpr const wchar_t* details =
+    L"<h3><a name=\"[NODE_ID]\" class=\"[NODE_ROW_CLASS]\">[NODE_NAME]</a></h3>\n"
+    L"<table class=\"sumtable\" border=\"1\" cellpadding=\"0\" cellspacing=\"0\">\n"
+    L"<tr><td><b>Started:</b></td><td>[NODE_EXEC_START]</td></tr>\n"
+    L"<tr><td><b>Finished:</b></td><td>[NODE_EXEC_END]</td></tr>\n"
+    L"<tr><td><b>Duration:</b></td><td>[NODE_EXEC_DUR]</td></tr>\n"
+    L"</table>\n"
+    L"<br/>\n"
+    L"<table class=\"sumtable\" border=\"1\" cellpadding=\"0\" cellspacing=\"0\">\n"
+    L"<tr><td><b>Actions:</b></td><td style=\"padding-right:1em\">[NODE_ACTIONS]</td>"
+    L"<td><b>Verifications:</b></td><td>[NODE_VERIFICATIONS]</td></tr>\n"
+    L"<tr><td><b>Warnings:</b></td><td style=\"padding-right:1em\">[NODE_WARNINGS]</td>"
+    L"<td><b>Errors:</b></td><td>[NODE_ERRORS]</td></tr>\n"
+    L"</table>\n"
+    L"\n";
+
+constexpr const wchar_t* logStart =
+    L"<br/>\n"
+    L"<b>Execution log</b>\n"
+    L"<table class=\"dettable\" border=\"1\" cellpadding=\"2\" cellspacing=\"0\" width=\"100%\">\n"
+    L"<tr><th width=\"8%\">Time</th><th width=\"5%\">Position</th><th width=\"5%\">Type</th>"
+    L"<th align=\"left\">Message</th></tr>\n";
+
+constexpr const wchar_t* logEnd = L"</table><p>&nbsp;</p>\n";
+
+constexpr const wchar_t* messageRow =
+    L"<tr class=\"[MESSAGE_CLASS]\">\n"
+    L"<td>[MESSAGE_TIME]</td>\n"
+    L"<td>[MESSAGE_POS]</td>\n"
+    L"<td>[MESSAGE_TYPE]</td>\n"
+    L"<td>[MESSAGE_TEXT]</td>\n"
+    L"</tr>\n";
+
+constexpr const wchar_t* groupSpacer = L"<p>&nbsp;</p>\n";
+
+constexpr const wchar_t* footer =
+    L"<p>&nbsp;</p>\n<hr/>\nReport generated by Vanquil %1%.%2% on %3%.\n</body>\n</html>";
+
+} // namespace ReportPage
