@@ -14,7 +14,7 @@ namespace Omrel::VQS {
 
 class VqsInputStream {
 public:
-    static const int EndOfStream = -1;
+    static constexpr int EndOfStream = -1;
 
     VqsInputStream();
     explicit VqsInputStream(const std::wstring& fileName);
