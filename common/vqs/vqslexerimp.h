@@ -24,7 +24,6 @@ public:
     const VqsLexer::BIKeywordEntry* m_Keywords;
     Token m_CurToken = VqsLexer::ttEOF;
     VqsLexerPosBase m_TokenStart;
-    bool m_CaseSensitive = true;
     // The value of the current token: ttINT, ttFLOAT, or the NUL-terminated text of ttIDENT and ttSTRING.
     union {
         int i;

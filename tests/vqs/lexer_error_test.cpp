@@ -16,6 +16,12 @@ struct ErrorCase {
     std::vector<int> codes; // tokens as read with the recording observer, end of input included
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << label(c.text);
+}
+
+
 class LexerErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(LexerErrors, RecordedAndLexingGoesOn)

@@ -16,6 +16,12 @@ struct TokenCase {
     std::vector<Tok> tokens; // without the final end of input
 };
 
+void PrintTo(const TokenCase& c, std::ostream* os)
+{
+    *os << label(c.text);
+}
+
+
 class LexerTokens : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(LexerTokens, CodesStartsAndTexts)
@@ -114,6 +120,12 @@ struct NumberCase {
     int code;
     double value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << label(c.text);
+}
+
 
 class LexerNumbers : public ::testing::TestWithParam<NumberCase> {};
 

@@ -14,6 +14,12 @@ struct LineCase {
     int column;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << label(c.text) << "_at" << c.offset;
+}
+
+
 class LineColumn : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineColumn, PositionAndStreamAgree)

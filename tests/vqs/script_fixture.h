@@ -50,6 +50,22 @@ inline std::ostream& operator<<(std::ostream& os, const Tok& t)
     return os << "{" << t.code << ", " << t.start << ", \"" << std::string(t.text.begin(), t.text.end()) << "\"}";
 }
 
+// A test-name-safe label of a script text: letters and digits as they are, other characters as
+// their code, so that discovered test names are stable and free of list separators.
+inline std::string label(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))
+            out.push_back(static_cast<char>(c));
+        else
+            out += "~" + std::to_string(static_cast<int>(c));
+        if (out.size() > 40)
+            return out + "...";
+    }
+    return out;
+}
+
 // One text, its stream and a lexer with a recording observer (or the default one).
 class LexedScript {
 public:
