@@ -84,35 +84,21 @@ VqsLexerImp::Token VqsLexerImp::getNextToken()
     case '?': case '[': case ']': case '^': case '{': case '}': case '~': case '/':
         return m_CurToken = c;
     case '!':
-        return m_CurToken = pair('=', VqsLexer::ttNE, '!');
+        return m_CurToken = pair('!', '=', VqsLexer::ttNE);
     case '&':
-        return m_CurToken = pair('&', VqsLexer::ttAND, '&');
+        return m_CurToken = pair('&', '&', VqsLexer::ttAND);
     case '+':
-        return m_CurToken = pair('+', VqsLexer::ttINC, '+');
+        return m_CurToken = pair('+', '+', VqsLexer::ttINC);
     case '|':
-        return m_CurToken = pair('|', VqsLexer::ttOR, '|');
+        return m_CurToken = pair('|', '|', VqsLexer::ttOR);
     case '<':
-        return m_CurToken = pair('=', VqsLexer::ttLE, VqsLexer::ttLT);
+        return m_CurToken = pair(VqsLexer::ttLT, '=', VqsLexer::ttLE);
     case '>':
-        return m_CurToken = pair('=', VqsLexer::ttGE, VqsLexer::ttGT);
-    case '-': {
-        const int next = m_Input->getChar();
-        if (next == '>') {
-            m_TokenString.push_back(L'>');
-            return m_CurToken = VqsLexer::ttARROW;
-        }
-        m_Input->ungetChar(next);
-        return m_CurToken = pair('-', VqsLexer::ttDEC, '-');
-    }
-    case '=': {
-        const int next = m_Input->getChar();
-        if (next == '>') {
-            m_TokenString.push_back(L'>');
-            return m_CurToken = VqsLexer::ttEXEC;
-        }
-        m_Input->ungetChar(next);
-        return m_CurToken = pair('=', VqsLexer::ttEQ, '=');
-    }
+        return m_CurToken = pair(VqsLexer::ttGT, '=', VqsLexer::ttGE);
+    case '-':
+        return m_CurToken = pair('-', '-', VqsLexer::ttDEC, '>', VqsLexer::ttARROW);
+    case '=':
+        return m_CurToken = pair('=', '=', VqsLexer::ttEQ, '>', VqsLexer::ttEXEC);
     case '"':
     case '\'':
         return m_CurToken = readString(c);
@@ -128,12 +114,12 @@ VqsLexerImp::Token VqsLexerImp::getNextToken()
     return m_CurToken;
 }
 
-VqsLexerImp::Token VqsLexerImp::pair(int second, Token pairToken, Token single)
+VqsLexerImp::Token VqsLexerImp::pair(Token single, int second, Token pairToken, int altSecond, Token altToken)
 {
     const int next = m_Input->getChar();
-    if (next == second) {
+    if (next == second || next == altSecond) {
         m_TokenString.push_back(static_cast<wchar_t>(next));
-        return pairToken;
+        return next == second ? pairToken : altToken;
     }
     m_Input->ungetChar(next);
     return single;
@@ -218,28 +204,16 @@ VqsLexerImp::Token VqsLexerImp::readString(int quote)
             return VqsLexer::ttSTRING;
         }
         // An LF is part of the string; a CR is not, so CR and CR-LF files end strings at the line end.
-        if (c == EndOfStream || c == '\r') {
-            value[length] = 0;
-            m_CurToken = VqsLexer::ttERROR;
-            error(L"Unterminated character string");
-            return VqsLexer::ttERROR;
-        }
-        if (length == VqsLexer::maxStringLength) {
-            value[length] = 0;
-            m_CurToken = VqsLexer::ttERROR;
-            error(formatWide(L"String too long (maximum length is %d)", VqsLexer::maxStringLength).c_str());
-            return VqsLexer::ttERROR;
-        }
+        if (c == EndOfStream || c == '\r')
+            return stringError(length, L"Unterminated character string");
+        if (length == VqsLexer::maxStringLength)
+            return stringError(length, formatWide(L"String too long (maximum length is %d)", VqsLexer::maxStringLength).c_str());
         m_TokenString.push_back(static_cast<wchar_t>(c));
         int character = c;
         if (c == '\\') {
             const int escaped = m_Input->getChar();
-            if (escaped == EndOfStream) {
-                value[length] = 0;
-                m_CurToken = VqsLexer::ttERROR;
-                error(L"Unterminated character string");
-                return VqsLexer::ttERROR;
-            }
+            if (escaped == EndOfStream)
+                return stringError(length, L"Unterminated character string");
             m_TokenString.push_back(static_cast<wchar_t>(escaped));
             if (escaped == 'r')
                 character = '\r';
@@ -252,6 +226,14 @@ VqsLexerImp::Token VqsLexerImp::readString(int quote)
         }
         value[length++] = static_cast<wchar_t>(character);
     }
+}
+
+VqsLexerImp::Token VqsLexerImp::stringError(int length, const wchar_t* text)
+{
+    m_Value.text[length] = 0;
+    m_CurToken = VqsLexer::ttERROR;
+    error(text);
+    return VqsLexer::ttERROR;
 }
 
 // Up to four hexadecimal digits after "\u"; at least one is required.

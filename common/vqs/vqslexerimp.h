@@ -38,9 +38,12 @@ private:
     void error(const wchar_t* text);
     int readLineComment();
     void readBlockComment();
-    Token pair(int second, Token pairToken, Token single);
+    // The character after an operator's first one completes a pair (second or altSecond) or is given back.
+    Token pair(Token single, int second, Token pairToken, int altSecond = noCharacter, Token altToken = 0);
+    static constexpr int noCharacter = -2;
     Token readIdentifier(int first);
     Token readString(int quote);
+    Token stringError(int length, const wchar_t* text);
     int readUnicodeEscape();
     Token readNumber(int first);
 };
