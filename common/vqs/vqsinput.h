@@ -1,0 +1,63 @@
+#pragma once
+// The text buffer a lexer reads character by character, bound to one file's text from the
+// source provider. Reads take no lock; the lock guards name, text and read position against
+// the main thread, which moves them when the user edits a paused script.
+
+#include "vqs/vqslexerpos.h"
+#include "vqs/vqslineindex.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Omrel::VQS {
+
+class VqsInputStream {
+public:
+    static constexpr int EndOfStream = -1;
+
+    VqsInputStream();
+    explicit VqsInputStream(const std::wstring& fileName);
+    ~VqsInputStream();
+    VqsInputStream(const VqsInputStream&) = delete;
+    VqsInputStream& operator=(const VqsInputStream&) = delete;
+
+    int getChar() { return m_Pos < m_StrSize ? m_Str[m_Pos++] : EndOfStream; }
+    void ungetChar(int c)
+    {
+        if (c != EndOfStream && m_Pos > 0)
+            --m_Pos;
+    }
+    void setPosition(int pos);
+    int getPosition() const { return m_Pos; }
+
+    // The bound file's name, copied under the lock for readers on other threads.
+    std::wstring getFileName() const;
+
+    // Binds the stream to a file's text (the same name only rewinds); throws VqsException when the
+    // file cannot be read, keeping the previous binding.
+    void setFileName(const std::wstring& fileName);
+
+    // The text between two positions of one file; a negative span runs to the end of the text.
+    std::wstring getContentRange(const VqsLexerPosBase& fromPos, const VqsLexerPosBase& toPos);
+
+    // "line L col C" (1-based) of an offset in the stream's own text.
+    std::wstring pos2descr(int offset);
+
+    bool canChangeContent(int fromPos, int toPos);
+    void contentChanged(const std::wstring& newText, int fromPos, int toPos, int newLen);
+
+private:
+    void setContent(const std::wstring& text);
+
+    const wchar_t* m_Str;
+    int m_StrSize = 0;
+    int m_Pos = 0;
+    std::wstring m_FileName;
+    std::wstring m_Content;
+    mutable std::recursive_mutex m_CS;
+    // Built on the first line query after a change of the text.
+    std::unique_ptr<VqsLineIndex> m_LineIndex;
+};
+
+} // namespace Omrel::VQS

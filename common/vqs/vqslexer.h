@@ -1,0 +1,120 @@
+#pragma once
+// The script language's lexer: tokens one at a time on the parser's demand, moved to any
+// position of any cached file, comments before a token kept as its description text, regular
+// expression literals read only when the parser asks, and edits of a paused script followed.
+
+#include "vqs/vqslexerpos.h"
+
+#include <memory>
+#include <string>
+
+namespace Omrel::VQS {
+
+class VqsInputStream;
+class VqsLexerImp;
+class VqsRuntimeErrorObserver;
+
+class VqsLexer {
+public:
+    // Single characters are their own code; other codes are fixed numbers that the class
+    // registry's operator tables are keyed by.
+    using Token = int;
+    enum : Token {
+        ttEOF = -1, // end of input
+        ttERROR = 0, // after an error the observer let pass
+        ttDIV = '/',
+        ttEQ = 127, // ==
+        ttGE, // >=
+        ttGT, // >
+        ttLE, // <=
+        ttLT, // <
+        ttNE, // !=
+        ttAND, // &&
+        ttOR, // ||
+        ttINC, // ++
+        ttDEC, // --
+        ttARROW, // -> locator composition
+        ttEXEC, // => execution operator
+        ttIDENT, // 139
+        ttSTRING,
+        ttINT, // fits a signed 32-bit int
+        ttFLOAT, // a point, an exponent or above 2147483647
+        ttVAR, // 143
+        ttWHILE,
+        ttFOR,
+        ttIF,
+        ttELSE,
+        ttDO,
+        ttTYPEOF,
+        ttLOCATOR, // a printable name only, never produced
+        ttNULL, // 151
+        ttWAITFOR,
+        ttTRUE,
+        ttFALSE,
+        ttDEBUGGER,
+        ttNEW,
+        ttFUNCTION,
+        ttRETURN,
+        ttINCLUDE,
+        ttSWITCH, // 160
+        ttCASE,
+        ttDEFAULT,
+        ttBREAK,
+        ttTRY,
+        ttCATCH,
+        ttFINALLY,
+        ttTHROW, // 167
+    };
+    static constexpr int tokenCodeCount = ttTHROW + 1;
+
+    // Keyword tables are strictly ascending by wcscmp; lookups bisect them.
+    struct BIKeywordEntry {
+        const wchar_t* text;
+        Token token;
+    };
+
+    static constexpr int maxIdentLength = 64;
+    static constexpr int maxStringLength = 4096;
+
+    VqsLexer(VqsInputStream* stream, VqsRuntimeErrorObserver* observer, int keywordCount, const BIKeywordEntry* keywords);
+    ~VqsLexer();
+    VqsLexer(const VqsLexer&) = delete;
+    VqsLexer& operator=(const VqsLexer&) = delete;
+
+    Token getNextToken();
+    Token getCurToken() const;
+    const wchar_t* getIdentName() const;
+    const wchar_t* getStringValue() const;
+    int getIntValue() const;
+    double getFloatValue() const;
+    std::wstring getTokenString() const;
+    const VqsLexerPosBase& getTokenStartPosition() const;
+    // Where reading stands: right behind the current token.
+    void getPosition(VqsLexerPos& pos) const;
+    void getPosition(VqsLexerPosUnmanaged& pos) const;
+    VqsInputStream* getInputStream() const;
+    std::wstring getLastComment() const;
+    bool wasCommentBeforeCurToken() const;
+    bool isKeyword() const;
+
+    // Binds the stream to the position's file and reads the first token at or after it.
+    Token setPosition(const VqsLexerPosBase& pos);
+    // Follows an edit of the stream's file; called by the source provider.
+    void adjustPositionAfterChange(int fromPos, int toPos, int newLen);
+    Token reset();
+    // After a "/" token where an operand must stand: the literal's pattern and flags.
+    bool getRegExp(std::wstring& pattern, std::wstring& flags);
+
+    static std::wstring token2str(Token token);
+
+private:
+    std::unique_ptr<VqsLexerImp> m_Imp;
+};
+
+extern const VqsLexer::BIKeywordEntry VqsKeywords[];
+extern const int VqsKeywordCount;
+
+// 1 to 64 characters, a letter first, then letters, digits or "_"; keywords pass too.
+bool vqsIsValidIdent(const std::wstring& text);
+
+} // namespace Omrel::VQS

@@ -1,0 +1,51 @@
+#pragma once
+// The lexer's state and scanning; VqsLexer is its facade.
+
+#include "vqs/vqslexer.h"
+
+namespace Omrel::VQS {
+
+class VqsLexerImp {
+public:
+    using Token = VqsLexer::Token;
+
+    VqsLexerImp(VqsInputStream* stream, VqsRuntimeErrorObserver* observer, int keywordCount,
+                const VqsLexer::BIKeywordEntry* keywords);
+
+    Token getNextToken();
+    Token setPosition(const VqsLexerPosBase& pos);
+    void adjustPositionAfterChange(int fromPos, int toPos, int newLen);
+    Token reset();
+    bool getRegExp(std::wstring& pattern, std::wstring& flags);
+
+    VqsInputStream* m_Input;
+    VqsRuntimeErrorObserver* m_Observer;
+    int m_KeywordCount;
+    const VqsLexer::BIKeywordEntry* m_Keywords;
+    Token m_CurToken = VqsLexer::ttEOF;
+    VqsLexerPosBase m_TokenStart;
+    // The value of the current token: ttINT, ttFLOAT, or the NUL-terminated text of ttIDENT and ttSTRING.
+    union {
+        int i;
+        double d;
+        wchar_t text[VqsLexer::maxStringLength + 1];
+    } m_Value;
+    std::wstring m_TokenString;
+    bool m_IsKeyword = false;
+    std::wstring m_LastComment;
+
+private:
+    void error(const wchar_t* text);
+    int readLineComment();
+    void readBlockComment();
+    // The character after an operator's first one completes a pair (second or altSecond) or is given back.
+    Token pair(Token single, int second, Token pairToken, int altSecond = noCharacter, Token altToken = 0);
+    static constexpr int noCharacter = -2;
+    Token readIdentifier(int first);
+    Token readString(int quote);
+    Token stringError(int length, const wchar_t* text);
+    int readUnicodeEscape();
+    Token readNumber(int first);
+};
+
+} // namespace Omrel::VQS

@@ -1,0 +1,233 @@
+#include "vqs/vqssourceprovider.h"
+
+#include "omrellib/_assert.h"
+#include "omrellib/_debug.h"
+#include "omrellib/_utf8.h"
+#include "vqs/vqsdecode.h"
+#include "vqs/vqserrorbase.h"
+#include "vqs/vqsinput.h"
+#include "vqs/vqslexer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+DBG_UNIT_REGISTER()
+
+namespace Omrel::VQS {
+
+VqsSourceProvider vqsSourceProvider;
+
+namespace {
+
+std::wstring systemReason(int error)
+{
+    return fromUtf8(std::strerror(error));
+}
+
+// The whole file, or VqsException naming the file and why it could not be read or decoded.
+std::wstring readScriptFile(const std::wstring& fileName)
+{
+    const std::wstring cannotRead = L"Cannot read file " + fileName;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(toUtf8(fileName).c_str(), "rb"), std::fclose);
+    if (!file)
+        throw VqsException(cannotRead);
+    std::string bytes;
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        bytes.append(buffer, got);
+    if (std::ferror(file.get()))
+        throw VqsException(cannotRead + L": " + systemReason(errno));
+    VqsDecodeResult decoded = decodeScriptBytes(bytes);
+    if (!decoded.error.empty())
+        throw VqsException(cannotRead + L": " + decoded.error);
+    return std::move(decoded.text);
+}
+
+} // namespace
+
+VqsSourceProvider::~VqsSourceProvider()
+{
+    // At exit nothing may throw; positions still registered would be a leak of their owners.
+    dropAll();
+}
+
+void VqsSourceProvider::cache(const std::wstring& fileName, const std::wstring& text)
+{
+    m_FileContents.insert(fileName, text);
+    m_PosSets.insert(fileName, new VqsLexerPosSet);
+    m_LineIndexes.erase(fileName);
+}
+
+VqsLexerPosSet* VqsSourceProvider::posSet(const std::wstring& fileName) const
+{
+    VqsLexerPosSet* set = nullptr;
+    m_PosSets.find(fileName, set);
+    return set;
+}
+
+std::wstring VqsSourceProvider::getFileContent(const std::wstring& fileName, bool readIfMissing)
+{
+    std::lock_guard lock(m_CS);
+    std::wstring text;
+    if (m_FileContents.find(fileName, text))
+        return text;
+    DBG_ASSERT_TEXT(readIfMissing, "0");
+    text = readScriptFile(fileName);
+    DBG_TRACE(L"read %s: %d characters", fileName.c_str(), static_cast<int>(text.size()));
+    cache(fileName, text);
+    return text;
+}
+
+void VqsSourceProvider::overrideFileContent(const std::wstring& fileName, const std::wstring& text)
+{
+    std::lock_guard lock(m_CS);
+    std::wstring cached;
+    if (m_FileContents.find(fileName, cached)) {
+        if (cached != text)
+            throw VqsException(L"File content is different from previously read source. Ignoring changes.");
+        return;
+    }
+    cache(fileName, text);
+}
+
+bool VqsSourceProvider::discardFileContent(const std::wstring& fileName)
+{
+    std::lock_guard lock(m_CS);
+    VqsLexerPosSet* set = posSet(fileName);
+    if (!set)
+        return true;
+    if (set->count() > 0)
+        return false;
+    for (VqsInputStream* stream : m_Streams)
+        if (stream->getFileName() == fileName)
+            return false;
+    for (VqsLexer* lexer : m_Lexers)
+        if (lexer->getInputStream()->getFileName() == fileName)
+            return false;
+    delete set;
+    m_PosSets.remove(fileName);
+    m_FileContents.remove(fileName);
+    m_LineIndexes.erase(fileName);
+    return true;
+}
+
+bool VqsSourceProvider::contentChanged(const std::wstring& fileName, int fromPos, int toPos, const std::wstring& newText)
+{
+    std::lock_guard lock(m_CS);
+    std::wstring text;
+    VqsLexerPosSet* set = posSet(fileName);
+    DBG_ASSERT_TEXT(set && m_FileContents.find(fileName, text), "0");
+    // The editor reports ranges; one outside the cached text means editor and cache disagree.
+    if (fromPos < 0 || fromPos > toPos || static_cast<size_t>(toPos) > text.size())
+        throw VqsException(L"Edit range " + std::to_wstring(fromPos) + L" to " + std::to_wstring(toPos) +
+                           L" lies outside the " + std::to_wstring(text.size()) + L" characters of " + fileName);
+    const int newLen = static_cast<int>(newText.size());
+    if (!set->adjust(fromPos, toPos, newLen, false))
+        return false;
+    for (VqsInputStream* stream : m_Streams)
+        if (stream->getFileName() == fileName && !stream->canChangeContent(fromPos, toPos))
+            return false;
+
+    const bool applied = set->adjust(fromPos, toPos, newLen, true);
+    DBG_ASSERT(applied);
+    text.replace(fromPos, toPos - fromPos, newText);
+    // Cache first: a lexer re-reading its token below may look at line numbers of the new text.
+    m_FileContents.insert(fileName, text);
+    m_LineIndexes.erase(fileName);
+    for (VqsInputStream* stream : m_Streams)
+        if (stream->getFileName() == fileName)
+            stream->contentChanged(text, fromPos, toPos, newLen);
+    // After the streams: a lexer reads its stream's already moved read position.
+    for (VqsLexer* lexer : m_Lexers)
+        if (lexer->getInputStream()->getFileName() == fileName)
+            lexer->adjustPositionAfterChange(fromPos, toPos, newLen);
+    return true;
+}
+
+int VqsSourceProvider::registeredPositionCount() const
+{
+    int count = 0;
+    for (Containers::Map<std::wstring, VqsLexerPosSet*>::Iterator it(m_PosSets); !it.atEnd; it++)
+        count += it.data()->count();
+    return count;
+}
+
+void VqsSourceProvider::clearBuffers()
+{
+    std::lock_guard lock(m_CS);
+    // A registered position would point into a file that is gone; the caller must stop the run first.
+    if (const int count = registeredPositionCount())
+        throw VqsException(L"The script cache cannot be cleared while a script holds " + std::to_wstring(count) +
+                           L" positions in it");
+    dropAll();
+}
+
+void VqsSourceProvider::dropAll()
+{
+    std::lock_guard lock(m_CS);
+    for (Containers::Map<std::wstring, VqsLexerPosSet*>::Iterator it(m_PosSets); !it.atEnd; it++)
+        delete it.data();
+    m_PosSets.clear();
+    m_FileContents.clear();
+    m_LineIndexes.clear();
+}
+
+bool VqsSourceProvider::lineAndColumn(const std::wstring& fileName, int offset, int& line, int& column)
+{
+    std::lock_guard lock(m_CS);
+    auto index = m_LineIndexes.find(fileName);
+    if (index == m_LineIndexes.end()) {
+        std::wstring text;
+        if (!m_FileContents.find(fileName, text))
+            return false;
+        index = m_LineIndexes.emplace(fileName, VqsLineIndex(text)).first;
+    }
+    line = index->second.lineOf(offset);
+    column = index->second.columnOf(offset);
+    return true;
+}
+
+void VqsSourceProvider::registerLexerPos(VqsLexerPos* pos)
+{
+    std::lock_guard lock(m_CS);
+    VqsLexerPosSet* set = posSet(pos->getFileName());
+    DBG_ASSERT_TEXT(set, "0");
+    set->add(pos);
+}
+
+void VqsSourceProvider::unregisterLexerPos(VqsLexerPos* pos)
+{
+    std::lock_guard lock(m_CS);
+    VqsLexerPosSet* set = posSet(pos->getFileName());
+    DBG_ASSERT_TEXT(set, "0");
+    set->remove(pos);
+}
+
+void VqsSourceProvider::registerStream(VqsInputStream* stream)
+{
+    std::lock_guard lock(m_CS);
+    m_Streams.push_back(stream);
+}
+
+void VqsSourceProvider::unregisterStream(VqsInputStream* stream)
+{
+    std::lock_guard lock(m_CS);
+    m_Streams.removeFirst(stream);
+}
+
+void VqsSourceProvider::registerLexer(VqsLexer* lexer)
+{
+    std::lock_guard lock(m_CS);
+    m_Lexers.push_back(lexer);
+}
+
+void VqsSourceProvider::unregisterLexer(VqsLexer* lexer)
+{
+    std::lock_guard lock(m_CS);
+    m_Lexers.removeFirst(lexer);
+}
+
+} // namespace Omrel::VQS

@@ -1,0 +1,71 @@
+#pragma once
+// The process-wide cache of script texts: files are read once and shared, the IDE can put
+// unsaved editor text in place of a file, and edits of a paused script move every registered
+// position, stream and lexer of that file, or are refused when they cut into text still needed.
+
+#include "omrellib/_btree.h"
+#include "omrellib/_vector.h"
+#include "vqs/vqslexerpos.h"
+#include "vqs/vqslineindex.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace Omrel::VQS {
+
+class VqsInputStream;
+class VqsLexer;
+
+class VqsSourceProvider {
+public:
+    VqsSourceProvider() = default;
+    virtual ~VqsSourceProvider();
+    VqsSourceProvider(const VqsSourceProvider&) = delete;
+    VqsSourceProvider& operator=(const VqsSourceProvider&) = delete;
+
+    // The cached text; with readIfMissing a file not yet cached is read from disk (VqsException
+    // "Cannot read file <name>" when it cannot be opened, read or decoded; nothing is cached then).
+    std::wstring getFileContent(const std::wstring& fileName, bool readIfMissing);
+    // Caches editor text for a file; throws VqsException when the cache holds a different text.
+    void overrideFileContent(const std::wstring& fileName, const std::wstring& text);
+    // Drops a file unless a position, stream or lexer still uses it.
+    bool discardFileContent(const std::wstring& fileName);
+    // Replaces [fromPos, toPos) of a cached file by newText; false (nothing changed) when the edit
+    // cuts into a registered position or a stream's read position. A range outside the text
+    // throws VqsException.
+    [[nodiscard]] bool contentChanged(const std::wstring& fileName, int fromPos, int toPos, const std::wstring& newText);
+    // Empties the cache; throws VqsException while positions are registered.
+    void clearBuffers();
+
+    // 0-based line and column of an offset in a cached file; false when the file is not cached.
+    bool lineAndColumn(const std::wstring& fileName, int offset, int& line, int& column);
+
+    void registerLexerPos(VqsLexerPos* pos);
+    void unregisterLexerPos(VqsLexerPos* pos);
+    virtual void registerStream(VqsInputStream* stream);
+    virtual void unregisterStream(VqsInputStream* stream);
+    virtual void registerLexer(VqsLexer* lexer);
+    virtual void unregisterLexer(VqsLexer* lexer);
+
+    // Streams take this before their own lock when they read through the provider.
+    std::recursive_mutex& criticalSection() { return m_CS; }
+
+private:
+    void cache(const std::wstring& fileName, const std::wstring& text);
+    VqsLexerPosSet* posSet(const std::wstring& fileName) const;
+    int registeredPositionCount() const;
+    void dropAll();
+
+    Containers::Map<std::wstring, std::wstring> m_FileContents;
+    Containers::Map<std::wstring, VqsLexerPosSet*> m_PosSets;
+    Containers::Vector<VqsLexer*> m_Lexers;
+    Containers::Vector<VqsInputStream*> m_Streams;
+    std::recursive_mutex m_CS;
+    // Line starts of cached texts, built on the first line query and dropped with any change.
+    std::map<std::wstring, VqsLineIndex> m_LineIndexes;
+};
+
+extern VqsSourceProvider vqsSourceProvider;
+
+} // namespace Omrel::VQS

@@ -1,0 +1,204 @@
+// The cache of script texts: reading and decoding files, editor overrides, discards and edits.
+#include "../omrellib/temp_dir.h"
+#include "script_fixture.h"
+
+#include "omrellib/_utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace vqstest;
+
+namespace {
+
+std::wstring writeFile(const TempDir& dir, const std::string& name, const std::string& bytes)
+{
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return Omrel::fromUtf8((dir / name).string());
+}
+
+std::string thrownMessage(const std::wstring& file)
+{
+    try {
+        vqsSourceProvider.getFileContent(file, true);
+    } catch (const VqsException& e) {
+        return Omrel::toUtf8(e.message);
+    }
+    return "(nothing thrown)";
+}
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    std::wstring text;
+};
+
+TEST(SourceProviderRead, ByteOrderMarksSelectTheEncoding)
+{
+    TempDir dir;
+    const DecodeCase cases[] = {
+        {"plain", "a\xC3\xA9\r\nb", L"a\u00e9\r\nb"},
+        {"utf8bom", "\xEF\xBB\xBFx\xE2\x82\xAC", L"x\u20ac"},
+        {"utf16le", std::string("\xFF\xFE" "a\0\xAC\x20\x3D\xD8\x00\xDE", 10), L"a\u20ac\U0001F600"},
+        {"utf16be", std::string("\xFE\xFF\0a\x20\xAC", 6), L"a\u20ac"},
+        {"utf32le", std::string("\xFF\xFE\0\0a\0\0\0\x00\xF6\x01\x00", 12), L"a\U0001F600"},
+        {"utf32be", std::string("\0\0\xFE\xFF\0\0\0a", 8), L"a"},
+        {"empty", "", L""},
+        {"bomonly", "\xEF\xBB\xBF", L""},
+    };
+    for (const DecodeCase& c : cases) {
+        const std::wstring file = writeFile(dir, c.name, c.bytes);
+        EXPECT_EQ(vqsSourceProvider.getFileContent(file, true), c.text) << c.name;
+        EXPECT_TRUE(vqsSourceProvider.discardFileContent(file));
+    }
+}
+
+TEST(SourceProviderRead, UndecodableBytesAreAnErrorNamingFileAndReason)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"latin1", "caf\xE9;", "invalid UTF-8 at byte 3"},
+        {"truncated", "ab\xE2\x82", "invalid UTF-8 at byte 2"},
+        {"overlong", "\xC0\xAF", "invalid UTF-8 at byte 0"},
+        {"surrogate8", "\xED\xA0\x80", "invalid UTF-8 at byte 0"},
+        {"afterbom", "\xEF\xBB\xBFok\xFF", "invalid UTF-8 at byte 5"},
+        {"oddutf16", std::string("\xFF\xFE" "a\0b", 5), "invalid UTF-16 at byte 4"},
+        {"lonesurrogate", std::string("\xFF\xFE\x00\xDC", 4), "invalid UTF-16 at byte 2"},
+        {"bigutf32", std::string("\0\0\xFE\xFF\0\x11\0\0", 8), "invalid UTF-32 at byte 4"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring file = writeFile(dir, c.name, c.bytes);
+        EXPECT_EQ(thrownMessage(file), "Cannot read file " + Omrel::toUtf8(file) + ": " + c.reason) << c.name;
+        // Nothing was cached: the next request reads the disk again.
+        writeFile(dir, c.name, "fixed");
+        EXPECT_EQ(vqsSourceProvider.getFileContent(file, true), L"fixed");
+        EXPECT_TRUE(vqsSourceProvider.discardFileContent(file));
+    }
+}
+
+TEST(SourceProviderRead, MissingFileAndFailedReadAreErrors)
+{
+    TempDir dir;
+    const std::wstring missing = Omrel::fromUtf8((dir / "missing.vqs").string());
+    EXPECT_EQ(thrownMessage(missing), "Cannot read file " + Omrel::toUtf8(missing));
+    writeFile(dir, "missing.vqs", "now here");
+    EXPECT_EQ(vqsSourceProvider.getFileContent(missing, true), L"now here");
+    EXPECT_TRUE(vqsSourceProvider.discardFileContent(missing));
+
+    // A folder opens but cannot be read: that must not pass as an empty script.
+    const std::wstring folder = Omrel::fromUtf8(dir.path.string());
+    EXPECT_EQ(thrownMessage(folder), "Cannot read file " + Omrel::toUtf8(folder) + ": Is a directory");
+}
+
+TEST(SourceProviderRead, StreamOnAnUnreadableFileKeepsItsBinding)
+{
+    TempDir dir;
+    const std::wstring good = writeFile(dir, "good.vqs", "abc");
+    const std::wstring bad = writeFile(dir, "bad.vqs", "\xFF");
+    {
+        VqsInputStream stream(good);
+        stream.getChar();
+        EXPECT_THROW(stream.setFileName(bad), VqsException);
+        EXPECT_EQ(stream.getFileName(), good);
+        EXPECT_EQ(stream.getPosition(), 1);
+        EXPECT_EQ(stream.getChar(), 'b');
+        EXPECT_THROW(VqsInputStream{bad}, VqsException);
+    }
+    EXPECT_TRUE(vqsSourceProvider.discardFileContent(good));
+}
+
+TEST(SourceProviderOverride, EditorTextStandsInForTheFile)
+{
+    const std::wstring file = L"memory:override.vqs";
+    vqsSourceProvider.overrideFileContent(file, L"first");
+    EXPECT_EQ(vqsSourceProvider.getFileContent(file, false), L"first");
+    {
+        VqsLexerPos kept(VqsLexerPosBase(2, file));
+        vqsSourceProvider.overrideFileContent(file, L"first"); // same text: the position set stays
+        EXPECT_FALSE(vqsSourceProvider.discardFileContent(file));
+        try {
+            vqsSourceProvider.overrideFileContent(file, L"second");
+            ADD_FAILURE();
+        } catch (const VqsException& e) {
+            EXPECT_EQ(e.message, L"File content is different from previously read source. Ignoring changes.");
+        }
+        EXPECT_EQ(vqsSourceProvider.getFileContent(file, false), L"first");
+    }
+    EXPECT_TRUE(vqsSourceProvider.discardFileContent(file));
+    EXPECT_TRUE(vqsSourceProvider.discardFileContent(file)); // not cached: nothing to keep
+}
+
+TEST(SourceProviderDiscard, RefusedWhileAStreamOrLexerUsesTheFile)
+{
+    const std::wstring file = cacheScript(L"a b");
+    const std::wstring other = cacheScript(L"c");
+    VqsInputStream stream(file);
+    EXPECT_FALSE(vqsSourceProvider.discardFileContent(file));
+    {
+        VqsRuntimeErrorObserver observer;
+        VqsLexer lexer(&stream, &observer, VqsKeywordCount, VqsKeywords);
+        stream.setFileName(other);
+        EXPECT_FALSE(vqsSourceProvider.discardFileContent(other));
+    }
+    stream.setFileName(L"");
+    EXPECT_TRUE(vqsSourceProvider.discardFileContent(file));
+    EXPECT_TRUE(vqsSourceProvider.discardFileContent(other));
+}
+
+TEST(SourceProviderEdit, StreamsMoveOrRefuse)
+{
+    const std::wstring file = cacheScript(L"0123456789");
+    VqsInputStream stream(file);
+    stream.setPosition(5);
+    // A read position equal to fromPos of a non-empty range is inside the range.
+    EXPECT_FALSE(vqsSourceProvider.contentChanged(file, 5, 6, L""));
+    // Equal to toPos is behind it and moves.
+    ASSERT_TRUE(vqsSourceProvider.contentChanged(file, 3, 5, L"abc"));
+    EXPECT_EQ(stream.getPosition(), 6);
+    EXPECT_EQ(stream.getChar(), '5');
+    EXPECT_EQ(vqsSourceProvider.getFileContent(file, false), L"012abc56789");
+    // Edits behind the read position leave it.
+    ASSERT_TRUE(vqsSourceProvider.contentChanged(file, 9, 11, L""));
+    EXPECT_EQ(stream.getPosition(), 7);
+    EXPECT_EQ(stream.getChar(), '6');
+    EXPECT_EQ(stream.getChar(), '7');
+    EXPECT_EQ(stream.getChar(), VqsInputStream::EndOfStream);
+}
+
+TEST(SourceProviderEdit, RangeOutsideTheTextIsRefusedWithAnError)
+{
+    const std::wstring file = cacheScript(L"abc");
+    for (auto [from, to] : {std::pair{-1, 1}, std::pair{2, 1}, std::pair{1, 4}}) {
+        try {
+            (void)vqsSourceProvider.contentChanged(file, from, to, L"x");
+            ADD_FAILURE() << from << " " << to;
+        } catch (const VqsException& e) {
+            EXPECT_EQ(e.message, L"Edit range " + std::to_wstring(from) + L" to " + std::to_wstring(to) +
+                                     L" lies outside the 3 characters of " + file);
+        }
+    }
+    EXPECT_EQ(vqsSourceProvider.getFileContent(file, false), L"abc");
+    EXPECT_TRUE(vqsSourceProvider.contentChanged(file, 3, 3, L"d"));
+}
+
+TEST(SourceProviderClear, RefusedWhilePositionsAreRegistered)
+{
+    const std::wstring file = cacheScript(L"text");
+    VqsInputStream stream(file);
+    {
+        VqsLexerPos held(VqsLexerPosBase(1, file));
+        EXPECT_THROW(vqsSourceProvider.clearBuffers(), VqsException);
+        EXPECT_EQ(vqsSourceProvider.getFileContent(file, false), L"text");
+    }
+    vqsSourceProvider.clearBuffers();
+    EXPECT_EQ(VqsLexerPosUnmanaged(0, file).getLineNum(), -1);
+    // Streams keep reading their own copy.
+    EXPECT_EQ(stream.getChar(), 't');
+}
+
+} // namespace
