@@ -112,3 +112,9 @@ TEST(GTimeDuration, TotalMillisecondsCountsTheBorrowedDay)
     EXPECT_EQ(GTimeDuration::milliseconds(-1).totalMilliseconds(), -1);
     EXPECT_EQ(GTimeDuration(-3, 5, 0, 0, 0).totalMilliseconds(), -3 * 86400000LL + 5 * 3600000LL);
 }
+
+TEST(GTimeDurationDeathTest, DivisionByZeroStopsThroughTheAssertion)
+{
+    EXPECT_EXIT(GTimeDuration::days(1) / 0, testing::ExitedWithCode(70), "");
+    EXPECT_EXIT(GTimeDuration::days(1) / 0.0, testing::ExitedWithCode(70), "");
+}
