@@ -1,0 +1,83 @@
+// Tests whose result depends on the local time zone. They run under the default test zone and once
+// more under a second one (see tests/CMakeLists.txt).
+#include "omrellib/_datetime.h"
+
+#include "datetime_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+using namespace Omrel::DateTime;
+
+namespace {
+
+struct ZoneOffsets {
+    const char* zone;
+    int standardBias, summerBias; // UTC minus local time, in minutes
+    bool hasDaylightSaving;
+};
+
+const ZoneOffsets knownZones[] = {
+    {"Europe/Berlin", -60, -120, true},
+    {"America/New_York", 300, 240, true},
+    {"Asia/Kolkata", -330, -330, false},
+    {"UTC", 0, 0, false},
+};
+
+const ZoneOffsets* testZone()
+{
+    const char* tz = std::getenv("TZ");
+    for (const ZoneOffsets& zone : knownZones)
+        if (tz && std::string(tz) == zone.zone)
+            return &zone;
+    return nullptr;
+}
+
+bool daylightSavingNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_isdst > 0;
+}
+
+} // namespace
+
+TEST(LocalTime, BiasIsUtcMinusLocalTimeAsAtStartUp)
+{
+    const ZoneOffsets* zone = testZone();
+    if (!zone)
+        GTEST_SKIP() << "no expectations for this TZ";
+    EXPECT_EQ(GDateTime::Daylight, zone->hasDaylightSaving);
+    EXPECT_EQ(GDateTime::UTCBias, daylightSavingNow() ? zone->summerBias : zone->standardBias);
+    EXPECT_EQ(GDateTime::StandartBias, 0);
+    EXPECT_EQ(GDateTime::DaylightBias, 0);
+}
+
+TEST(LocalTime, NowIsTheSystemClockInLocalTime)
+{
+    using namespace std::chrono;
+    const auto utc = floor<milliseconds>(system_clock::now());
+    const GDateTime local = GDateTime::now();
+    const auto day = floor<days>(utc);
+    const year_month_day date{day};
+    GDateTime expected(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                       static_cast<int>(static_cast<unsigned>(date.day())));
+    expected.msOfDay = static_cast<int>((utc - day).count());
+    expected += GTimeDuration::minutes(-GDateTime::UTCBias);
+    EXPECT_LT(std::abs((local - expected).totalMilliseconds()), 5000) << local.show() << " against " << expected.show();
+}
+
+TEST(LocalTime, AnInjectedClockStandsInForTheSystemClock)
+{
+    const GDateTime fixed(2030, 1, 2, 3, 4, 5, 6);
+    {
+        FixedClock clock(fixed);
+        EXPECT_EQ(GDateTime::now(), fixed);
+    }
+    EXPECT_GT(GDateTime::now().year(), 2025);
+}
