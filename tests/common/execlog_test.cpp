@@ -1,0 +1,222 @@
+#include "vqexeclog.h"
+
+#include "report_fixture.h"
+
+#include <wx/xml/xml.h>
+
+namespace {
+
+class ExecLog : public ReportFixture {
+protected:
+    // Writes the messages through a writer on the project and returns the report's bytes.
+    std::string writeReport(VqProject* withProject)
+    {
+        const auto file = dir / "report.xml";
+        {
+            VqLogXmlWriter writer(wxFileName(file.wstring()), withProject);
+            EXPECT_TRUE(writer.isOk());
+            for (const auto& message : messages)
+                writer.writeLog(message.get());
+        }
+        return readBytes(file);
+    }
+
+    std::string writeReport() { return writeReport(&project); }
+
+    // The report's lines without their indentation and line ends.
+    std::vector<std::string> lines(const std::string& report)
+    {
+        std::vector<std::string> out;
+        std::istringstream in(report);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            out.push_back(line.substr(line.find_first_not_of(' ')));
+        }
+        return out;
+    }
+
+    std::vector<std::string> tags(const std::string& report)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : lines(report))
+            out.push_back(line.substr(0, line.find_first_of(" >")));
+        return out;
+    }
+
+    // Parses the report as XML: every report the writer writes must read back.
+    bool wellFormed(const std::string& report)
+    {
+        const auto file = dir / "check.xml";
+        std::ofstream(file, std::ios::binary) << report;
+        wxLogNull quiet;
+        wxXmlDocument document;
+        return document.Load(wxString(file.wstring()), L"UTF-8");
+    }
+
+    VqUserMessage& startAt(const wxString& hierarchyPath, const wxString& file, int second)
+    {
+        VqUserMessage& message = add(umtStartScript, L"Starting script", second, 0);
+        message.hierarchyPath = hierarchyPath;
+        message.scriptFile = wxFileName((dir / "scripts").wstring(), file);
+        return message;
+    }
+};
+
+} // namespace
+
+TEST_F(ExecLog, WorkedExampleMatchesTheGoldenReportByteForByte)
+{
+    addWorkedExample();
+    const std::string golden = replaceAll(readBytes(std::filesystem::path(VANQUIL_TEST_DATA) / "report" /
+                                                    "golden_report.xml"),
+                                          "@DIR@", dir.string());
+    EXPECT_EQ(writeReport(), golden);
+}
+
+TEST_F(ExecLog, NoMessageAtAll)
+{
+    EXPECT_EQ(tags(writeReport()),
+              (std::vector<std::string>{"<?xml", "<Report", "<Results", "</Results", "</Report"}));
+}
+
+TEST_F(ExecLog, MessagesBeforeAnyScriptGoToStartup)
+{
+    add(umtInfo, L"starting", 0, 0);
+    add(umtError, L"no agent", 1, 0);
+    const std::string report = writeReport();
+    EXPECT_EQ(tags(report), (std::vector<std::string>{"<?xml", "<Report", "<Startup", "<Message", "<Message",
+                                                      "</Startup", "<Results", "<Summary", "</Results", "</Report"}));
+    EXPECT_NE(report.find("<Summary scripts=\"0\" time=\"0.000\" errors=\"1\"/>"), std::string::npos);
+}
+
+TEST_F(ExecLog, PositionedMessageBeforeAnyScriptOpensScriptsAtOnce)
+{
+    add(umtError, L"early", 0, 0, loginPath(), 0, 0);
+    const std::string report = writeReport();
+    EXPECT_EQ(tags(report), (std::vector<std::string>{"<?xml", "<Report", "<Scripts", "<Script", "<Message",
+                                                      "</Script", "</Scripts", "<Results", "<Summary", "</Results",
+                                                      "</Report"}));
+    EXPECT_TRUE(wellFormed(report));
+}
+
+TEST_F(ExecLog, GroupsOpenAndCloseOnlyWhereThePathsDiffer)
+{
+    startAt(L"//Main//Beta//a.vqs", L"a.vqs", 0);
+    startAt(L"//Main//Beta//b.vqs", L"b.vqs", 1);
+    startAt(L"//Main//Gamma//c.vqs", L"c.vqs", 2);
+    startAt(L"//top.vqs", L"top.vqs", 3);
+    add(umtEndProject, L"", 4, 0);
+    const std::string report = writeReport();
+    const std::vector<std::string> expected{
+        "<?xml", "<Report", "<Scripts", "<Group", "<Group", "<Script", "</Script", "<Script", "</Script", "</Group",
+        "<Group", "<Script", "</Script", "</Group", "</Group", "<Script", "</Script", "</Scripts",
+        // Results: Main (Beta (a b) Gamma (c)) top
+        "<Results", "<Summary", "<Group", "<Group", "<Script", "<Script", "</Group", "<Group", "<Script", "</Group",
+        "</Group", "<Script", "</Results", "</Report"};
+    EXPECT_EQ(tags(report), expected);
+    EXPECT_NE(report.find("<Group Label=\"Gamma\">"), std::string::npos);
+    EXPECT_NE(report.find("<Group name=\"Beta\" time=\"2.000\" errors=\"0\">"), std::string::npos);
+    EXPECT_NE(report.find("<Summary scripts=\"4\" time=\"4.000\" errors=\"0\"/>"), std::string::npos);
+}
+
+TEST_F(ExecLog, FileAttributeOnlyForAnotherFile)
+{
+    startScript(loginScript(), 0, 0);
+    add(umtTrace, L"own", 1, 0, loginPath(), 0, 0);
+    add(umtTrace, L"included", 2, 0, (dir / "lib.vqs").wstring(), 9, 2);
+    const std::vector<std::string> out = lines(writeReport());
+    EXPECT_EQ(out[5], "<Message Time=\"2009-06-01 10:00:01.000\" Type=\"Trace\" Line=\"1\" Col=\"1\" Message=\"own\"/>");
+    EXPECT_EQ(out[6], "<Message Time=\"2009-06-01 10:00:02.000\" Type=\"Trace\" File=\"lib.vqs\" Line=\"10\" "
+                      "Col=\"3\" Message=\"included\"/>");
+}
+
+TEST_F(ExecLog, ScriptErrorsTakeTheFirstNonEmptyText)
+{
+    startScript(loginScript(), 0, 0);
+    add(umtError, L"", 1, 0);
+    add(umtError, L"second", 2, 0);
+    add(umtEndProject, L"", 3, 0);
+    const std::string report = writeReport();
+    EXPECT_NE(report.find("<Script name=\"scripts/login.vqs\" time=\"3.000\" errors=\"2\" message=\"second\"/>"),
+              std::string::npos);
+}
+
+TEST_F(ExecLog, UnfinishedScriptHasNoNegativeDuration)
+{
+    startScript(loginScript(), 5, 0);
+    add(umtError, L"stopped", 6, 0);
+    const std::string report = writeReport();
+    EXPECT_NE(report.find("time=\"0.000\" errors=\"1\" message=\"stopped\"/>"), std::string::npos) << report;
+    EXPECT_EQ(report.find("time=\"-"), std::string::npos);
+    EXPECT_TRUE(wellFormed(report));
+}
+
+TEST_F(ExecLog, SecondRunContinuesTheScriptsElement)
+{
+    startScript(loginScript(), 0, 0);
+    add(umtEndProject, L"", 1, 0);
+    startScript(loginScript(), 2, 0);
+    add(umtEndProject, L"", 3, 0);
+    add(umtInfo, L"done", 4, 0);
+    const std::string report = writeReport();
+    EXPECT_EQ(tags(report), (std::vector<std::string>{"<?xml", "<Report", "<Scripts", "<Group", "<Script", "</Script",
+                                                      "</Group", "<Group", "<Script", "</Script", "</Group",
+                                                      "</Scripts", "<Shutdown", "<Message", "</Shutdown", "<Results",
+                                                      "<Summary", "<Group", "<Script", "</Group", "<Group", "<Script",
+                                                      "</Group", "</Results", "</Report"}));
+    EXPECT_TRUE(wellFormed(report));
+}
+
+TEST_F(ExecLog, RunAfterTheShutdownMessagesStaysBalanced)
+{
+    startScript(loginScript(), 0, 0);
+    add(umtEndProject, L"", 1, 0);
+    add(umtInfo, L"finished", 2, 0);
+    startScript(loginScript(), 3, 0);
+    add(umtTrace, L"again", 4, 0, loginPath(), 0, 0);
+    const std::string report = writeReport();
+    EXPECT_TRUE(wellFormed(report)) << report;
+    EXPECT_NE(report.find("<Summary scripts=\"2\""), std::string::npos);
+}
+
+TEST_F(ExecLog, ControlCharactersKeepTheReportWellFormed)
+{
+    startScript(loginScript(), 0, 0);
+    add(umtTrace, wxString(L"bell\x07 nul") + wxUniChar(1) + L" tab\t", 1, 0, loginPath(), 0, 0);
+    const std::string report = writeReport();
+    EXPECT_TRUE(wellFormed(report)) << report;
+    EXPECT_NE(report.find("bell\\x07 nul\\x01 tab\t"), std::string::npos);
+}
+
+TEST_F(ExecLog, WithoutProjectPathsStayFull)
+{
+    startScript(loginScript(), 0, 0);
+    const std::string report = writeReport(nullptr);
+    EXPECT_NE(report.find("Project=\"\""), std::string::npos);
+    EXPECT_NE(report.find("<Script File=\"" + dir.string() + "/scripts/login.vqs\""), std::string::npos);
+}
+
+TEST_F(ExecLog, FileThatCannotBeCreatedLeavesTheWriterNotOk)
+{
+    VqLogXmlWriter writer(wxFileName((dir / "missing" / "r.xml").wstring()), &project);
+    EXPECT_FALSE(writer.isOk());
+    VqUserMessageList list;
+    EXPECT_FALSE(list.save(&writer));
+}
+
+TEST_F(ExecLog, ListSavesEveryMessageInOrder)
+{
+    addWorkedExample();
+    VqUserMessageList list;
+    for (const auto& message : messages)
+        list.add(message.get());
+    const auto file = dir / "list.xml";
+    {
+        VqLogXmlWriter writer(wxFileName(file.wstring()), &project);
+        EXPECT_TRUE(list.save(&writer));
+    }
+    EXPECT_EQ(readBytes(file),
+              replaceAll(readBytes(std::filesystem::path(VANQUIL_TEST_DATA) / "report" / "golden_report.xml"), "@DIR@",
+                         dir.string()));
+}

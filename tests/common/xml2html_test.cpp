@@ -1,0 +1,240 @@
+#include "vqxml2htmlconv.h"
+
+#include "omrellib/_exception.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/mstream.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+const std::filesystem::path reportData = std::filesystem::path(VANQUIL_TEST_DATA) / "report";
+
+std::string readBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Xml2Html : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/vanquil-page-XXXXXX";
+        dir = mkdtemp(templ);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path write(const std::string& name, const std::string& text)
+    {
+        const auto file = dir / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+    // Converts a report held in text; the page, or the converter's error text.
+    std::string convert(const std::string& report)
+    {
+        const auto in = write("in.xml", report);
+        wxMemoryOutputStream out;
+        VqXml2Html converter;
+        try {
+            converter.process(in.wstring(), &out);
+        } catch (const Omrel::Exceptions::ExceptionBase& e) {
+            return "error: " + std::string(e.message.begin(), e.message.end());
+        }
+        std::string page(out.GetLength(), '\0');
+        out.CopyTo(page.data(), page.size());
+        return page;
+    }
+
+    // A report around the given Scripts content, with optional Startup and Shutdown messages.
+    static std::string report(const std::string& scripts, const std::string& startup = "",
+                              const std::string& shutdown = "")
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Report App=\"Vanquil\" Version=\"3.7\" "
+                           "Project=\"C:\\work\\demo.vqp\">\n";
+        if (!startup.empty())
+            text += "<Startup>" + startup + "</Startup>\n";
+        text += "<Scripts>" + scripts + "</Scripts>\n";
+        if (!shutdown.empty())
+            text += "<Shutdown>" + shutdown + "</Shutdown>\n";
+        return text + "<Results/></Report>\n";
+    }
+
+    static std::string message(const std::string& type, const std::string& text, const std::string& time,
+                               const std::string& extra = "")
+    {
+        return "<Message Time=\"2009-06-01 " + time + "\" Type=\"" + type + "\"" + extra + " Message=\"" + text +
+               "\"/>";
+    }
+
+    static std::string script(const std::string& file, const std::string& messages, const std::string& time = "10:00:00.000")
+    {
+        return "<Script File=\"" + file + "\" Time=\"2009-06-01 " + time + "\">" + messages + "</Script>";
+    }
+
+    static bool contains(const std::string& page, const std::string& part) { return page.find(part) != std::string::npos; }
+
+    std::filesystem::path dir;
+};
+
+std::string maskFooterTime(const std::string& page)
+{
+    return std::regex_replace(page, std::regex("on \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\."), "on @TIME@.");
+}
+
+} // namespace
+
+TEST_F(Xml2Html, GoldenReportGivesTheGoldenPage)
+{
+    const std::string page = convert(readBytes(reportData / "golden_report.xml"));
+    EXPECT_EQ(maskFooterTime(page), readBytes(reportData / "golden_page.html"));
+}
+
+TEST_F(Xml2Html, OneFailedScript)
+{
+    const std::string page =
+        convert(report("<Group Label=\"Main\">" + script("a.vqs", message("Error", "bad", "10:00:01.000", " Line=\"2\"")) +
+                       "</Group>"));
+    EXPECT_TRUE(contains(page, "<span class=\"styleError\">ERRORS FOUND</span>"));
+    EXPECT_TRUE(contains(page, "<strong>Total Scripts:</strong> 1 <strong>Passed:</strong> <span "
+                               "class=\"stylePass\">0</span> <strong>Failed:</strong> <span class=\"styleError\">1</span>"));
+    EXPECT_TRUE(contains(page, "  <tr class=\"Error\">\n    <td><div style=\"padding-left:20px\"><a href=\"#1\">a.vqs</a>"
+                               "</div></td>\n    <td align=\"center\"><span class=\"STAT_FAIL\">Fail</span></td>"));
+    EXPECT_TRUE(contains(page, "<title>demo.vqp Test Execution Results</title>"));
+}
+
+TEST_F(Xml2Html, Verdicts)
+{
+    struct Case {
+        std::string startup, scripts, shutdown, verdict;
+    } cases[] = {
+        {"", script("a.vqs", message("Warning", "w", "10:00:01")), "", "WARNINGS FOUND"},
+        {"", script("a.vqs", message("Verification", "ok", "10:00:01")), "", "ALL OK"},
+        {message("Error", "no agent", "09:59:00"), script("a.vqs", ""), "", "ERRORS FOUND"},
+        {"", script("a.vqs", ""), message("Error", "1 failed", "10:00:05"), "ERRORS FOUND"},
+    };
+    for (const Case& c : cases) {
+        const std::string page = convert(report(c.scripts, c.startup, c.shutdown));
+        EXPECT_TRUE(contains(page, c.verdict + "</span></b>")) << c.verdict;
+        EXPECT_TRUE(contains(page, "<span class=\"STAT_PASS\">Pass</span>"));
+    }
+}
+
+TEST_F(Xml2Html, UnexpectedChildrenAreSkippedAndScriptsSectionsFollowEachOther)
+{
+    const std::string text = "<?xml version=\"1.0\"?><Report Project=\"/p/x.vqp\"><Scripts><!-- note --><Other/>" +
+                             script("one.vqs", "") + "</Scripts><Results/><Scripts>" + script("two.vqs", "") +
+                             "</Scripts></Report>";
+    const std::string page = convert(text);
+    const size_t one = page.find(">one.vqs</a>");
+    const size_t two = page.find(">two.vqs</a>");
+    ASSERT_NE(one, std::string::npos) << page;
+    ASSERT_NE(two, std::string::npos);
+    EXPECT_LT(one, two);
+    EXPECT_TRUE(contains(page, "<strong>Total Scripts:</strong> 2 "));
+}
+
+TEST_F(Xml2Html, MessagePositions)
+{
+    const std::string page = convert(report(
+        script("dir\\a.vqs",
+               message("Trace", "own", "10:00:01", " Line=\"3\"") +
+                   message("Trace", "other", "10:00:02", " File=\"lib/b.vqs\" Line=\"7\"") +
+                   message("Trace", "none", "10:00:03")),
+        message("Info", "startup line", "09:00:00", " Line=\"4\"")));
+    EXPECT_TRUE(contains(page, "<td><a href=\"file:dir/a.vqs#3\">Line 3</a></td>"));
+    EXPECT_TRUE(contains(page, "<td><a href=\"file:lib/b.vqs#7\">Line 7, lib/b.vqs</a></td>"));
+    EXPECT_TRUE(contains(page, "<td>-</td>\n<td>Trace</td>\n<td>none</td>"));
+    EXPECT_TRUE(contains(page, "<td>Line 4</td>\n<td>Info</td>\n<td>startup line</td>"));
+}
+
+TEST_F(Xml2Html, MillisecondsAreNotReadAndDurationsTruncate)
+{
+    const std::string page = convert(report(script("a.vqs", message("Trace", "t", "10:00:02.999"), "10:00:00.000")));
+    EXPECT_TRUE(contains(page, "<td>01/06/09 10:00:02</td>"));
+    EXPECT_TRUE(contains(page, "<td align=\"right\">2 sec</td>"));
+}
+
+TEST_F(Xml2Html, EmptyReportShowsTheZeroDate)
+{
+    const std::string page = convert("<Report Project=\"p.vqp\"/>");
+    EXPECT_TRUE(contains(page, "<tr><td><b>Started:</b></td><td>01/01/01 00:00:00</td></tr>"));
+    EXPECT_TRUE(contains(page, "Report generated by Vanquil 3.7 on "));
+    EXPECT_EQ(page.substr(page.size() - 7), "</html>");
+}
+
+TEST_F(Xml2Html, NamesFromFilesAreShownAsText)
+{
+    const std::string page = convert(
+        "<Report Project=\"/x/&lt;b&gt;.vqp\"><Scripts><Group Label=\"&lt;img src=x onerror=alert(1)&gt;\">" +
+        script("a&amp;b.vqs", message("Error", "&lt;i&gt;", "10:00:01")) + "</Group></Scripts></Report>");
+    EXPECT_FALSE(contains(page, "<img"));
+    EXPECT_TRUE(contains(page, "&lt;img src=x onerror=alert(1)&gt;</a>"));
+    EXPECT_TRUE(contains(page, "<h1>&lt;b&gt;.vqp</h1>"));
+    EXPECT_TRUE(contains(page, ">a&amp;b.vqs</a>"));
+    EXPECT_TRUE(contains(page, "<td>&lt;i&gt;</td>"));
+}
+
+TEST_F(Xml2Html, ReaderErrors)
+{
+    struct Case {
+        std::string report;
+        std::string error;
+    } cases[] = {
+        {"<Report", "error: Cannot open input file "},
+        {"<Other Project=\"p\"/>", "error: Invalid XML results file. Cannot find <Report> tag."},
+        {"<Report/>", "error: Cannot read Project attribute"},
+        {"<Report Project=\"p\"><Startup/><Startup/></Report>", "error: Duplicate Startup tag."},
+        {"<Report Project=\"p\"><Shutdown/><Shutdown/></Report>", "error: Duplicate Shutdown tag."},
+        {"<Report Project=\"p\"><Scripts><Group/></Scripts></Report>", "error: Cannot read Group Label attribute"},
+        {"<Report Project=\"p\"><Scripts><Script Time=\"2009-06-01 10:00:00\"/></Scripts></Report>",
+         "error: Cannot read Script File attribute"},
+        {"<Report Project=\"p\"><Scripts><Script File=\"a\"/></Scripts></Report>",
+         "error: Cannot read Script Time attribute"},
+        {"<Report Project=\"p\"><Startup><Message Type=\"Info\" Time=\"2009-06-01 10:00:00\"/></Startup></Report>",
+         "error: Cannot read message properties."},
+        {"<Report Project=\"p\"><Startup>" + message("info", "x", "10:00:00") + "</Startup></Report>",
+         "error: Invalid message type info"},
+        {"<Report Project=\"p\"><Startup><Message Type=\"Info\" Message=\"x\" Time=\"yesterday\"/></Startup></Report>",
+         "error: "},
+    };
+    for (const Case& c : cases) {
+        const std::string result = convert(c.report);
+        EXPECT_EQ(result.substr(0, c.error.size()), c.error) << c.report;
+        EXPECT_EQ(result.rfind("error: ", 0), 0u) << c.report;
+    }
+}
+
+TEST_F(Xml2Html, MissingInputLeavesAnEmptyOutputFile)
+{
+    VqXml2Html converter;
+    const auto out = dir / "out.html";
+    try {
+        converter.process((dir / "none.xml").wstring(), out.wstring());
+        FAIL();
+    } catch (const Omrel::Exceptions::ExceptionBase& e) {
+        EXPECT_EQ(e.message, L"Cannot open input file " + (dir / "none.xml").wstring());
+    }
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_EQ(std::filesystem::file_size(out), 0u);
+}
+
+TEST_F(Xml2Html, OutputThatIsTheInputIsRefusedAndTheReportKept)
+{
+    const std::string text = readBytes(reportData / "golden_report.xml");
+    const auto in = write("r.xml", text);
+    std::filesystem::create_symlink(in, dir / "link.xml");
+    VqXml2Html converter;
+    for (const auto& out : {in, dir / "link.xml", dir / "." / "r.xml"})
+        EXPECT_THROW(converter.process(in.wstring(), out.wstring()), Omrel::Exceptions::ExceptionBase);
+    EXPECT_EQ(readBytes(in), text);
+}

@@ -1,0 +1,115 @@
+// vqxml2html run as a real program: its exit statuses, its messages and its trace log.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::filesystem::path reportData = std::filesystem::path(VANQUIL_TEST_DATA) / "report";
+
+std::string readBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class Tool : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/vanquil-tool-XXXXXX";
+        dir = mkdtemp(templ);
+        std::filesystem::copy_file(reportData / "golden_report.xml", dir / "report.xml");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Runs the tool with no display and a home of its own; the exit status.
+    int run(const std::string& args)
+    {
+        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY HOME=" + quote(dir.string()) +
+                                    " XDG_STATE_HOME=" + quote((dir / "state").string()) + " " + VQXML2HTML_PATH +
+                                    " " + args + " >" + quote((dir / "stdout").string()) + " 2>" +
+                                    quote((dir / "stderr").string());
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string out() { return readBytes(dir / "stdout"); }
+    std::string err() { return readBytes(dir / "stderr"); }
+
+    std::filesystem::path dir;
+};
+
+} // namespace
+
+TEST_F(Tool, ConvertsAndRewritesTheOutputEachTime)
+{
+    ASSERT_EQ(run("-i report.xml -o page.html"), 0) << err();
+    const std::string page = readBytes(dir / "page.html");
+    EXPECT_NE(page.find("<h1>demo.vqp</h1>"), std::string::npos);
+    EXPECT_EQ(out(), "");
+    ASSERT_EQ(run("--input=report.xml --output=page.html"), 0) << err();
+    EXPECT_EQ(readBytes(dir / "page.html").size(), page.size());
+    const std::string log = readBytes(dir / "state" / "Vanquil" / "Logs" / "vqxml2hmtl.log");
+    EXPECT_NE(log.find("vqxml2html.exe, Build 3582"), std::string::npos);
+}
+
+TEST_F(Tool, CommandLinesThatAreRefused)
+{
+    for (const std::string& args : {"-h", "--help -i report.xml -o page.html", "-i report.xml", "-o page.html",
+                                    "-x report.xml", "-i", "report.xml page.html"}) {
+        EXPECT_EQ(run(args), 255) << args;
+        EXPECT_FALSE(std::filesystem::exists(dir / "page.html")) << args;
+        EXPECT_NE(err().find("Usage"), std::string::npos) << args;
+    }
+}
+
+TEST_F(Tool, ConversionFailuresPrintTheirMessage)
+{
+    std::ofstream(dir / "wrong.xml") << "<Other/>";
+    std::ofstream(dir / "noproject.xml") << "<Report/>";
+    struct Case {
+        std::string args;
+        std::string printed;
+    } cases[] = {
+        {"-i missing%s.xml -o page.html", "Cannot open input file missing%s.xml\n"},
+        {"-i wrong.xml -o page.html", "Invalid XML results file. Cannot find <Report> tag.\n"},
+        {"-i noproject.xml -o page.html", "Cannot read Project attribute\n"},
+        {"-i report.xml -o nofolder/page.html", "Cannot open output file nofolder/page.html\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args), 254) << c.args;
+        EXPECT_EQ(out(), c.printed);
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "page.html"), 0u);
+}
+
+TEST_F(Tool, RefusesToWriteOverItsInput)
+{
+    const std::string before = readBytes(dir / "report.xml");
+    EXPECT_EQ(run("-i report.xml -o ./report.xml"), 254);
+    EXPECT_NE(out().find("is the input file"), std::string::npos);
+    EXPECT_EQ(readBytes(dir / "report.xml"), before);
+}
+
+TEST_F(Tool, EscapedQuoteInAnArgumentIsRepaired)
+{
+    // The shell hands the tool the argument a\"b.html; the tool reads it as a"b.html.
+    ASSERT_EQ(run("-i report.xml -o 'a\\\"b.html'"), 0) << err();
+    EXPECT_TRUE(std::filesystem::exists(dir / "a\"b.html"));
+}
