@@ -14,6 +14,8 @@
 //       <Script File="rel/path.vqs"/>   relative to the project's folder, written with "/",
 //     </Scripts>                        read with "/" and "\" both as separators
 //   </Project>
+// Control characters that XML 1.0 cannot hold are stored as visible escapes ("\x01"), so that
+// every saved project opens again.
 
 #include "vqprojectnode.h"
 #include "vqprojectoptions.h"

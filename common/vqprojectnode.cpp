@@ -110,7 +110,7 @@ void VqProjectNode::setLabelProperty(const wxString& label)
     if (isNull())
         return;
     element->DeleteAttribute(wxS("Label"));
-    element->AddAttribute(wxS("Label"), label);
+    element->AddAttribute(wxS("Label"), xmlSafeText(label));
     modified();
 }
 
@@ -127,7 +127,7 @@ void VqProjectNode::setFileProperty(const wxFileName& file)
     if (isNull())
         return;
     element->DeleteAttribute(wxS("File"));
-    element->AddAttribute(wxS("File"), file.GetFullPath());
+    element->AddAttribute(wxS("File"), xmlSafeText(file.GetFullPath()));
     modified();
 }
 
@@ -199,8 +199,9 @@ VqProjectNode VqProjectNode::findSubNodeExcept(const wxString& name, const VqPro
     return VqProjectNode();
 }
 
-bool VqProjectNode::canSetName(const wxString& name, wxFileName* file) const
+bool VqProjectNode::canSetName(const wxString& newName, wxFileName* file) const
 {
+    const wxString name = xmlSafeText(newName);
     if (isNull())
         return false;
     const VqProjectNode parent = getParent();

@@ -7,7 +7,7 @@ namespace {
 wxXmlNode* newGroupElement(const wxString& label)
 {
     wxXmlNode* group = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("Group"));
-    group->AddAttribute(wxS("Label"), label);
+    group->AddAttribute(wxS("Label"), xmlSafeText(label));
     appendChild(group, new wxXmlNode(wxXML_ELEMENT_NODE, wxS("Scripts")));
     return group;
 }
@@ -97,7 +97,7 @@ bool VqProjectNode::moveTo(VqProjectNode target)
 
 VqProjectNode VqProjectNode::addGroup(const wxString& label)
 {
-    if (!isGroup() || !findSubNode(label).isNull())
+    if (!isGroup() || !findSubNode(xmlSafeText(label)).isNull())
         return VqProjectNode();
     wxXmlNode* group = newGroupElement(label);
     appendChild(group);
@@ -106,7 +106,7 @@ VqProjectNode VqProjectNode::addGroup(const wxString& label)
 
 VqProjectNode VqProjectNode::createNextGroup(const wxString& label)
 {
-    if (isRoot() || !(isGroup() || isScript()) || !getParent().findSubNode(label).isNull())
+    if (isRoot() || !(isGroup() || isScript()) || !getParent().findSubNode(xmlSafeText(label)).isNull())
         return VqProjectNode();
     wxXmlNode* group = newGroupElement(label);
     setNext(group);
@@ -120,7 +120,7 @@ VqProjectNode VqProjectNode::addScript(const wxFileName& file)
     wxFileName stored(file);
     if (stored.IsAbsolute() && !project->dir.empty())
         stored.MakeRelativeTo(project->dir);
-    const wxString text = stored.GetFullPath();
+    const wxString text = xmlSafeText(stored.GetFullPath());
     if (!findSubNode(text).isNull())
         return VqProjectNode();
     wxXmlNode* script = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("Script"));
@@ -129,8 +129,9 @@ VqProjectNode VqProjectNode::addScript(const wxFileName& file)
     return VqProjectNode(script, project);
 }
 
-bool VqProjectNode::setName(const wxString& name)
+bool VqProjectNode::setName(const wxString& newName)
 {
+    const wxString name = xmlSafeText(newName);
     if (!canSetName(name, nullptr))
         return false;
     if (isScript())

@@ -36,8 +36,9 @@ wxString VqProjectOptions::getProperty(const wxString& elementName, const wxStri
     return child ? child->GetAttribute(attribute, wxString()) : wxString();
 }
 
-void VqProjectOptions::setProperty(const wxString& elementName, const wxString& attribute, const wxString& value)
+void VqProjectOptions::setProperty(const wxString& elementName, const wxString& attribute, const wxString& newValue)
 {
+    const wxString value = xmlSafeText(newValue);
     wxXmlNode* child = findChild(element, elementName);
     if (!child)
         child = appendChild(element, new wxXmlNode(wxXML_ELEMENT_NODE, elementName));

@@ -1,5 +1,28 @@
 #include "vqxmlutil.h"
 
+namespace {
+
+bool isUnwritableControl(wxUniChar c)
+{
+    return c.GetValue() < 0x20 && c != L'\t' && c != L'\n' && c != L'\r';
+}
+
+wxString visibleEscape(wxUniChar c)
+{
+    return wxString::Format(wxS("\\x%02x"), static_cast<unsigned>(c.GetValue()));
+}
+
+} // namespace
+
+wxString xmlSafeText(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+        out += isUnwritableControl(*it) ? visibleEscape(*it) : wxString(*it);
+    return out;
+}
+
 wxString encodeXmlStr(const wxString& text)
 {
     wxString out;
@@ -14,8 +37,8 @@ wxString encodeXmlStr(const wxString& text)
         case L'<': out += wxS("&lt;"); break;
         case L'>': out += wxS("&gt;"); break;
         default:
-            if (c.GetValue() < 0x20 && c != L'\t')
-                out += wxString::Format(wxS("\\x%02x"), static_cast<unsigned>(c.GetValue()));
+            if (isUnwritableControl(c))
+                out += visibleEscape(c);
             else
                 out += c;
         }

@@ -9,6 +9,10 @@
 // a visible escape ("\x01") so that the document stays readable.
 wxString encodeXmlStr(const wxString& text);
 
+// The text with each control character that XML 1.0 cannot hold (below U+0020 other than
+// tab, line feed and carriage return) written as a visible escape such as "\x01".
+wxString xmlSafeText(const wxString& text);
+
 // The first child of parent whose name is exactly name, whatever the child's kind; null when none.
 wxXmlNode* findChild(wxXmlNode* parent, const wxString& name);
 
