@@ -14,7 +14,6 @@ class ProjectTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        project.dir = wx(tmp.path);
         project.create();
         project.dir = wx(tmp.path);
         root = project.getRootNode();
