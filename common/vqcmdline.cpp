@@ -81,7 +81,6 @@ std::wstring findInSearchPath(const std::wstring& name)
 {
     if (name.empty())
         return std::wstring();
-    std::wstring found;
     wxString folders;
     wxGetEnv(searchPathVariable(), &folders);
     wxStringTokenizer tokens(folders, wxS(":"), wxTOKEN_STRTOK);
@@ -89,7 +88,7 @@ std::wstring findInSearchPath(const std::wstring& name)
         wxString folder = tokens.GetNextToken();
         if (!folder.EndsWith(wxS("/")))
             folder += wxS('/');
-        found = absoluteIfFile(folder + name);
+        const std::wstring found = absoluteIfFile(folder + name);
         if (!found.empty())
             return found;
     }

@@ -8,13 +8,18 @@
 
 bool VqProject::writeFile()
 {
+    const wxString path = getFileName();
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     wxMemoryOutputStream buffer;
     if (!Save(buffer, 1))
         return false;
     const size_t size = buffer.GetSize();
     std::string bytes(size, '\0');
     buffer.CopyTo(bytes.data(), size);
-    return writeFileReplacing(std::string(getFileName().utf8_str()), bytes);
+    return writeFileReplacing(std::string(path.utf8_str()), bytes);
 }
 
 bool VqProject::save()

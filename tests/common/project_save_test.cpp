@@ -150,6 +150,14 @@ TEST(ProjectSave, WritableFileInReadOnlyFolderIsWrittenInPlace)
     EXPECT_NE(readFile(tmp / "locked" / "w.vqp").find("InPlace"), std::string::npos);
 }
 
+TEST(ProjectSave, ProjectWithoutFileNameCannotBeSavedInPlace)
+{
+    VqProject project;
+    project.create();
+    EXPECT_FALSE(project.save());
+    EXPECT_TRUE(project.newFlag);
+}
+
 TEST(ProjectChange, EachChangeIsReportedOnce)
 {
     TempDir tmp;
