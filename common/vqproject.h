@@ -43,6 +43,8 @@ public:
     [[nodiscard]] bool save();
     [[nodiscard]] bool save(const wxString& path);
     wxString getFileName() const;
+    // Made on first use over the first Options element (appended when missing); null while
+    // the project has no root element.
     VqProjectOptions* options();
     VqProjectNode getRootNode() { return VqProjectNode(rootElement, this); }
 
