@@ -1,0 +1,139 @@
+#include "vqproject.h"
+
+#include "vqxmlutil.h"
+
+#include <wx/confbase.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+namespace {
+
+const wxString appName = wxS("Vanquil");
+const wxString fileVersion = wxS("1.0");
+
+} // namespace
+
+wxFileName absoluteFileName(const wxFileName& file, const wxString& base)
+{
+    wxFileName result(file);
+    result.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, base);
+    return result;
+}
+
+void VqProject::forgetDocument()
+{
+    projectOptions.reset();
+    SetDocumentNode(nullptr);
+    rootElement = nullptr;
+}
+
+bool VqProject::create()
+{
+    forgetDocument();
+    dir.clear();
+    name.clear();
+    ext.clear();
+    wxXmlNode* root = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("Project"));
+    root->AddAttribute(wxS("App"), appName);
+    root->AddAttribute(wxS("Version"), fileVersion);
+    SetRoot(root);
+    rootElement = root;
+    modifiedFlag = false;
+    newFlag = true;
+    relativeNames.clear();
+    return true;
+}
+
+bool VqProject::open(const wxString& path)
+{
+    relativeNames.clear();
+    wxFileName file = absoluteFileName(wxFileName(path), wxString());
+    if (!file.FileExists() && file.GetExt().empty()) {
+        file.SetExt(wxS("vqp"));
+        if (!file.FileExists())
+            return false;
+    }
+    forgetDocument();
+    {
+        wxLogNull quiet;
+        if (!Load(file.GetFullPath(), wxS("UTF-8")))
+            return false;
+    }
+    rootElement = GetRoot();
+    if (!rootElement)
+        return false;
+    wxString app;
+    wxString version;
+    if (rootElement->GetType() != wxXML_ELEMENT_NODE || rootElement->GetName() != wxS("Project")
+        || !rootElement->GetAttribute(wxS("App"), &app) || !rootElement->GetAttribute(wxS("Version"), &version)
+        || app != appName || version != fileVersion) {
+        forgetDocument();
+        dir.clear();
+        name.clear();
+        ext.clear();
+        return false;
+    }
+    dir = file.GetPath();
+    name = file.GetName();
+    ext = file.GetExt();
+    modifiedFlag = false;
+    newFlag = false;
+    resetFileChangeInfo();
+    return true;
+}
+
+wxString VqProject::getFileName() const
+{
+    if (dir.empty() && name.empty() && ext.empty())
+        return wxString();
+    return wxFileName(dir, name, ext).GetFullPath();
+}
+
+VqProjectOptions* VqProject::options()
+{
+    if (!projectOptions && rootElement) {
+        wxXmlNode* element = findChild(rootElement, wxS("Options"));
+        if (!element)
+            element = appendChild(rootElement, new wxXmlNode(wxXML_ELEMENT_NODE, wxS("Options")));
+        projectOptions = std::make_unique<VqProjectOptions>(element, this);
+    }
+    return projectOptions.get();
+}
+
+wxString VqProject::getRelativeFileName(const wxString& path)
+{
+    wxString relative;
+    if (relativeNames.find(path, relative))
+        return relative;
+    wxFileName file(path);
+    const wxString projectFile = getFileName();
+    file.MakeRelativeTo(projectFile.empty() ? wxString() : wxFileName(projectFile).GetPath());
+    relative = file.GetFullPath();
+    relativeNames.insert(path, relative);
+    return relative;
+}
+
+void VqProject::loadNodesSet(wxConfigBase* config, Omrel::Containers::Set<VqProjectNode>& set,
+                             Omrel::Containers::Map<wxString, VqProjectNode>* cache, int types)
+{
+    Omrel::Containers::Map<wxString, VqProjectNode> ownCache;
+    if (!cache) {
+        getRootNode().createHierarchyCache(ownCache);
+        cache = &ownCache;
+    }
+    // Paths are names as written: "$" or "%" in a script's name is no variable to expand.
+    const bool expanding = config->IsExpandingEnvVars();
+    config->SetExpandEnvVars(false);
+    wxString key;
+    long index = 0;
+    for (bool more = config->GetFirstEntry(key, index); more; more = config->GetNextEntry(key, index)) {
+        wxString path = config->Read(key, wxString());
+        // Older desktop files separated the names of a path with tabs.
+        if (path.StartsWith(wxS("\t")))
+            path.Replace(wxS("\t"), wxS("//"));
+        VqProjectNode node;
+        if (cache->find(path, node) && (node.getType() & types) != 0)
+            set.insert(node);
+    }
+    config->SetExpandEnvVars(expanding);
+}

@@ -1,0 +1,118 @@
+#include "vqsafewrite.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The file a chain of symbolic links ends at (the path itself when it is no link).
+bool followLinks(std::string path, std::string& target)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            target = path;
+            return true;
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer - 1);
+        if (n < 0)
+            return false;
+        const std::string link(buffer, static_cast<size_t>(n));
+        if (link[0] == '/') {
+            path = link;
+        } else {
+            const size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Closes fd and keeps the errno of the failure that came first.
+bool finish(int fd, bool ok)
+{
+    const int error = errno;
+    const bool closed = close(fd) == 0;
+    if (!ok)
+        errno = error;
+    return ok && closed;
+}
+
+bool writeInPlace(const std::string& path, const std::string& bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    return finish(fd, writeAll(fd, bytes) && fsync(fd) == 0);
+}
+
+// The mode a newly created file gets; the umask is read without changing it, which other
+// threads could notice.
+mode_t defaultFileMode()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "Umask:") == 0)
+            return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 0644;
+}
+
+} // namespace
+
+bool writeFileReplacing(const std::string& path, const std::string& bytes)
+{
+    std::string target;
+    if (!followLinks(path, target))
+        return false;
+    struct stat existing {};
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists && access(target.c_str(), W_OK) != 0)
+        return false;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = folder + "." + base + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (!exists)
+            return false;
+        return writeInPlace(target, bytes);
+    }
+    bool ok = writeAll(fd, bytes);
+    if (ok && exists) {
+        ok = fchmod(fd, existing.st_mode & 07777) == 0;
+        if (ok && fchown(fd, existing.st_uid, existing.st_gid) != 0)
+            errno = 0; // another owner cannot always be kept; the content matters more
+    } else if (ok) {
+        ok = fchmod(fd, defaultFileMode()) == 0;
+    }
+    ok = finish(fd, ok && fsync(fd) == 0);
+    if (ok && rename(temp.c_str(), target.c_str()) == 0)
+        return true;
+    const int error = errno;
+    unlink(temp.c_str());
+    errno = error;
+    return false;
+}

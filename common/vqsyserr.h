@@ -1,0 +1,8 @@
+#pragma once
+// The body of an error message box: a failure sentence and the system's reason for it.
+
+#include <wx/string.h>
+
+// text + "\n\n" + the message of the calling thread's last system error when there is one,
+// else text + "\n\n" + detail when detail is not empty, else text alone.
+wxString getSysErrMsg(const wxString& text, const wxString& detail);

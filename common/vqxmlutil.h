@@ -1,0 +1,20 @@
+#pragma once
+// Small XML steps shared by the project file, the reports and the update check.
+
+#include <wx/string.h>
+#include <wx/xml/xml.h>
+
+// Text fit for an attribute value in double quotes and for element text. Line breaks survive
+// as character references; control characters that XML 1.0 cannot hold at all are written as
+// a visible escape ("\x01") so that the document stays readable.
+wxString encodeXmlStr(const wxString& text);
+
+// The text with each control character that XML 1.0 cannot hold (below U+0020 other than
+// tab, line feed and carriage return) written as a visible escape such as "\x01".
+wxString xmlSafeText(const wxString& text);
+
+// The first child of parent whose name is exactly name, whatever the child's kind; null when none.
+wxXmlNode* findChild(wxXmlNode* parent, const wxString& name);
+
+// Appends child as the last child of parent and answers child.
+wxXmlNode* appendChild(wxXmlNode* parent, wxXmlNode* child);
