@@ -2,6 +2,7 @@
 
 #include "report_fixture.h"
 
+#include <wx/log.h>
 #include <wx/xml/xml.h>
 
 namespace {

@@ -115,17 +115,21 @@ TEST_F(Xml2Html, OneFailedScript)
 TEST_F(Xml2Html, Verdicts)
 {
     struct Case {
-        std::string startup, scripts, shutdown, verdict;
+        std::string startup, scripts, shutdown, verdict, scriptStatus;
     } cases[] = {
-        {"", script("a.vqs", message("Warning", "w", "10:00:01")), "", "WARNINGS FOUND"},
-        {"", script("a.vqs", message("Verification", "ok", "10:00:01")), "", "ALL OK"},
-        {message("Error", "no agent", "09:59:00"), script("a.vqs", ""), "", "ERRORS FOUND"},
-        {"", script("a.vqs", ""), message("Error", "1 failed", "10:00:05"), "ERRORS FOUND"},
+        {"", script("a.vqs", message("Warning", "w", "10:00:01")), "", "WARNINGS FOUND", "Warnings"},
+        {"", script("a.vqs", message("Verification", "ok", "10:00:01")), "", "ALL OK", "Pass"},
+        // Errors outside every script fail the run while the script itself passes.
+        {message("Error", "no agent", "09:59:00"), script("a.vqs", ""), "", "ERRORS FOUND", "Pass"},
+        {"", script("a.vqs", ""), message("Error", "1 failed", "10:00:05"), "ERRORS FOUND", "Pass"},
     };
     for (const Case& c : cases) {
         const std::string page = convert(report(c.scripts, c.startup, c.shutdown));
         EXPECT_TRUE(contains(page, c.verdict + "</span></b>")) << c.verdict;
-        EXPECT_TRUE(contains(page, "<span class=\"STAT_PASS\">Pass</span>"));
+        const size_t row = page.find(">a.vqs</a></div></td>");
+        ASSERT_NE(row, std::string::npos);
+        const std::string cells = page.substr(row, page.find("</tr>", row) - row);
+        EXPECT_TRUE(contains(cells, "\">" + c.scriptStatus + "</span></td>")) << c.verdict << cells;
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(Tool, ConvertsAndRewritesTheOutputEachTime)
 
 TEST_F(Tool, CommandLinesThatAreRefused)
 {
-    for (const std::string& args : {"-h", "--help -i report.xml -o page.html", "-i report.xml", "-o page.html",
+    for (const char* args : {"-h", "--help -i report.xml -o page.html", "-i report.xml", "-o page.html",
                                     "-x report.xml", "-i", "report.xml page.html"}) {
         EXPECT_EQ(run(args), 255) << args;
         EXPECT_FALSE(std::filesystem::exists(dir / "page.html")) << args;
@@ -112,4 +112,22 @@ TEST_F(Tool, EscapedQuoteInAnArgumentIsRepaired)
     // The shell hands the tool the argument a\"b.html; the tool reads it as a"b.html.
     ASSERT_EQ(run("-i report.xml -o 'a\\\"b.html'"), 0) << err();
     EXPECT_TRUE(std::filesystem::exists(dir / "a\"b.html"));
+}
+
+TEST_F(Tool, PagesParseAsXmlButForTheNbspEntity)
+{
+    for (const char* report : {"report.xml", "empty.xml"}) {
+        std::ofstream(dir / "empty.xml") << "<Report Project=\"&lt;x&gt;.vqp\"/>";
+        ASSERT_EQ(run(std::string("-i ") + report + " -o page.html"), 0) << err();
+        const std::string lint = "xmllint --noout " + quote((dir / "page.html").string()) + " 2>" +
+                                 quote((dir / "lint").string());
+        ASSERT_NE(std::system(lint.c_str()), -1);
+        std::istringstream lines(readBytes(dir / "lint"));
+        for (std::string line; std::getline(lines, line);) {
+            // xmllint prints the error, the offending line and a caret line for each problem.
+            if (line.find("parser error") != std::string::npos) {
+                EXPECT_NE(line.find("Entity 'nbsp' not defined"), std::string::npos) << line;
+            }
+        }
+    }
 }
