@@ -25,11 +25,6 @@ bool draining = false;
 
 } // namespace
 
-VqsComplexValueImp::VqsComplexValueImp()
-{
-    std::lock_guard lock(vqsValueCS);
-}
-
 VqsComplexValueImp::~VqsComplexValueImp()
 {
     std::lock_guard lock(vqsValueCS);

@@ -11,7 +11,8 @@ namespace Omrel::VQS {
 
 class VqsComplexValueImp {
 public:
-    VqsComplexValueImp();
+    // Both counts 0 and no mark; not listed until newComplex wraps it.
+    VqsComplexValueImp() = default;
     virtual ~VqsComplexValueImp();
     VqsComplexValueImp(const VqsComplexValueImp&) = delete;
     VqsComplexValueImp& operator=(const VqsComplexValueImp&) = delete;
