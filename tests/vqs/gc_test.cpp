@@ -1,7 +1,7 @@
 #include "vqs/vqsobject.h"
 #include "vqs/vqsvalueimp.h"
 
-#include "temp_dir.h"
+#include "../omrellib/temp_dir.h"
 
 #include <gtest/gtest.h>
 
