@@ -8,7 +8,7 @@
 namespace Omrel::VQS {
 
 class VqsLexer;
-class VqsParser;
+class VqsParserBase;
 
 // Failures of the engine's own services (a script file that cannot be read, a refused cache change).
 class VqsException : public Exceptions::OmrelLibException {
@@ -54,7 +54,13 @@ public:
     virtual void Warning(const wchar_t* text);
 
     VqsLexer* m_Lexer = nullptr;
-    VqsParser* m_Parser = nullptr;
+    VqsParserBase* m_Parser = nullptr;
 };
+
+// The interpreter an observer reports for, or null without an observer.
+inline VqsParserBase* observerParser(const VqsRuntimeErrorObserver* observer)
+{
+    return observer ? observer->m_Parser : nullptr;
+}
 
 } // namespace Omrel::VQS

@@ -1,0 +1,288 @@
+#include "vqs/vqsobject.h"
+
+#include "omrellib/_assert.h"
+#include "vqs/vqsfunc.h"
+#include "vqs/vqslexer.h"
+#include "vqs/vqsquote.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace Omrel::VQS {
+
+const wchar_t* const VqsObjectImp::LENGTH_PROP_NAME = L"length";
+VqsObjectClass vqsObjectClass;
+
+namespace {
+
+using ObjectPair = std::pair<const VqsObjectImp*, const VqsObjectImp*>;
+
+// The pairs still to compare in the deep comparison running on this thread, or null. Nested
+// objects are compared from this list instead of by recursion, so a long chain cannot overflow
+// the stack; the whole comparison is true only when every pair is.
+thread_local std::vector<ObjectPair>* pendingPairs = nullptr;
+
+class PendingPairsScope {
+public:
+    explicit PendingPairsScope(std::vector<ObjectPair>* list) { pendingPairs = list; }
+    ~PendingPairsScope() { pendingPairs = nullptr; }
+    PendingPairsScope(const PendingPairsScope&) = delete;
+    PendingPairsScope& operator=(const PendingPairsScope&) = delete;
+};
+
+bool isFunction(const VqsValue& value)
+{
+    return !value.isEmpty() && value.getClass() == &vqsFuncClass;
+}
+
+} // namespace
+
+VqsObjectImp::~VqsObjectImp()
+{
+    std::lock_guard lock(vqsValueCS);
+    m_Props.clear();
+}
+
+VqsClassRTI* VqsObjectImp::getClass() const
+{
+    return &vqsObjectClass;
+}
+
+std::wstring VqsObjectImp::toString(VqsParserBase*) const
+{
+    return L"Object";
+}
+
+std::wstring VqsObjectImp::toPrintableString(int depth) const
+{
+    if (depth <= 0)
+        return L"{...}";
+    std::wstring text = L"{";
+    bool firstProp = true;
+    for (Containers::Map<std::wstring, VqsValueStored>::Iterator it(m_Props); !it.atEnd; it++) {
+        if (!firstProp)
+            text += L", ";
+        firstProp = false;
+        text += vqsIsValidIdent(it.key()) ? it.key() : quoteStr(it.key());
+        text += L":";
+        text += VqsValue(it.data()).toPrintableString(depth - 1);
+    }
+    return text + L"}";
+}
+
+double VqsObjectImp::toNumber() const
+{
+    return VqsValue::_NAN_;
+}
+
+bool VqsObjectImp::toBool() const
+{
+    return true;
+}
+
+bool VqsObjectImp::isEqual(VqsRuntimeErrorObserver*, const VqsValue& value) const
+{
+    return value.isObject() && value.getImp() == this;
+}
+
+bool VqsObjectImp::isEqualDeep(VqsRuntimeErrorObserver* observer, const VqsValue& value,
+                               DeepCompareSet& visited) const
+{
+    if (!value.isObject())
+        return false;
+    if (value.getImp() == this)
+        return true;
+    const auto* other = dynamic_cast<const VqsObjectImp*>(value.getImp());
+    if (!other)
+        return false;
+    if (pendingPairs) {
+        pendingPairs->emplace_back(this, other);
+        return true;
+    }
+    std::vector<ObjectPair> pending{{this, other}};
+    PendingPairsScope scope(&pending);
+    while (!pending.empty()) {
+        const ObjectPair pair = pending.back();
+        pending.pop_back();
+        if (!pair.first->comparePropertiesDeep(observer, pair.second, visited))
+            return false;
+    }
+    return true;
+}
+
+bool VqsObjectImp::comparePropertiesDeep(VqsRuntimeErrorObserver* observer, const VqsObjectImp* other,
+                                         DeepCompareSet& visited) const
+{
+    // A pair met before is being compared or was equal; a failure would have ended everything.
+    if (!visited.insert({this, other}))
+        return true;
+    using Iterator = Containers::Map<std::wstring, VqsValueStored>::Iterator;
+    Iterator a(m_Props);
+    Iterator b(other->m_Props);
+    for (;; a++, b++) {
+        if (a.atEnd || b.atEnd)
+            return a.atEnd && b.atEnd;
+        if (!(a.key() == b.key()))
+            return false;
+        if (!VqsValue(a.data()).isEqualDeep(observer, VqsValue(b.data()), visited))
+            return false;
+    }
+}
+
+void VqsObjectImp::getImpReferences(Containers::Vector<VqsComplexValueImp*>& out) const
+{
+    for (Containers::Map<std::wstring, VqsValueStored>::Iterator it(m_Props); !it.atEnd; it++)
+        if (it.data().isObject())
+            out.push_back(it.data().getImp());
+}
+
+void VqsObjectImp::cleanForGC()
+{
+    std::lock_guard lock(vqsValueCS);
+    m_Props.clear();
+}
+
+bool VqsObjectImp::hasMethod(const std::wstring& name) const
+{
+    const VqsClassRTI* cls = getClass();
+    if (cls->instanceMethods.find(name) || cls->classMethods.find(name))
+        return true;
+    return isFunction(readProp(name));
+}
+
+VqsValue VqsObjectImp::callMethod(VqsParserBase* parser, const std::wstring& name, const VqsValueVector& args)
+{
+    const VqsClassRTI* cls = getClass();
+    if (cls->instanceMethods.find(name) || cls->classMethods.find(name))
+        return static_cast<const VqsObjectClass*>(cls)->callMethod(parser, this, name, args);
+    const VqsValue property = getProperty(parser, name);
+    if (isFunction(property))
+        return static_cast<VqsFuncImp*>(property.getImp())->execute(parser, args);
+    return VqsValue();
+}
+
+bool VqsObjectImp::getMethodSignature(VqsParserBase* parser, const std::wstring& name, std::wstring& signature,
+                                      std::wstring& description) const
+{
+    if (getClass()->getMethodSignature(name, signature, description))
+        return true;
+    const VqsValue property = getProperty(parser, name);
+    if (isFunction(property))
+        return static_cast<VqsFuncImp*>(property.getImp())->getSelfSignature(parser, name, signature, description);
+    return false;
+}
+
+bool VqsObjectImp::hasProperty(const std::wstring& name) const
+{
+    VqsValueStored scratch;
+    return m_Props.find(name, scratch);
+}
+
+VqsValue VqsObjectImp::getProperty(VqsParserBase*, const std::wstring& name) const
+{
+    return readProp(name);
+}
+
+void VqsObjectImp::setProperty(VqsParserBase*, const std::wstring& name, const VqsValue& value)
+{
+    storeProp(name, value);
+}
+
+void VqsObjectImp::deleteProperty(VqsParserBase*, const std::wstring& name)
+{
+    removeProp(name);
+}
+
+VqsValue VqsObjectImp::readProp(const std::wstring& name) const
+{
+    VqsValueStored stored;
+    m_Props.find(name, stored);
+    return VqsValue(stored);
+}
+
+void VqsObjectImp::storeProp(const std::wstring& name, const VqsValue& value)
+{
+    const VqsValueStored stored(value);
+    std::lock_guard lock(vqsValueCS);
+    m_Props.insert(name, stored);
+}
+
+void VqsObjectImp::removeProp(const std::wstring& name)
+{
+    std::lock_guard lock(vqsValueCS);
+    m_Props.remove(name);
+}
+
+VqsValue VqsObjectImp::Object(VqsParserBase*)
+{
+    return thisValue();
+}
+
+VqsValue VqsObjectImp::toStringFunc(VqsParserBase* parser)
+{
+    return VqsValue(toString(parser));
+}
+
+// --- the Object class ---
+
+VqsObjectClass::VqsObjectClass() : VqsClassRTI(L"Object")
+{
+    description = L"Object is an unordered collection of properties each of which contains a primitive value or "
+                  L"another object.";
+    registerImpMethod(L"Object", &VqsObjectImp::Object, 0, L"Construct a new Object.", L"new Object([value])");
+    registerImpMethod(L"toString", &VqsObjectImp::toStringFunc, 0, L"Returns string representation of this object.",
+                      L"");
+    constructorFunc = constructorFuncImp;
+    registerBinaryOper(ttEQ, objectOperCmp);
+    registerBinaryOper(ttNE, objectOperCmp);
+}
+
+VqsValue VqsObjectClass::constructorFuncImp()
+{
+    return VqsValue::newComplex(new VqsObjectImp);
+}
+
+VqsValue VqsObjectClass::callMethod(VqsParserBase* parser, VqsObjectImp* object, const std::wstring& name,
+                                    const VqsValueVector& args) const
+{
+    const VqsImpMethod* f = instanceMethods.find(name);
+    if (!f)
+        return VqsValue();
+    DBG_ASSERT(!f->staticFunc());
+    VqsValueVector scratch;
+    const VqsValueVector& a = fitArguments(args, f->argCount, scratch);
+    return std::visit(
+        [&](auto fn) -> VqsValue {
+            using F = decltype(fn);
+            if constexpr (std::is_same_v<F, VqsValue (VqsObjectImp::*)(VqsParserBase*)>)
+                return (object->*fn)(parser);
+            else if constexpr (std::is_same_v<F, VqsValue (VqsObjectImp::*)(VqsParserBase*, const VqsValue&)>)
+                return (object->*fn)(parser, a[0]);
+            else if constexpr (std::is_same_v<F, VqsValue (VqsObjectImp::*)(VqsParserBase*, const VqsValue&,
+                                                                             const VqsValue&)>)
+                return (object->*fn)(parser, a[0], a[1]);
+            else if constexpr (std::is_same_v<F, VqsValue (VqsObjectImp::*)(VqsParserBase*, const VqsValue&,
+                                                                             const VqsValue&, const VqsValue&)>)
+                return (object->*fn)(parser, a[0], a[1], a[2]);
+            else
+                return (object->*fn)(parser, a);
+        },
+        f->function);
+}
+
+void objectOperCmp(VqsRuntimeErrorObserver*, VqsValue& left, const VqsValue& right, VqsOperToken token)
+{
+    const VqsComplexValueImp* l = left.isObject() ? left.getImp() : nullptr;
+    const VqsComplexValueImp* r = right.isObject() ? right.getImp() : nullptr;
+    bool result = false;
+    if (token == ttEQ)
+        result = l == r;
+    else if (token == ttNE)
+        result = l != r;
+    else
+        DBG_ASSERT(0);
+    left = VqsValue(result);
+}
+
+} // namespace Omrel::VQS

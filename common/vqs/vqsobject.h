@@ -1,0 +1,75 @@
+#pragma once
+// The plain script Object and the base of every built-in object implementation: an ordered map
+// of named properties (names in code-point order), identity equality, deep equality, and the
+// dispatch of script calls to the member functions registered in the object's class.
+//
+// Every change of a property map takes vqsValueCS, so that a collection running on another
+// thread never walks a map while it changes.
+
+#include "omrellib/_btree.h"
+#include "vqs/vqsrti.h"
+#include "vqs/vqsvalueimp.h"
+
+#include <string>
+
+namespace Omrel::VQS {
+
+class VqsObjectImp : public VqsComplexValueImp {
+public:
+    static const wchar_t* const LENGTH_PROP_NAME;
+
+    ~VqsObjectImp() override;
+
+    VqsClassRTI* getClass() const override;
+    std::wstring toString(VqsParserBase* parser) const override;
+    std::wstring toPrintableString(int depth) const override;
+    double toNumber() const override;
+    bool toBool() const override;
+    bool isEqual(VqsRuntimeErrorObserver* observer, const VqsValue& value) const override;
+    bool isEqualDeep(VqsRuntimeErrorObserver* observer, const VqsValue& value, DeepCompareSet& visited) const override;
+    void getImpReferences(Containers::Vector<VqsComplexValueImp*>& out) const override;
+    void cleanForGC() override;
+    bool hasMethod(const std::wstring& name) const override;
+    VqsValue callMethod(VqsParserBase* parser, const std::wstring& name, const VqsValueVector& args) override;
+    bool getMethodSignature(VqsParserBase* parser, const std::wstring& name, std::wstring& signature,
+                            std::wstring& description) const override;
+    bool hasProperty(const std::wstring& name) const override;
+    VqsValue getProperty(VqsParserBase* parser, const std::wstring& name) const override;
+    void setProperty(VqsParserBase* parser, const std::wstring& name, const VqsValue& value) override;
+    void deleteProperty(VqsParserBase* parser, const std::wstring& name) override;
+
+    // The script methods of the Object class.
+    VqsValue Object(VqsParserBase* parser);
+    VqsValue toStringFunc(VqsParserBase* parser);
+
+    int propertyCount() const { return m_Props.size(); }
+
+protected:
+    // The map operations under vqsValueCS, for derived classes that bypass their own setProperty.
+    void storeProp(const std::wstring& name, const VqsValue& value);
+    void removeProp(const std::wstring& name);
+    // Reads the plain map, whatever a derived class does in getProperty.
+    VqsValue readProp(const std::wstring& name) const;
+
+    Containers::Map<std::wstring, VqsValueStored> m_Props;
+
+private:
+    // Compares the two property maps name by name; nested object pairs are queued, not recursed.
+    bool comparePropertiesDeep(VqsRuntimeErrorObserver* observer, const VqsObjectImp* other,
+                               DeepCompareSet& visited) const;
+};
+
+class VqsObjectClass : public VqsClassRTI {
+public:
+    VqsObjectClass();
+
+    static VqsValue constructorFuncImp();
+    VqsValue callMethod(VqsParserBase* parser, VqsObjectImp* object, const std::wstring& name,
+                        const VqsValueVector& args) const;
+};
+
+extern VqsObjectClass vqsObjectClass;
+
+void objectOperCmp(VqsRuntimeErrorObserver* observer, VqsValue& left, const VqsValue& right, VqsOperToken token);
+
+} // namespace Omrel::VQS

@@ -1,0 +1,150 @@
+#include "vqs/vqsvalueimp.h"
+
+#include "omrellib/_assert.h"
+#include "omrellib/_debug.h"
+
+#include <mutex>
+#include <vector>
+
+DBG_UNIT_REGISTER()
+
+namespace Omrel::VQS {
+
+VqsComplexValueImp* VqsComplexValueImp::first = nullptr;
+VqsComplexValueManager vqsComplexValueManager;
+
+namespace {
+
+// Guarded by vqsValueCS. Never destroyed: values are released until the very end of the process.
+std::vector<VqsComplexValueImp*>& pendingDeletes()
+{
+    static auto* pending = new std::vector<VqsComplexValueImp*>;
+    return *pending;
+}
+bool draining = false;
+
+} // namespace
+
+VqsComplexValueImp::~VqsComplexValueImp()
+{
+    std::lock_guard lock(vqsValueCS);
+    if (next)
+        next->prev = prev;
+    if (prev)
+        prev->next = next;
+    else if (first == this)
+        first = next;
+}
+
+VqsValue VqsComplexValueImp::thisValue() const
+{
+    return VqsValue::fromExistingComplex(this);
+}
+
+void VqsComplexValueImp::releaseExternal(VqsComplexValueImp* imp)
+{
+    DBG_ASSERT(imp->extRefCnt>0);
+    if (--imp->extRefCnt == 0 && imp->storedRefCnt == 0)
+        deleteReleased(imp);
+}
+
+void VqsComplexValueImp::releaseStored(VqsComplexValueImp* imp)
+{
+    DBG_ASSERT(imp->storedRefCnt>0);
+    if (--imp->storedRefCnt == 0 && imp->extRefCnt == 0)
+        deleteReleased(imp);
+}
+
+void VqsComplexValueImp::deleteReleased(VqsComplexValueImp* imp)
+{
+    std::lock_guard lock(vqsValueCS);
+    auto& pending = pendingDeletes();
+    pending.push_back(imp);
+    if (draining)
+        return;
+    draining = true;
+    while (!pending.empty()) {
+        VqsComplexValueImp* victim = pending.back();
+        pending.pop_back();
+        delete victim;
+    }
+    draining = false;
+}
+
+VqsComplexValueManager::~VqsComplexValueManager()
+{
+    deleteAll();
+}
+
+void VqsComplexValueManager::GC()
+{
+    DBG_TRACE(L"Starting GC.");
+    std::lock_guard lock(vqsValueCS);
+
+    DBG_TRACE(L"GC: marking referenced objects.");
+    int total = 0;
+    Containers::Vector<VqsComplexValueImp*> work;
+    for (VqsComplexValueImp* ptr = VqsComplexValueImp::first; ptr; ptr = ptr->next) {
+        ++total;
+        if (ptr->extRefCnt > 0 && !ptr->markedGC) {
+            // An explicit work list: reference chains may be far longer than the stack is deep.
+            ptr->markedGC = true;
+            work.push_back(ptr);
+            while (!work.empty()) {
+                VqsComplexValueImp* current = work.back();
+                work.pop_back();
+                const size_t from = work.size();
+                current->getImpReferences(work);
+                size_t keep = from;
+                for (size_t i = from; i < work.size(); ++i) {
+                    VqsComplexValueImp* ref = work[i];
+                    if (!ref->markedGC) {
+                        ref->markedGC = true;
+                        work[keep++] = ref;
+                    }
+                }
+                work.resize(keep);
+            }
+        }
+    }
+    DBG_TRACE(L"GC: processed %d total objects. Marking finished. Starting cleanup.", total);
+
+    Containers::Vector<VqsComplexValueImp*> garbage;
+    for (VqsComplexValueImp* ptr = VqsComplexValueImp::first; ptr; ptr = ptr->next) {
+        if (!ptr->markedGC) {
+            DBG_ASSERT(ptr->extRefCnt==0);
+            ++ptr->storedRefCnt;
+            garbage.push_back(ptr);
+        }
+    }
+    const int removed = static_cast<int>(garbage.size());
+    DBG_TRACE(L"GC: will clean %d objects.", removed);
+
+    for (VqsComplexValueImp* ptr : garbage) {
+        DBG_TRACE(L"GC: cleaning %p", static_cast<void*>(ptr));
+        ptr->cleanForGC();
+    }
+    DBG_TRACE(L"GC: cleanup finished. Delete cleaned objects.");
+
+    for (VqsComplexValueImp* ptr : garbage) {
+        DBG_TRACE(L"GC: deleting %p", static_cast<void*>(ptr));
+        VqsComplexValueImp::deleteReleased(ptr);
+    }
+
+    DBG_TRACE(L"GC: deleting finished. Restore GC mark flag on remaining objects.");
+    int remaining = 0;
+    for (VqsComplexValueImp* ptr = VqsComplexValueImp::first; ptr; ptr = ptr->next) {
+        DBG_ASSERT(ptr->markedGC);
+        ptr->markedGC = false;
+        ++remaining;
+    }
+    DBG_TRACE(L"GC finished. Processed %d, removed %d, remaining %d objects.", total, removed, remaining);
+}
+
+void VqsComplexValueManager::deleteAll()
+{
+    std::lock_guard lock(vqsValueCS);
+    VqsComplexValueImp::first = nullptr;
+}
+
+} // namespace Omrel::VQS

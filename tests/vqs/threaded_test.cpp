@@ -1,0 +1,62 @@
+#include "vqs/vqsarray.h"
+#include "vqs/vqsobject.h"
+#include "vqs/vqsvalueimp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Omrel::VQS;
+
+// An interpreter thread changes property maps while another thread collects: neither may see the
+// other half-way, and what the interpreter thread holds survives every collection.
+TEST(ThreadedCollector, CollectsWhileAnotherThreadChangesPropertyMaps)
+{
+    std::atomic<bool> done{false};
+    std::thread script([&] {
+        VqsValue global = VqsObjectClass::constructorFuncImp();
+        for (int round = 0; round < 2000; ++round) {
+            VqsValue a = VqsObjectClass::constructorFuncImp();
+            VqsValue b = VqsArrayClass::constructorFuncImp();
+            a.setProperty(nullptr, L"b", b);
+            b.setProperty(nullptr, L"0", a);
+            b.callMethod(nullptr, L"push", {VqsValue(round), VqsValue(L"text")});
+            global.setProperty(nullptr, L"k" + std::to_wstring(round % 50), a);
+            global.deleteProperty(nullptr, L"k" + std::to_wstring((round + 25) % 50));
+            ASSERT_EQ(a.getProperty(nullptr, L"b").getProperty(nullptr, L"2").toString(nullptr), L"text");
+        }
+        done = true;
+    });
+    std::thread analysis([&] {
+        VqsValue held = VqsValue(L"kept by the analysis thread");
+        while (!done) {
+            vqsComplexValueManager.GC();
+            ASSERT_EQ(held.toString(nullptr), L"kept by the analysis thread");
+        }
+    });
+    script.join();
+    analysis.join();
+    vqsComplexValueManager.GC();
+    for (VqsComplexValueImp* p = VqsComplexValueImp::first; p; p = p->next)
+        ADD_FAILURE() << "left over after the run: " << p->getClass()->name();
+}
+
+// Values shared between threads only change counts under the lock.
+TEST(ThreadedCollector, CopiesOfOneObjectOnManyThreads)
+{
+    const VqsValue shared = VqsObjectClass::constructorFuncImp();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                VqsValue copy = shared;
+                VqsValueStored stored(copy);
+                VqsValue back(stored);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(shared.getImp()->extRefCnt, 1);
+    EXPECT_EQ(shared.getImp()->storedRefCnt, 0);
+}
