@@ -3,6 +3,9 @@
 #include "report_fixture.h"
 
 #include <wx/log.h>
+
+#include <fstream>
+#include <sstream>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -19,7 +22,7 @@ protected:
             for (const auto& message : messages)
                 writer.writeLog(message.get());
         }
-        return readBytes(file);
+        return readFile(file);
     }
 
     std::string writeReport() { return writeReport(&project); }
@@ -69,7 +72,7 @@ protected:
 TEST_F(ExecLog, WorkedExampleMatchesTheGoldenReportByteForByte)
 {
     addWorkedExample();
-    const std::string golden = replaceAll(readBytes(std::filesystem::path(VANQUIL_TEST_DATA) / "report" /
+    const std::string golden = replaceAll(readFile(std::filesystem::path(VANQUIL_TEST_DATA) / "report" /
                                                     "golden_report.xml"),
                                           "@DIR@", dir.string());
     EXPECT_EQ(writeReport(), golden);
@@ -217,7 +220,7 @@ TEST_F(ExecLog, ListSavesEveryMessageInOrder)
         VqLogXmlWriter writer(wxFileName(file.wstring()), &project);
         EXPECT_TRUE(list.save(&writer));
     }
-    EXPECT_EQ(readBytes(file),
-              replaceAll(readBytes(std::filesystem::path(VANQUIL_TEST_DATA) / "report" / "golden_report.xml"), "@DIR@",
+    EXPECT_EQ(readFile(file),
+              replaceAll(readFile(std::filesystem::path(VANQUIL_TEST_DATA) / "report" / "golden_report.xml"), "@DIR@",
                          dir.string()));
 }

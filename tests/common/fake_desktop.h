@@ -2,7 +2,7 @@
 // A desktop of our own for the browser lookup: an xdg-mime on PATH that names a handler, and
 // that handler's desktop file in XDG_DATA_HOME. Everything is put back afterwards.
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the project and run-filter tests.
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include "vqproject.h"
 

@@ -4,24 +4,16 @@
 #include "vqproject.h"
 #include "vqusrmsg.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
-
-inline std::string readBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 inline std::string replaceAll(std::string text, const std::string& from, const std::string& to)
 {
@@ -34,13 +26,10 @@ class ReportFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/vanquil-report-XXXXXX";
-        dir = mkdtemp(templ);
         std::filesystem::create_directories(dir / "scripts");
         std::filesystem::copy_file(std::filesystem::path(VANQUIL_TEST_DATA) / "report" / "demo.vqp", dir / "demo.vqp");
         ASSERT_TRUE(project.open(wxString((dir / "demo.vqp").wstring())));
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     Omrel::DateTime::GDateTime at(int second, int ms) const
     {
@@ -87,7 +76,8 @@ protected:
         add(umtError, L"1 script(s) failed", 3, 3);
     }
 
-    std::filesystem::path dir;
+    TempDir temp;
+    const std::filesystem::path& dir = temp.path;
     VqProject project;
     std::vector<std::unique_ptr<VqUserMessage>> messages;
 };

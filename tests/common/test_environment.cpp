@@ -1,6 +1,6 @@
 // Every test of this program runs with the toolkit initialised and with HOME and the XDG
 // folders pointing into a temporary folder, so that nothing touches the user's own files.
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <wx/init.h>

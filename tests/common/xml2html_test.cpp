@@ -1,6 +1,7 @@
 #include "vqxml2htmlconv.h"
 
 #include "omrellib/_exception.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,29 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace {
 
 const std::filesystem::path reportData = std::filesystem::path(VANQUIL_TEST_DATA) / "report";
 
-std::string readBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Xml2Html : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char templ[] = "/tmp/vanquil-page-XXXXXX";
-        dir = mkdtemp(templ);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::filesystem::path write(const std::string& name, const std::string& text)
     {
         const auto file = dir / name;
@@ -83,7 +68,8 @@ protected:
 
     static bool contains(const std::string& page, const std::string& part) { return page.find(part) != std::string::npos; }
 
-    std::filesystem::path dir;
+    TempDir temp;
+    const std::filesystem::path& dir = temp.path;
 };
 
 std::string maskFooterTime(const std::string& page)
@@ -95,8 +81,8 @@ std::string maskFooterTime(const std::string& page)
 
 TEST_F(Xml2Html, GoldenReportGivesTheGoldenPage)
 {
-    const std::string page = convert(readBytes(reportData / "golden_report.xml"));
-    EXPECT_EQ(maskFooterTime(page), readBytes(reportData / "golden_page.html"));
+    const std::string page = convert(readFile(reportData / "golden_report.xml"));
+    EXPECT_EQ(maskFooterTime(page), readFile(reportData / "golden_page.html"));
 }
 
 TEST_F(Xml2Html, OneFailedScript)
@@ -234,11 +220,11 @@ TEST_F(Xml2Html, MissingInputLeavesAnEmptyOutputFile)
 
 TEST_F(Xml2Html, OutputThatIsTheInputIsRefusedAndTheReportKept)
 {
-    const std::string text = readBytes(reportData / "golden_report.xml");
+    const std::string text = readFile(reportData / "golden_report.xml");
     const auto in = write("r.xml", text);
     std::filesystem::create_symlink(in, dir / "link.xml");
     VqXml2Html converter;
     for (const auto& out : {in, dir / "link.xml", dir / "." / "r.xml"})
         EXPECT_THROW(converter.process(in.wstring(), out.wstring()), Omrel::Exceptions::ExceptionBase);
-    EXPECT_EQ(readBytes(in), text);
+    EXPECT_EQ(readFile(in), text);
 }

@@ -2,7 +2,7 @@
 #include "omrellib/_debug.h"
 #include "omrellib/_vector.h"
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

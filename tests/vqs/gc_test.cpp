@@ -1,7 +1,7 @@
 #include "vqs/vqsobject.h"
 #include "vqs/vqsvalueimp.h"
 
-#include "../omrellib/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

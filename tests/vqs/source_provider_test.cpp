@@ -1,5 +1,5 @@
 // The cache of script texts: reading and decoding files, editor overrides, discards and edits.
-#include "../omrellib/temp_dir.h"
+#include "support/temp_dir.h"
 #include "script_fixture.h"
 
 #include "omrellib/_utf8.h"

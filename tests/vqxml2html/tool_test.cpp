@@ -1,4 +1,6 @@
 // vqxml2html run as a real program: its exit statuses, its messages and its trace log.
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,14 +14,6 @@ namespace {
 
 const std::filesystem::path reportData = std::filesystem::path(VANQUIL_TEST_DATA) / "report";
 
-std::string readBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string quote(const std::string& text)
 {
     std::string out = "'";
@@ -32,11 +26,8 @@ class Tool : public testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/vanquil-tool-XXXXXX";
-        dir = mkdtemp(templ);
         std::filesystem::copy_file(reportData / "golden_report.xml", dir / "report.xml");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Runs the tool with no display and a home of its own; the exit status.
     int run(const std::string& args)
@@ -49,10 +40,11 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string out() { return readBytes(dir / "stdout"); }
-    std::string err() { return readBytes(dir / "stderr"); }
+    std::string out() { return readFile(dir / "stdout"); }
+    std::string err() { return readFile(dir / "stderr"); }
 
-    std::filesystem::path dir;
+    TempDir temp;
+    const std::filesystem::path& dir = temp.path;
 };
 
 } // namespace
@@ -60,12 +52,12 @@ protected:
 TEST_F(Tool, ConvertsAndRewritesTheOutputEachTime)
 {
     ASSERT_EQ(run("-i report.xml -o page.html"), 0) << err();
-    const std::string page = readBytes(dir / "page.html");
+    const std::string page = readFile(dir / "page.html");
     EXPECT_NE(page.find("<h1>demo.vqp</h1>"), std::string::npos);
     EXPECT_EQ(out(), "");
     ASSERT_EQ(run("--input=report.xml --output=page.html"), 0) << err();
-    EXPECT_EQ(readBytes(dir / "page.html").size(), page.size());
-    const std::string log = readBytes(dir / "state" / "Vanquil" / "Logs" / "vqxml2hmtl.log");
+    EXPECT_EQ(readFile(dir / "page.html").size(), page.size());
+    const std::string log = readFile(dir / "state" / "Vanquil" / "Logs" / "vqxml2hmtl.log");
     EXPECT_NE(log.find("vqxml2html.exe, Build 3582"), std::string::npos);
 }
 
@@ -101,10 +93,10 @@ TEST_F(Tool, ConversionFailuresPrintTheirMessage)
 
 TEST_F(Tool, RefusesToWriteOverItsInput)
 {
-    const std::string before = readBytes(dir / "report.xml");
+    const std::string before = readFile(dir / "report.xml");
     EXPECT_EQ(run("-i report.xml -o ./report.xml"), 254);
     EXPECT_NE(out().find("is the input file"), std::string::npos);
-    EXPECT_EQ(readBytes(dir / "report.xml"), before);
+    EXPECT_EQ(readFile(dir / "report.xml"), before);
 }
 
 TEST_F(Tool, EscapedQuoteInAnArgumentIsRepaired)
@@ -122,7 +114,7 @@ TEST_F(Tool, PagesParseAsXmlButForTheNbspEntity)
         const std::string lint = "xmllint --noout " + quote((dir / "page.html").string()) + " 2>" +
                                  quote((dir / "lint").string());
         ASSERT_NE(std::system(lint.c_str()), -1);
-        std::istringstream lines(readBytes(dir / "lint"));
+        std::istringstream lines(readFile(dir / "lint"));
         for (std::string line; std::getline(lines, line);) {
             // xmllint prints the error, the offending line and a caret line for each problem.
             if (line.find("parser error") != std::string::npos) {

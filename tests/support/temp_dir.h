@@ -1,5 +1,5 @@
 #pragma once
-// A folder of its own for each test, removed afterwards.
+// A folder of its own for each test, removed afterwards, and whole-file reads for checking what was written.
 
 #include <filesystem>
 #include <fstream>
