@@ -45,6 +45,21 @@ void raiseTo(GDateTime& end, const GDateTime& time)
 
 } // namespace
 
+// Closes the groups of the old path from the first label that differs, then opens the rest of the new path.
+template <class Close, class Open>
+void changeGroups(const wxString& oldPath, const wxString& newPath, Close close, Open open)
+{
+    const std::vector<wxString> oldLabels = groupLabels(oldPath);
+    const std::vector<wxString> newLabels = groupLabels(newPath);
+    size_t i = 0;
+    while (i < oldLabels.size() && i < newLabels.size() && oldLabels[i] == newLabels[i])
+        ++i;
+    for (size_t k = i; k < oldLabels.size(); ++k)
+        close();
+    for (size_t k = i; k < newLabels.size(); ++k)
+        open(newLabels[k]);
+}
+
 wxString reportTime(const GDateTime& time)
 {
     return wxString::Format(L"%s.%03d", time.dateTime2str(L"yyyy-MM-dd HH:mm:ss"), time.msOfDay % 1000);
@@ -118,15 +133,9 @@ void VqLogResults::checkAndCreateGroup(const wxString& groupPath, const GDateTim
 {
     if (groupPath == lastGroupPath)
         return;
-    const std::vector<wxString> oldLabels = groupLabels(lastGroupPath);
-    const std::vector<wxString> newLabels = groupLabels(groupPath);
-    size_t i = 0;
-    while (i < oldLabels.size() && i < newLabels.size() && oldLabels[i] == newLabels[i])
-        ++i;
-    for (size_t k = i; k < oldLabels.size(); ++k)
-        closeGroup();
-    for (size_t k = i; k < newLabels.size(); ++k)
-        createChildGroup(newLabels[k], time);
+    changeGroups(
+        lastGroupPath, groupPath, [this] { closeGroup(); },
+        [this, &time](const wxString& label) { createChildGroup(label, time); });
     lastGroupPath = groupPath;
 }
 
@@ -258,15 +267,9 @@ void VqLogXmlWriter::checkAndOpenGroup(const wxString& groupPath)
 {
     if (groupPath == currentGroupPath)
         return;
-    const std::vector<wxString> oldLabels = groupLabels(currentGroupPath);
-    const std::vector<wxString> newLabels = groupLabels(groupPath);
-    size_t i = 0;
-    while (i < oldLabels.size() && i < newLabels.size() && oldLabels[i] == newLabels[i])
-        ++i;
-    for (size_t k = i; k < oldLabels.size(); ++k)
-        closeSection(L"Group");
-    for (size_t k = i; k < newLabels.size(); ++k)
-        openSection(L"Group Label=\"" + encodeXmlStr(newLabels[k]) + L"\"");
+    changeGroups(
+        currentGroupPath, groupPath, [this] { closeSection(L"Group"); },
+        [this](const wxString& label) { openSection(L"Group Label=\"" + encodeXmlStr(label) + L"\""); });
     currentGroupPath = groupPath;
 }
 

@@ -69,14 +69,6 @@ wxString statusText(int errors, int warnings)
     return L"<span class=\"STAT_PASS\">Pass</span>";
 }
 
-void addCounts(const XmlRptBaseNode& from, int& errors, int& warnings, int& actions, int& verifications)
-{
-    errors += from.errors;
-    warnings += from.warnings;
-    actions += from.actions;
-    verifications += from.verifications;
-}
-
 // Refuses an output path that names the input file, also through another path to it.
 void checkDistinctFiles(const std::wstring& xmlFile, const std::wstring& htmlFile)
 {
@@ -88,6 +80,18 @@ void checkDistinctFiles(const std::wstring& xmlFile, const std::wstring& htmlFil
 }
 
 } // namespace
+
+void XmlRptCounts::add(const XmlRptCounts& other, bool withScripts)
+{
+    errors += other.errors;
+    warnings += other.warnings;
+    actions += other.actions;
+    verifications += other.verifications;
+    if (withScripts) {
+        scripts += other.scripts;
+        passed += other.passed;
+    }
+}
 
 wxString formatDuration(const GDateTime& start, const GDateTime& end)
 {
@@ -172,9 +176,7 @@ std::unique_ptr<XmlRptBaseNode> XmlRptBaseNode::load(wxXmlNode* element, int lev
         auto group = std::make_unique<XmlRptGroup>(label.ToStdWstring(), level, nextId++);
         for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) {
             if (auto node = load(child, level + 1, nextId)) {
-                group->scripts += node->scripts;
-                group->passed += node->passed;
-                addCounts(*node, group->errors, group->warnings, group->actions, group->verifications);
+                group->add(*node, true);
                 group->children.push_back(std::move(node));
             }
         }
@@ -308,13 +310,11 @@ void XmlReport::load(wxXmlNode* report)
                 throw ExceptionBase(tag == L"Startup" ? L"Duplicate Startup tag." : L"Duplicate Shutdown tag.");
             part = std::make_unique<XmlRptStartup>(tag.ToStdWstring(), 0, nextId++, wxString());
             part->loadMessages(child);
-            addCounts(*part, errors, warnings, actions, verifications);
+            add(*part, false);
         } else if (tag == L"Scripts") {
             for (wxXmlNode* node = child->GetChildren(); node; node = node->GetNext()) {
                 if (auto loaded = XmlRptBaseNode::load(node, 0, nextId)) {
-                    scripts += loaded->scripts;
-                    passed += loaded->passed;
-                    addCounts(*loaded, errors, warnings, actions, verifications);
+                    add(*loaded, true);
                     nodes.push_back(std::move(loaded));
                 }
             }

@@ -15,7 +15,20 @@
 
 class wxXmlNode;
 
-class XmlRptBaseNode {
+// What a node, or the whole report, counts of its messages and scripts.
+struct XmlRptCounts {
+    int errors = 0;
+    int warnings = 0;
+    int actions = 0;
+    int verifications = 0;
+    int scripts = 0;
+    int passed = 0;
+
+    // Adds the message counts of another node; with scripts, its script counts too.
+    void add(const XmlRptCounts& other, bool withScripts);
+};
+
+class XmlRptBaseNode : public XmlRptCounts {
 public:
     XmlRptBaseNode(const std::wstring& name, int level, int id) : name(name), level(level), id(id) {}
     virtual ~XmlRptBaseNode() = default;
@@ -34,12 +47,6 @@ public:
     std::wstring name;
     int level;
     int id;  // unique within the page: links the statistics row to the details
-    int errors = 0;
-    int warnings = 0;
-    int actions = 0;
-    int verifications = 0;
-    int scripts = 0;
-    int passed = 0;
 
 protected:
     virtual bool isGroup() const { return false; }
@@ -99,7 +106,7 @@ protected:
     bool isGroup() const override { return true; }
 };
 
-class XmlReport {
+class XmlReport : public XmlRptCounts {
 public:
     void load(wxXmlNode* report);
     void writeHtml(wxOutputStream* out) const;
@@ -111,12 +118,6 @@ public:
     std::unique_ptr<XmlRptStartup> startup;
     std::unique_ptr<XmlRptStartup> shutdown;
     std::vector<std::unique_ptr<XmlRptBaseNode>> nodes;
-    int errors = 0;
-    int warnings = 0;
-    int actions = 0;
-    int verifications = 0;
-    int scripts = 0;
-    int passed = 0;
 };
 
 class VqXml2Html {
