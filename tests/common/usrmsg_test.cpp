@@ -1,6 +1,8 @@
 #include "vqusrmsg.h"
 
 #include "omrellib/_exception.h"
+#include "vqs/vqslexerpos.h"
+#include "vqs/vqssourceprovider.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,18 @@ TEST(UserMessage, WithoutPositionOrNode)
     EXPECT_TRUE(message.hierarchyPath.empty());
     EXPECT_FALSE(message.scriptFile.IsOk());
     EXPECT_EQ(message.code, 1);
+}
+
+TEST(UserMessage, PositionGivesFileZeroBasedLineAndColumn)
+{
+    const std::wstring file = L"/scripts/message_position.vqs";
+    Omrel::VQS::vqsSourceProvider.overrideFileContent(file, L"var a;\r\n  verify(a);\n");
+    const Omrel::VQS::VqsLexerPosUnmanaged pos(10, file);
+    VqUserMessage message(umtError, 0, L"failed", &pos, VqProjectNode());
+    EXPECT_EQ(message.fileName, file);
+    EXPECT_EQ(message.line, 1);
+    EXPECT_EQ(message.col, 2);
+    Omrel::VQS::vqsSourceProvider.discardFileContent(file);
 }
 
 TEST(UserMessage, ReadingConstructorKeepsTheReportLine)
