@@ -8,6 +8,7 @@
 // the writer side of one shared lock. Queries take the reader side themselves, but the pointers
 // they answer stay valid only while the maps do not change: a caller that keeps a description,
 // walks a parent chain or reads the public members holds a ReadGuard for the whole of it.
+// A thread never changes the environment while it holds a ReadGuard (it would wait for itself).
 
 #include "omrellib/_btree.h"
 #include "omrellib/_vector.h"
