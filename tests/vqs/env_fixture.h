@@ -4,7 +4,7 @@
 
 #include "vqs/vqsenv.h"
 
-#include "../omrellib/temp_dir.h"
+#include "support/temp_dir.h"
 #include "omrellib/_debug.h"
 #include "omrellib/_utf8.h"
 
