@@ -1,5 +1,7 @@
 #include "vqs/vqsarray.h"
+#include "vqs/vqsdate.h"
 #include "vqs/vqsprimitive.h"
+#include "vqs/vqsregexp.h"
 #include "vqs/vqsrti.h"
 #include "vqs/vqsstring.h"
 
@@ -9,11 +11,15 @@ namespace Omrel::VQS {
 // Math, Date, UIDUtil, FileStream, CSVStream; each class takes its place here as it is built.
 void vqsRegisterAllClasses()
 {
+    // The foundation library has taken the zone offset by now; scripts have not started.
+    VqsDateImp::init();
     vqsObjectClass.registerClass();
     vqsStringClass.registerClass();
+    vqsRegExpClass.registerClass();
     vqsArrayClass.registerClass();
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
+    vqsDateClass.registerClass();
 }
 
 } // namespace Omrel::VQS
