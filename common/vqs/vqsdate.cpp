@@ -5,6 +5,7 @@
 #include "omrellib/_floordiv.h"
 #include "omrellib/_wformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -97,11 +98,13 @@ bool dateFromTimeValue(long long timeValue, GDateTime& utc)
 
 bool dateFromTimeValue(double timeValue, GDateTime& utc)
 {
-    // The calendar's bounds lie well inside the 64-bit range, so the test comes before the cast.
+    // The test comes before the cast, which is defined only within the 64-bit range. Time values
+    // this far out are not all exact doubles: the clamp keeps the calendar's last millisecond,
+    // whose double rounds up, readable.
     const double whole = std::trunc(timeValue);
     if (!(whole >= static_cast<double>(firstTimeValue()) && whole <= static_cast<double>(lastTimeValue())))
         return false;
-    return dateFromTimeValue(static_cast<long long>(whole), utc);
+    return dateFromTimeValue(std::clamp(static_cast<long long>(whole), firstTimeValue(), lastTimeValue()), utc);
 }
 
 bool truncatedToInt(double value, int& out)

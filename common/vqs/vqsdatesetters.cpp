@@ -23,10 +23,11 @@ long long unitMs(VqsDateImp::Part part)
 
 // The part moves by the difference between the value and its current value, so values out of the
 // part's range roll over into the neighbouring units (hour 25 is one o'clock of the next day).
-// A difference that is not a number, or a move beyond the calendar, changes nothing.
+// The value is truncated before the difference is taken: setHours(2.9) is two o'clock from any hour.
+// A value that is not a number, or a move beyond the calendar, changes nothing.
 VqsValue VqsDateImp::movePart(Part part, bool utc, double value)
 {
-    const double difference = std::trunc(value - readPart(part, utc));
+    const double difference = std::trunc(value) - readPart(part, utc);
     if (part == month || part == fullYear) {
         // Months and years are moved on the calendar that the setter speaks of: a local setter on
         // the local date, so that near a month's end the UTC date's month does not decide the day.
