@@ -6,6 +6,7 @@
 
 #include <tcl.h>
 
+#include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -64,11 +65,7 @@ namespace {
 // The engine's state for the calling thread, made on first use and wound up when the thread ends.
 class ThreadEngine {
 public:
-    ThreadEngine()
-    {
-        static std::once_flag started;
-        std::call_once(started, [] { Tcl_FindExecutable(nullptr); });
-    }
+    ThreadEngine() { VqsCompiledRegExp::startEngine(); }
     ~ThreadEngine()
     {
         home->end();
@@ -140,6 +137,17 @@ std::wstring compileError(Tcl_Obj* pattern, int flags)
 }
 
 } // namespace
+
+void VqsCompiledRegExp::startEngine()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        // Tcl sets LC_CTYPE from the environment as it starts; the process keeps its own.
+        const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+        Tcl_FindExecutable(nullptr);
+        std::setlocale(LC_CTYPE, ctype.c_str());
+    });
+}
 
 VqsCompiledRegExp::VqsCompiledRegExp(const std::wstring& pattern, int flags) : m_Home(threadEngine().home)
 {

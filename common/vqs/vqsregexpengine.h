@@ -33,6 +33,10 @@ public:
     // A newline ends lines: "." and negated brackets skip it, "^" and "$" match beside it.
     static constexpr int newlineSensitive = 2;
 
+    // Starts the engine once for the process; compiling starts it too, but start-up, while no
+    // other thread runs, is the safe time, because starting touches the process's locale.
+    static void startEngine();
+
     VqsCompiledRegExp(const std::wstring& pattern, int flags);
     ~VqsCompiledRegExp();
     VqsCompiledRegExp(const VqsCompiledRegExp&) = delete;

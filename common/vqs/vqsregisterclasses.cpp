@@ -2,6 +2,7 @@
 #include "vqs/vqsdate.h"
 #include "vqs/vqsprimitive.h"
 #include "vqs/vqsregexp.h"
+#include "vqs/vqsregexpengine.h"
 #include "vqs/vqsrti.h"
 #include "vqs/vqsstring.h"
 
@@ -13,6 +14,7 @@ void vqsRegisterAllClasses()
 {
     // The foundation library has taken the zone offset by now; scripts have not started.
     VqsDateImp::init();
+    VqsCompiledRegExp::startEngine();
     vqsObjectClass.registerClass();
     vqsStringClass.registerClass();
     vqsRegExpClass.registerClass();

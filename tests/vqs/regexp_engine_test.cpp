@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <future>
 #include <thread>
 
@@ -103,4 +104,12 @@ TEST(RegExpEngine, PatternsReleasedElsewhereAreFreedByTheirThread)
     VqsCompiledRegExp* orphan = nullptr;
     std::thread([&] { orphan = new VqsCompiledRegExp(L"o", 0); }).join();
     delete orphan;
+}
+
+TEST(RegExpEngine, StartingTheEngineLeavesTheProcessLocale)
+{
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    VqsCompiledRegExp::startEngine();
+    const VqsCompiledRegExp pattern(L"x", 0);
+    EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before);
 }
