@@ -40,21 +40,25 @@ public:
     void freeReleased()
     {
         std::lock_guard guard(lock);
-        for (Tcl_Obj* pattern : released)
-            Tcl_DecrRefCount(pattern);
-        released.clear();
+        freeLocked();
     }
 
+    // On the home thread as it ends.
     void end()
     {
         std::lock_guard guard(lock);
-        for (Tcl_Obj* pattern : released)
-            Tcl_DecrRefCount(pattern);
-        released.clear();
+        freeLocked();
         ended = true;
     }
 
 private:
+    void freeLocked()
+    {
+        for (Tcl_Obj* pattern : released)
+            Tcl_DecrRefCount(pattern);
+        released.clear();
+    }
+
     std::mutex lock;
     std::vector<Tcl_Obj*> released;
     bool ended = false;
