@@ -1,5 +1,8 @@
 #include "vqs/vqsarray.h"
+#include "vqs/vqsdate.h"
 #include "vqs/vqsprimitive.h"
+#include "vqs/vqsregexp.h"
+#include "vqs/vqsregexpengine.h"
 #include "vqs/vqsrti.h"
 #include "vqs/vqsstring.h"
 
@@ -9,11 +12,16 @@ namespace Omrel::VQS {
 // Math, Date, UIDUtil, FileStream, CSVStream; each class takes its place here as it is built.
 void vqsRegisterAllClasses()
 {
+    // The foundation library has taken the zone offset by now; scripts have not started.
+    VqsDateImp::init();
+    VqsCompiledRegExp::startEngine();
     vqsObjectClass.registerClass();
     vqsStringClass.registerClass();
+    vqsRegExpClass.registerClass();
     vqsArrayClass.registerClass();
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
+    vqsDateClass.registerClass();
 }
 
 } // namespace Omrel::VQS
