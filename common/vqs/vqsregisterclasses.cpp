@@ -1,7 +1,10 @@
 #include "vqs/vqsarray.h"
+#include "vqs/vqsglobal.h"
+#include "vqs/vqsmath.h"
 #include "vqs/vqsprimitive.h"
 #include "vqs/vqsrti.h"
 #include "vqs/vqsstring.h"
+#include "vqs/vqsuidutil.h"
 
 namespace Omrel::VQS {
 
@@ -12,8 +15,11 @@ void vqsRegisterAllClasses()
     vqsObjectClass.registerClass();
     vqsStringClass.registerClass();
     vqsArrayClass.registerClass();
+    vqsGlobalClass.registerClass();
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
+    vqsMathClass.registerClass();
+    vqsUIDUtilClass.registerClass();
 }
 
 } // namespace Omrel::VQS
