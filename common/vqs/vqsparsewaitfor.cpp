@@ -21,7 +21,8 @@ void VqsParserImp::parseWaitFor(ParseMode mode, VqsValue& value)
         m_Lexer->getPosition(conditionPos);
     next();
     const auto start = std::chrono::steady_clock::now();
-    const double timeoutMs = static_cast<double>(globalImp()->getWaitTimeout(m_Parser));
+    // Only an executed wait needs it; skipped text must read past a wait whatever the timeout holds.
+    const double timeoutMs = mode == pmExecute ? static_cast<double>(globalImp()->getWaitTimeout(m_Parser)) : 0;
     int pauseMs = firstPauseMs;
     for (;;) {
         VqsValueRef condition;
@@ -33,8 +34,10 @@ void VqsParserImp::parseWaitFor(ParseMode mode, VqsValue& value)
             value = VqsValue(true);
             return;
         }
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-        if (elapsed.count() > timeoutMs) {
+        // Whole milliseconds, as a stopwatch counts them: a timeout of 0 still allows a second attempt.
+        const auto elapsedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (static_cast<double>(elapsedMs) > timeoutMs) {
             reportExecStep(pmExecute, VqsParser::skWaitForTimeout);
             value = VqsValue(false);
             return;
