@@ -2,6 +2,7 @@
 
 #include "omrellib/_misc.h"
 #include "vqs/vqserrorbase.h"
+#include "vqs/vqsglobal.h"
 
 namespace Omrel::VQS {
 
@@ -28,17 +29,10 @@ void reportUndefined(VqsRuntimeErrorObserver* observer, const std::wstring& name
 
 bool VqsParserImp::getVarValue(const std::wstring& name, VqsValue& out) const
 {
-    return readAtParser(this, [&] {
-        if (m_Locals && m_Locals->hasProperty(name)) {
-            out = m_Locals->getProperty(m_Parser, name);
-            return true;
-        }
-        if (m_Global.hasProperty(name)) {
-            out = m_Global.getProperty(m_Parser, name);
-            return true;
-        }
-        return false;
-    });
+    // Both scopes are plain objects whose reads have no side effects: one look-up each.
+    if (m_Locals && static_cast<const VqsObjectImp*>(m_Locals->getImp())->findProperty(name, out))
+        return true;
+    return globalImp()->findProperty(name, out);
 }
 
 void VqsParserImp::setVarValue(const std::wstring& name, const VqsValue& value, bool declare)
