@@ -1,6 +1,7 @@
 // Variables, operators, member access, calls and literals, run as scripts.
 
 #include "interp_fixture.h"
+#include "vqs/vqsanalyse.h"
 #include "vqs/vqserror.h"
 #include "vqs/vqserrorregister.h"
 #include "vqs/vqssignals.h"
@@ -272,4 +273,15 @@ TEST(InterpExpr, RecordingObserverGoesOnAfterErrors)
     s.run();
     ASSERT_GE(observer.m_Errors.size(), 1u);
     EXPECT_EQ(observer.m_Errors[0].message, L"Expression expected");
+}
+
+TEST(InterpExpr, AnalysisDeclaresWhatItAssignsAndReportsNoValueErrors)
+{
+    ErrorRegisterObserver observer;
+    Interp s(L"fresh = 1; var r = null * 2; nofunc(); include \"missing.vqs\";", &observer);
+    VqsAnalyseStruct analysis;
+    s.parser.analyse(analysis);
+    EXPECT_TRUE(observer.m_Errors.empty());
+    EXPECT_TRUE(s.has(L"fresh"));
+    EXPECT_TRUE(s.global(L"r").isEmpty());
 }

@@ -181,3 +181,15 @@ TEST(InterpStmt, ThrowAndReturnErrors)
     EXPECT_EQ(Interp(L"throw ;").error(), L"Expression expected");
     EXPECT_EQ(logOf(L"if (false) return 1; log = \"ok\";"), L"ok");
 }
+
+TEST(InterpStmt, ACatchClauseThatReceivesAnExceptionIsAStep)
+{
+    static std::vector<int> offsets;
+    offsets.clear();
+    const std::wstring text = L"try { throw 1; } catch (e) { }";
+    Interp s(text);
+    s.parser.setExecCallback([](VqsParser*, const VqsLexerPosBase& pos, int) { offsets.push_back(pos.m_Offset); });
+    s.run();
+    const int paren = static_cast<int>(text.find(L"(e)"));
+    EXPECT_EQ(std::count(offsets.begin(), offsets.end(), paren), 1);
+}
