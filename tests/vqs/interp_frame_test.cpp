@@ -229,3 +229,25 @@ TEST(InterpFrame, EvaluateExprReadsOneAssignmentExpression)
     EXPECT_EQ(s.parser.evaluateExpr().toNumber(), 8);
     EXPECT_EQ(s.num(L"x"), 8);
 }
+
+TEST(InterpFrame, APausedRunFollowsAnEditOfItsScript)
+{
+    // The edit comes in while the run is held in the callback, as a paused debugging run is, at the
+    // first run of the loop body (offset 29).
+    static Interp* running = nullptr;
+    static bool edited = false;
+    edited = false;
+    const std::wstring text = L"var n = 0;\nwhile (n < 3) {\n  n = n + 1;\n}\nvar after = n;";
+    Interp s(text);
+    running = &s;
+    s.parser.setExecCallback([](VqsParser* parser, const VqsLexerPosBase& pos, int) {
+        if (edited || pos.m_Offset != 29)
+            return;
+        edited = true;
+        std::lock_guard lock(parser->lexerMutex());
+        EXPECT_TRUE(vqsSourceProvider.contentChanged(running->name, 0, 0, L"// inserted\n"));
+    });
+    s.run();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(s.num(L"after"), 3);
+}
