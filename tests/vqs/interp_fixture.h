@@ -6,6 +6,7 @@
 #include "test_parser.h"
 #include "vqs/vqsparser.h"
 #include "vqs/vqsscriptthread.h"
+#include "vqs/vqsvalueimp.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ public:
     ~Interp()
     {
         owned.reset();
+        // As after every run: objects in cycles go only through the collector.
+        vqsComplexValueManager.GC();
         stream.setFileName(L"");
         vqsSourceProvider.discardFileContent(name);
     }
