@@ -58,8 +58,10 @@ public:
     const VqsLexerPosUnmanagedList* getCurCallArgsPos() const;
 
     // Held by the owning thread while it parses, released while the execution callback runs and
-    // while a waitfor sleeps. Whoever moves this parser's lexer from another thread (an edit of
-    // the script pushed into the source provider) takes it first, so the move never meets a read.
+    // while a waitfor sleeps. Another thread that moves this parser's lexer (an edit of the script
+    // pushed into the source provider) or reads it takes it first, before the provider's lock, so
+    // it never meets the owner half-way through a token. To reach an analysing parser quickly,
+    // set its execution flag first: the pass ends at its next statement and lets go.
     std::recursive_mutex& lexerMutex();
 
 private:
