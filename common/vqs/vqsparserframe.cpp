@@ -218,24 +218,13 @@ void VqsParserImp::giveErrorMsg(const std::wstring& text)
     m_Observer->SyntaxError(text.c_str());
 }
 
-void VqsParserImp::giveWarning(const wchar_t* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::wstring text = vformatWide(format, args);
-    va_end(args);
-    if (text.size() > maxMessageLength)
-        text.resize(maxMessageLength);
-    m_Observer->Warning(text.c_str());
-}
-
 bool VqsParserImp::eatToken(Token token)
 {
     if (cur() == token) {
         next();
         return true;
     }
-    giveErrorMsg(VqsLexer::token2str(token) + L" expected");
+    giveError(L"%s expected", VqsLexer::token2str(token).c_str());
     return false;
 }
 

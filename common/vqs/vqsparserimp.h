@@ -42,7 +42,6 @@ public:
     void reportExecStep(ParseMode mode, int kind);
     void giveError(const wchar_t* format, ...);
     void giveErrorMsg(const std::wstring& text);
-    void giveWarning(const wchar_t* format, ...);
     bool eatToken(Token token);
     void errorExprExpected();
     VqsLexerPosBase tokenStart() const;
