@@ -144,11 +144,6 @@ bool VqsParserImp::parseMemberExpr(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
-bool VqsParserImp::parseLHSExpr(VqsValueRef& ref, ParseMode mode)
-{
-    return parseMemberExpr(ref, mode);
-}
-
 bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Token token)
 {
     switch (token) {

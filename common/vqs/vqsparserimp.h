@@ -96,7 +96,6 @@ public:
 
     // Member access, calls, literals.
     bool parseArrowExpr(VqsValueRef& ref, ParseMode mode);
-    bool parseLHSExpr(VqsValueRef& ref, ParseMode mode);
     bool parsePrimaryExpr(VqsValueRef& ref, ParseMode mode);
     bool parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Token token);
     bool parseArguments(VqsValue& base, const std::wstring& name, VqsValueVector& args, ParseMode mode);
