@@ -1,10 +1,13 @@
 #include "vqs/vqsarray.h"
 #include "vqs/vqsdate.h"
+#include "vqs/vqsglobal.h"
+#include "vqs/vqsmath.h"
 #include "vqs/vqsprimitive.h"
 #include "vqs/vqsregexp.h"
 #include "vqs/vqsregexpengine.h"
 #include "vqs/vqsrti.h"
 #include "vqs/vqsstring.h"
+#include "vqs/vqsuidutil.h"
 
 namespace Omrel::VQS {
 
@@ -19,9 +22,12 @@ void vqsRegisterAllClasses()
     vqsStringClass.registerClass();
     vqsRegExpClass.registerClass();
     vqsArrayClass.registerClass();
+    vqsGlobalClass.registerClass();
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
+    vqsMathClass.registerClass();
     vqsDateClass.registerClass();
+    vqsUIDUtilClass.registerClass();
 }
 
 } // namespace Omrel::VQS
