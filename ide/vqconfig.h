@@ -1,0 +1,59 @@
+#pragma once
+// The user's runner, recorder, editor and update settings, kept in the preferences file between
+// runs of the program. Every read has a default; an absent or unreadable value falls back to it.
+
+#include <wx/string.h>
+
+#include <cstdint>
+
+enum LaunchKind : int32_t { lkDefault = 0, lkMicrosoftIE = 1, lkFirefox = 2, lkSafari = 3, lkCustom = 4 };
+
+struct Preferences {
+    LaunchKind launchKind = lkDefault;
+    wxString customLaunch;
+    wxString adlExePath;
+    bool markReadOnly = false;
+    bool autoSaveOnRun = false;
+    bool breakErrors = false;
+    bool animate = false;
+    bool oneWindow = false;
+    bool showResultsOnTestComplete = false;
+    bool recordCheckPoint = false;
+    bool scriptInsertAtCurrent = false;
+    bool verboseLocator = false;
+    bool useComponentId = false;
+    bool autoCheckEnable = false;
+    int32_t autoCheckInterval = 0;  // days
+    wxString lastCheckDate;         // "%Y-%m-%d" or empty
+    int32_t ignoreUpToBuildNum = 0;
+};
+
+struct EditorPreferences {
+    bool createBackup = false;
+    bool syntaxHighlight = false;
+    bool undoAfterSave = false;
+    bool cursorThroughTabs = false;
+    bool backspaceUnindent = false;
+    bool useTab = false;
+    bool autoIndent = false;
+    bool lineNumbers = false;
+    bool findTextAtCursorPosition = false;
+    bool autoCheckSyntax = false;
+    bool autoCodeComplete = false;
+    int32_t tabSize = 0;  // columns
+    wxString fontName;
+    int32_t fontSize = 0;  // points
+};
+
+extern Preferences prefs;
+extern EditorPreferences editPrefs;
+
+bool loadPreferences(Preferences& p, EditorPreferences& e);
+bool savePreferences(Preferences& p, EditorPreferences& e);
+// Writes only the last check date and the build the user ignores.
+bool saveUpdateOptions(Preferences& p);
+bool resetUpdateIgnoreUpToBuildNum();
+bool setUpdateIgnoreUpToBuildNum(int32_t build);
+// The installation identifier, created and stored on first use.
+bool getUid(wxString& uid);
+std::wstring findADLExePath();

@@ -1,0 +1,176 @@
+// The preferences store against a preferences file in a temporary home folder.
+
+#include "ide/vqconfig.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+        setenv("HOME", home.path.c_str(), 1);
+    }
+    void TearDown() override { setenv("HOME", oldHome.c_str(), 1); }
+
+    std::filesystem::path file() const { return home / ".Vanquil 3"; }
+    void writeFile(const std::string& text) const { std::ofstream(file()) << text; }
+
+    TempDir home;
+    std::string oldHome;
+};
+
+TEST_F(PreferencesTest, MissingFileGivesEveryDefault)
+{
+    Preferences p;
+    EditorPreferences e;
+    EXPECT_TRUE(loadPreferences(p, e));
+    EXPECT_EQ(p.launchKind, lkDefault);
+    EXPECT_EQ(p.customLaunch, L"");
+    EXPECT_EQ(p.adlExePath, L"/Applications/Adobe Flex Builder 3/sdks/3.2.0/bin/adl");
+    EXPECT_TRUE(p.markReadOnly && p.autoSaveOnRun && p.breakErrors && p.animate && p.oneWindow &&
+                p.showResultsOnTestComplete && p.recordCheckPoint && p.scriptInsertAtCurrent && p.autoCheckEnable);
+    EXPECT_FALSE(p.verboseLocator || p.useComponentId);
+    EXPECT_EQ(p.autoCheckInterval, 7);
+    EXPECT_EQ(p.lastCheckDate, L"");
+    EXPECT_EQ(p.ignoreUpToBuildNum, 3582);
+    EXPECT_FALSE(e.createBackup || e.backspaceUnindent || e.useTab);
+    EXPECT_TRUE(e.syntaxHighlight && e.undoAfterSave && e.cursorThroughTabs && e.autoIndent && e.lineNumbers &&
+                e.findTextAtCursorPosition && e.autoCheckSyntax && e.autoCodeComplete);
+    EXPECT_EQ(e.tabSize, 4);
+    EXPECT_EQ(e.fontName, L"Monaco");
+    EXPECT_EQ(e.fontSize, 11);
+    EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(PreferencesTest, SaveThenLoadGivesEveryFieldBack)
+{
+    Preferences p;
+    EditorPreferences e;
+    loadPreferences(p, e);
+    p.launchKind = lkCustom;
+    p.customLaunch = L"run-app --url=$URL %HOME% C:\\path\\$x";
+    p.adlExePath = L"/opt/sdk/bin/adl";
+    p.markReadOnly = false;
+    p.breakErrors = false;
+    p.animate = false;
+    p.verboseLocator = true;
+    p.autoCheckInterval = 30;
+    p.lastCheckDate = L"2026-12-01";
+    p.ignoreUpToBuildNum = 4000;
+    e.cursorThroughTabs = false;
+    e.useTab = true;
+    e.tabSize = 8;
+    e.fontName = L"DejaVu Sans Mono";
+    e.fontSize = 13;
+    savePreferences(p, e);
+
+    Preferences q;
+    EditorPreferences f;
+    loadPreferences(q, f);
+    EXPECT_EQ(q.launchKind, lkCustom);
+    EXPECT_EQ(q.customLaunch.ToStdString(), p.customLaunch.ToStdString());
+    EXPECT_EQ(q.adlExePath, p.adlExePath);
+    EXPECT_FALSE(q.markReadOnly);
+    EXPECT_FALSE(q.breakErrors);
+    EXPECT_FALSE(q.animate);
+    EXPECT_TRUE(q.oneWindow);
+    EXPECT_TRUE(q.verboseLocator);
+    EXPECT_EQ(q.autoCheckInterval, 30);
+    EXPECT_EQ(q.lastCheckDate, L"2026-12-01");
+    EXPECT_EQ(q.ignoreUpToBuildNum, 4000);
+    EXPECT_FALSE(f.cursorThroughTabs);
+    EXPECT_TRUE(f.useTab);
+    EXPECT_EQ(f.tabSize, 8);
+    EXPECT_EQ(f.fontName, L"DejaVu Sans Mono");
+    EXPECT_EQ(f.fontSize, 13);
+    const std::string text = readFile(file());
+    EXPECT_NE(text.find("[Runner]\nLaunch=Custom\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MarkReadOnly=0"), std::string::npos) << text;
+}
+
+TEST_F(PreferencesTest, LaunchTextIsMatchedWithoutCase)
+{
+    const struct {
+        const char* text;
+        LaunchKind before;
+        LaunchKind after;
+    } cases[] = {
+        {"firefox", lkDefault, lkFirefox},  {"SAFARI", lkDefault, lkSafari}, {"microsoftie", lkCustom, lkMicrosoftIE},
+        {"Opera", lkDefault, lkDefault},    {"Opera", lkCustom, lkCustom},   {"custom", lkDefault, lkCustom},
+    };
+    for (const auto& c : cases) {
+        writeFile(std::string("[Runner]\nLaunch=") + c.text + "\n");
+        Preferences p;
+        EditorPreferences e;
+        p.launchKind = c.before;
+        loadPreferences(p, e);
+        EXPECT_EQ(p.launchKind, c.after) << c.text;
+    }
+}
+
+TEST_F(PreferencesTest, UnreadableNumbersAndFlagsFallBackToTheirDefaults)
+{
+    writeFile("[Runner]\nBreakErrors=yes\nAnimate=0\nMarkReadOnly=7\n[Editor]\nTabSize=2.5\nFontSize=x\nUseTab= 1 \n");
+    Preferences p;
+    EditorPreferences e;
+    loadPreferences(p, e);
+    EXPECT_TRUE(p.breakErrors);
+    EXPECT_FALSE(p.animate);
+    EXPECT_TRUE(p.markReadOnly);
+    EXPECT_EQ(e.tabSize, 4);
+    EXPECT_EQ(e.fontSize, 11);
+    EXPECT_TRUE(e.useTab);
+}
+
+TEST_F(PreferencesTest, HandWrittenEnvironmentReferenceIsExpanded)
+{
+    setenv("VANQUIL_TEST_BROWSER", "/usr/bin/browser", 1);
+    writeFile("[Runner]\nCustomLaunch=$VANQUIL_TEST_BROWSER --new\n");
+    Preferences p;
+    EditorPreferences e;
+    loadPreferences(p, e);
+    EXPECT_EQ(p.customLaunch, L"/usr/bin/browser --new");
+}
+
+TEST_F(PreferencesTest, UpdateOptionsLeaveTheOtherKeysAlone)
+{
+    writeFile("[Runner]\nLaunch=Firefox\nBreakErrors=0\n[Updates]\nIgnoreUpToBuildNum=5000\n");
+    Preferences p;
+    p.lastCheckDate = L"2026-11-30";
+    p.ignoreUpToBuildNum = 4100;
+    saveUpdateOptions(p);
+    Preferences q;
+    EditorPreferences e;
+    loadPreferences(q, e);
+    EXPECT_EQ(q.launchKind, lkFirefox);
+    EXPECT_FALSE(q.breakErrors);
+    EXPECT_EQ(q.lastCheckDate, L"2026-11-30");
+    EXPECT_EQ(q.ignoreUpToBuildNum, 4100);
+
+    EXPECT_TRUE(setUpdateIgnoreUpToBuildNum(6000));
+    EXPECT_EQ(prefs.ignoreUpToBuildNum, 6000);
+    EXPECT_TRUE(resetUpdateIgnoreUpToBuildNum());
+    loadPreferences(q, e);
+    EXPECT_EQ(q.ignoreUpToBuildNum, 3582);
+    EXPECT_EQ(q.launchKind, lkFirefox);
+}
+
+TEST_F(PreferencesTest, UidIsCreatedOnceAndKept)
+{
+    wxString first;
+    ASSERT_TRUE(getUid(first));
+    EXPECT_EQ(first.length(), 36u);
+    wxString second;
+    getUid(second);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(readFile(file()).find("Uid=" + first.ToStdString()), std::string::npos);
+}
+
+} // namespace
