@@ -1,15 +1,19 @@
 #include "vqs/vqsenverror.h"
 
 #include "omrellib/_debug.h"
+#include "vqs/vqsrunnerlink.h"
 
 DBG_UNIT_REGISTER()
 
 namespace Omrel::VQS {
 
-// There is no runner yet to turn this into a user message: the trace log is the only reader.
+// At start-up there is no runner yet, and the trace log is the only reader.
 void loadEnvError(const std::wstring& path)
 {
-    DBG_TRACE(L"Cannot load environment file " + path);
+    const std::wstring text = L"Cannot load environment file " + path;
+    DBG_TRACE(text);
+    if (VqsRunnerLink* link = vqsRunnerLink())
+        link->writeUserMessage(vmtError, text, nullptr);
 }
 
 } // namespace Omrel::VQS

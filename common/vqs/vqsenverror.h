@@ -5,7 +5,7 @@
 
 namespace Omrel::VQS {
 
-// Reports "Cannot load environment file " + path.
+// Traces "Cannot load environment file " + path and, once the runner exists, reports it as an Error.
 void loadEnvError(const std::wstring& path);
 
 } // namespace Omrel::VQS

@@ -85,6 +85,19 @@ void VqsGlobalImp::startingRun()
     execDelayMs = 0;
 }
 
+void VqsGlobalImp::addGlobalVals(const Containers::Map<std::wstring, std::wstring>& names)
+{
+    for (Containers::Map<std::wstring, std::wstring>::Iterator it(names); !it.atEnd; it++) {
+        globalVals.remove(it.key());
+        globalVals.insert(it.key(), VqsValue(it.data()));
+    }
+}
+
+void VqsGlobalImp::cleanGlobalVals()
+{
+    globalVals.clear();
+}
+
 ErrorMode VqsGlobalImp::getErrorMode(ErrorModeOperation operation)
 {
     DBG_ASSERT(operation>=0 && operation<OP_COUNT);

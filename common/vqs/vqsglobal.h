@@ -41,6 +41,9 @@ public:
     // The first script of a run: error modes back to EM_NOTHROW, no execution delay, the timer at 0.
     static void startingRun();
     static ErrorMode getErrorMode(ErrorModeOperation operation);
+    // The project-global value map: predefined variables as String values, replacing entries of the same name.
+    static void addGlobalVals(const Containers::Map<std::wstring, std::wstring>& names);
+    static void cleanGlobalVals();
 
     static ErrorMode errorModes[OP_COUNT];
     static int32_t execDelayMs;
