@@ -1,0 +1,121 @@
+#include "runner/scriptthread.h"
+
+#include "ide/vqconfig.h"
+#include "omrellib/_assert.h"
+#include "omrellib/_debug.h"
+#include "runner/vqrunner.h"
+#include "vqproject.h"
+#include "vqprojectdp.h"
+#include "vqs/vqslexer.h"
+#include "vqs/vqsscriptthread.h"
+#include "vqs/vqssignals.h"
+#include "vqs/vqsvalueimp.h"
+
+DBG_UNIT_REGISTER()
+
+using namespace Omrel::VQS;
+
+ScriptThread::~ScriptThread()
+{
+    wait();
+}
+
+bool ScriptThread::start(const wchar_t* path)
+{
+    boost::lock_guard<boost::recursive_mutex> lock(mutex);
+    DBG_ASSERT(thread==0 || !thread->joinable());
+    file = path;
+    boost::thread::attributes attributes;
+    attributes.set_stack_size(vqsScriptStackSize);
+    thread = std::make_unique<boost::thread>(attributes, [this] { doEntry(); });
+    return thread != nullptr;
+}
+
+bool ScriptThread::running()
+{
+    boost::lock_guard<boost::recursive_mutex> lock(mutex);
+    return thread && thread->joinable();
+}
+
+void ScriptThread::wait()
+{
+    boost::thread* joining = nullptr;
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(mutex);
+        if (thread && thread->joinable())
+            joining = thread.get();
+    }
+    // Outside the lock, so that running() stays callable while the main thread waits.
+    if (joining)
+        joining->join();
+}
+
+namespace {
+
+int currentLine(VqsParser& parser)
+{
+    return parser.tokenStartPosition().getLineNum() + 1;
+}
+
+} // namespace
+
+int ScriptThread::doEntry()
+{
+    DBG_TRACE(L"Script thread started.");
+    VqRunnerBase& r = *runner;
+    VqsValue result;
+    if (r.abortAnalysis)
+        r.abortAnalysis();
+    try {
+        r.setInputStreamFile(file.c_str());
+        r.parser.clearVars();
+        const wxString dir = r.projectProvider ? r.projectProvider->project->dir : wxString();
+        r.parser.setIncludePath(dir.ToStdWstring());
+        r.lastBreakLine = -1;
+        r.setCurFilePath(L"");
+        r.errorInScript = false;
+        r.parser.run(result);
+        if (!r.errorInScript)
+            ++r.scriptsSucceeded;
+    } catch (const VqsAssertException&) {
+        DBG_TRACE(L"Assertion on line %d", currentLine(r.parser));
+    } catch (const VqErrorLimit&) {
+        DBG_TRACE(L"Error limit exceed.");
+        r.writeUserMessage(umtError, L"Error limit exceed. Terminating...", 0);
+        r.errorLimitReached = true;
+    } catch (const VqsTerminateException&) {
+        DBG_TRACE(L"Terminated on line %d", currentLine(r.parser));
+    } catch (const VqsThrowSignal& e) {
+        DBG_TRACE(L"Unhandled exception catched");
+        registerRuntimeError(e.message, e.pos);
+    } catch (const VqsSyntaxErrorException& e) {
+        DBG_TRACE(L"Syntax error exception catched");
+        registerRuntimeError(e.message, e.pos);
+    } catch (const VqsExceptionWithPos& e) {
+        DBG_TRACE(L"Positioned exception catched");
+        registerRuntimeError(e.message, e.pos);
+    } catch (const Omrel::Exceptions::ExceptionBase& e) {
+        DBG_TRACE(L"ExceptionBase catched");
+        registerRuntimeError(e.message, r.parser.tokenStartPosition());
+    }
+    r.lastBreakLine = -1;
+    r.setCurFilePath(L"");
+    r.setInputStreamFile(L"");
+    r.parser.clearVars();
+    result = VqsValue();
+    vqsComplexValueManager.GC();
+    r.notifyScriptThreadEnd();
+    DBG_TRACE(L"Script thread returning.");
+    return 0;
+}
+
+void ScriptThread::registerRuntimeError(std::wstring text, const VqsLexerPosBase& pos)
+{
+    const std::wstring message = text + L". Terminating script.";
+    DBG_TRACE(L"Runtime exception when running script: " + message);
+    runner->writeUserMessage(umtError, message, VqsLexerPosUnmanaged(pos), 0);
+    if (runner->debugMode && prefs.breakErrors) {
+        runner->breakInto();
+        runner->scriptExecCallback(&runner->parser, pos, VqsParser::skStep);
+    }
+}

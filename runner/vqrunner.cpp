@@ -1,0 +1,362 @@
+#include "runner/vqrunner.h"
+
+#include "omrellib/_assert.h"
+#include "omrellib/_debug.h"
+#include "runner/flexmodule.h"
+#include "vqproject.h"
+#include "vqprojectdp.h"
+#include "vqprojectoptions.h"
+#include "vqs/vqsglobal.h"
+
+#include <wx/filefn.h>
+
+DBG_UNIT_REGISTER()
+
+using namespace Omrel::VQS;
+
+wxDEFINE_EVENT(VQ_SCRIPT_END_EVT, wxThreadEvent);
+
+VqRunnerBase* runner = nullptr;
+
+wxBEGIN_EVENT_TABLE(VqRunnerBase, wxEvtHandler)
+    EVT_TIMER(VqRunnerBase::launchTimerId, VqRunnerBase::onLaunchTimer)
+    EVT_TIMER(VqRunnerBase::limitTimerId, VqRunnerBase::onLimitTimer)
+wxEND_EVENT_TABLE()
+
+VqRunnerBase::VqRunnerBase()
+    : launchTimer(this, launchTimerId), limitTimer(this, limitTimerId), parser(&observer)
+{
+    parser.setInput(&inputStream);
+    parser.setExecCallback(&VqRunnerBase::staticScriptExecCallback);
+    Bind(VQ_SCRIPT_END_EVT, &VqRunnerBase::onScriptEnd, this);
+    vqsSetRunnerLink(this);
+}
+
+VqRunnerBase::~VqRunnerBase()
+{
+    stop(sfTerminate);
+    VqsGlobalImp::cleanGlobalVals();
+    for (RunnerModule* module : modules)
+        delete module;
+    modules.clear();
+    scriptThread.wait();
+    vqsSetRunnerLink(nullptr);
+}
+
+const wchar_t* VqRunnerBase::stateName(State s)
+{
+    static const wchar_t* const names[] = {
+        L"stNotInited",     L"stInited",       L"stProjectSet",     L"stBeforeLaunching", L"stLaunched",
+        L"stPrepareToRun",  L"stConnectedIdle", L"stRunning",       L"stBreak",           L"stSteppingInto",
+        L"stSteppingOver",  L"stRecordingSent", L"stRecordingReady",
+    };
+    return s >= stNotInited && s <= stRecordingReady ? names[s] : L"?";
+}
+
+void VqRunnerBase::init()
+{
+    state = stInited;
+}
+
+void VqRunnerBase::setState(State s)
+{
+    {
+        wxCriticalSectionLocker lock(stateLock);
+        DBG_TRACE(L"Setting Runner State=%d (%s)", static_cast<int>(s), stateName(s));
+        if (s == state)
+            return;
+        state = s;
+    }
+    if (stateChangeCallback)
+        stateChangeCallback();
+    for (RunnerModule* module : modules)
+        module->afterSetState(s);
+}
+
+VqRunnerBase::State VqRunnerBase::getState() const
+{
+    wxCriticalSectionLocker lock(stateLock);
+    return state;
+}
+
+void VqRunnerBase::setProject(VqProjectDPBase* dp)
+{
+    if (dp) {
+        scriptsStarted = 0;
+        scriptsSucceeded = 0;
+        failureResult = frNone;
+        errorCount = 0;
+    }
+    for (RunnerModule* module : modules)
+        module->beforeSetProject(dp);
+    stop(sfProjectChange);
+    projectProvider = dp;
+    setState(dp ? stProjectSet : stInited);
+    restartFromFirst = dp != nullptr;
+    currentNode = VqProjectNode();
+    for (RunnerModule* module : modules)
+        module->afterSetProject(dp);
+}
+
+bool VqRunnerBase::launch(std::wstring launchAction)
+{
+    const State previous = state;
+    setState(stBeforeLaunching);
+    if (previous != stProjectSet || !projectProvider) {
+        writeUserMessage(umtError, L"Cannot launch without project.", 0);
+        setState(previous);
+        return false;
+    }
+    const wxString dir = projectProvider->project->dir;
+    if (!dir.empty())
+        wxSetWorkingDirectory(dir);
+    for (RunnerModule* module : modules) {
+        if (!module->afterLaunch(launchAction)) {
+            setState(previous);
+            return false;
+        }
+    }
+    scriptsStarted = 0;
+    scriptsSucceeded = 0;
+    errorCount = 0;
+    failureResult = frNone;
+    if (state <= stBeforeLaunching)
+        setState(stLaunched);
+    return true;
+}
+
+void VqRunnerBase::run()
+{
+    if (!projectHasAnyScripts()) {
+        writeUserMessage(umtInfo, L"No scripts in the project to run.", 1);
+        return;
+    }
+    const bool waitForAgent = projectProvider->project->options()->waitForAgent();
+    switch (state) {
+    case stProjectSet:
+    case stBeforeLaunching:
+        if (!launch(std::wstring()))
+            return;
+        if (state != stConnectedIdle) {
+            setState(stPrepareToRun);
+            // The module runs again when the first agent connects.
+            if (waitForAgent)
+                return;
+        }
+        break;
+    case stLaunched:
+        setState(stPrepareToRun);
+        [[fallthrough]];
+    case stPrepareToRun:
+        if (waitForAgent) {
+            writeUserMessage(umtInfo, L"Waiting for connection from agent to run.", 0);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (state) {
+    case stPrepareToRun:
+    case stConnectedIdle:
+        setState(stRunning);
+        runNextScript();
+        break;
+    case stRunning:
+        break;
+    case stBreak:
+        setState(stRunning);
+        break;
+    case stSteppingInto:
+    case stSteppingOver:
+        runNextScript();
+        break;
+    default:
+        DBG_TRACE(L"Cannot run in state %d", static_cast<int>(state.load()));
+        DBG_ASSERT_TEXT(false, "run() in a state that cannot run");
+    }
+}
+
+void VqRunnerBase::stepOver()
+{
+    const State s = state;
+    if (s >= stProjectSet && s <= stConnectedIdle) {
+        run();
+        if (state != stProjectSet && state != stConnectedIdle)
+            setState(stSteppingOver);
+    } else if (s == stBreak) {
+        setState(stSteppingOver);
+    } else {
+        DBG_TRACE(L"Cannot step in state %d", static_cast<int>(s));
+    }
+}
+
+void VqRunnerBase::stepInto()
+{
+    const State s = state;
+    if (s >= stProjectSet && s <= stConnectedIdle) {
+        run();
+        setState(stSteppingInto);
+    } else if (s == stBreak) {
+        setState(stSteppingInto);
+    } else {
+        DBG_TRACE(L"Cannot step in state %d", static_cast<int>(s));
+    }
+}
+
+void VqRunnerBase::breakInto()
+{
+    const State s = state;
+    if (debugMode && s >= stRunning && s <= stSteppingOver)
+        setState(stBreak);
+}
+
+void VqRunnerBase::stop(StopFlag flag)
+{
+    DBG_TRACE(L"VqRunnerBase::stop(flag=%d)", static_cast<int>(flag));
+    // Whatever ends the run ends its time limit, so that it never fires into a later run.
+    limitTimer.Stop();
+    if (state <= stProjectSet)
+        return;
+    if (state == stRecordingReady)
+        stopRec();
+    if (flag != sfExecFinished) {
+        if (scriptThread.running()) {
+            setState(stConnectedIdle);
+            writeUserMessage(umtInfo, L"Stopping script execution.", 0);
+            DBG_TRACE(L"Setting script thread terminate flag");
+            parser.setExecFlag(VqsParser::efTerminate);
+            for (RunnerModule* module : modules)
+                module->beforeScriptThreadTerminate();
+            if (scriptThread.running()) {
+                DBG_TRACE(L"Waiting for script thread to finish.");
+                scriptThread.wait();
+            }
+            for (RunnerModule* module : modules)
+                module->afterScriptThreadTerminate();
+        }
+        onExecFinishing();
+        currentNode = VqProjectNode();
+        if (projectProvider)
+            restartFromFirst = true;
+    }
+    for (RunnerModule* module : modules)
+        module->afterStop(flag);
+    if (flag == sfTerminate)
+        writeUserMessage(umtInfo, L"Terminated.", 0);
+}
+
+bool VqRunnerBase::beginRec()
+{
+    for (RunnerModule* module : modules)
+        if (!module->beginRec())
+            return false;
+    return true;
+}
+
+bool VqRunnerBase::stopRec()
+{
+    for (RunnerModule* module : modules)
+        if (!module->stopRec())
+            return false;
+    return true;
+}
+
+bool VqRunnerBase::canStartRecord() const
+{
+    for (RunnerModule* module : modules)
+        if (!module->canStartRecord())
+            return false;
+    return state == stConnectedIdle || state == stBreak;
+}
+
+void VqRunnerBase::onExecFinishing()
+{
+    VqsGlobalImp::cleanGlobalVals();
+    for (RunnerModule* module : modules)
+        module->beforeExecFinish();
+}
+
+void VqRunnerBase::onExecFinished()
+{
+    stop(sfExecFinished);
+    for (RunnerModule* module : modules)
+        module->afterExecFinish();
+}
+
+void VqRunnerBase::onLaunchTimer(wxTimerEvent&)
+{
+    const State s = state;
+    if (s != stLaunched && s != stPrepareToRun && s != stSteppingInto && s != stSteppingOver)
+        return;
+    writeUserMessage(umtError, L"Time out waiting for connection from agent. Terminating...", 0);
+    failureResult = frLaunchTimeout;
+    stop(sfFailure);
+}
+
+void VqRunnerBase::onLimitTimer(wxTimerEvent&)
+{
+    writeUserMessage(umtError, L"Execution time out. Terminating...", 0);
+    failureResult = frExecTimeout;
+    stop(sfFailure);
+}
+
+bool VqRunnerBase::launchAndRun(std::wstring launchAction, int timeLimitSeconds, int limit)
+{
+    if (!launch(launchAction))
+        return false;
+    if (timeLimitSeconds > 0)
+        limitTimer.StartOnce(timeLimitSeconds <= 999999 ? timeLimitSeconds * 1000 : 1000000000);
+    errorCount = 0;
+    errorLimit = limit;
+    run();
+    return failureResult == frNone;
+}
+
+void VqRunnerBase::preferencesChanged()
+{
+    for (RunnerModule* module : modules)
+        module->preferencesChanged();
+}
+
+void VqRunnerBase::projectOptionsChanged()
+{
+    for (RunnerModule* module : modules)
+        module->projectOptionsChanged();
+}
+
+bool VqRunnerBase::canRun() const
+{
+    const State s = state;
+    return s == stProjectSet || s == stBeforeLaunching || s == stLaunched || s == stConnectedIdle || s == stBreak;
+}
+
+bool VqRunnerBase::canBreak() const
+{
+    const State s = state;
+    return debugMode && (s == stRunning || s == stSteppingInto || s == stSteppingOver);
+}
+
+bool VqRunnerBase::canStop() const
+{
+    return isRunnigOrDebugging();
+}
+
+bool VqRunnerBase::isRunnigOrDebugging() const
+{
+    const State s = state;
+    return s >= stRunning && s <= stSteppingOver;
+}
+
+std::wstring VqRunnerBase::getSymbolTip(std::wstring name) const
+{
+    VqsValue value;
+    if (getState() != stBreak || !parser.getVarValue(name, value))
+        return std::wstring();
+    return value.toPrintableString(3);
+}
+
+VqRunnerFlex* VqRunnerBase::getFlexModule() const
+{
+    return static_cast<VqRunnerFlex*>(modules[0]);
+}

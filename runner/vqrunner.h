@@ -1,0 +1,168 @@
+#pragma once
+// The test runner: the one object that launches the application under test, walks the current
+// project's scripts on the script thread, debugs, steps, breaks, stops and records. Front ends
+// install the four callbacks, set a project and call the control operations on the main thread;
+// the script library and the modules read its state and write user messages through it.
+
+#include "omrellib/_vector.h"
+#include "runner/runnermodule.h"
+#include "runner/scriptthread.h"
+#include "vqprojectnode.h"
+#include "vqs/vqserrorbase.h"
+#include "vqs/vqsinput.h"
+#include "vqs/vqsparser.h"
+#include "vqs/vqsrunnerlink.h"
+#include "vqusrmsg.h"
+
+#include <wx/event.h>
+#include <wx/timer.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+class VqProjectDPBase;
+class VqRunnerFlex;
+
+// A thread event: the base library's event for crossing threads, so that the runner needs no GUI library.
+wxDECLARE_EVENT(VQ_SCRIPT_END_EVT, wxThreadEvent);
+
+// The interpreter's warnings become Warning messages at the current token.
+class ScriptObserver : public Omrel::VQS::VqsRuntimeErrorObserver {
+public:
+    void Warning(const wchar_t* text) override;
+};
+
+// The error limit was reached: ends the script like a stop, with a message of its own.
+class VqErrorLimit : public Omrel::VQS::VqsTerminateException {
+public:
+    explicit VqErrorLimit(const Omrel::VQS::VqsLexerPosBase& pos) : VqsTerminateException(L"", pos) {}
+};
+
+class VqRunnerBase : public wxEvtHandler, public Omrel::VQS::VqsRunnerLink {
+public:
+    enum State : int {
+        stNotInited = 0,
+        stInited = 1,
+        stProjectSet = 2,
+        stBeforeLaunching = 3,
+        stLaunched = 4,
+        stPrepareToRun = 5,
+        stConnectedIdle = 6,
+        stRunning = 7,
+        stBreak = 8,
+        stSteppingInto = 9,
+        stSteppingOver = 10,
+        stRecordingSent = 11,
+        stRecordingReady = 12,
+    };
+    enum StopFlag : int { sfTerminate = 0, sfStop = 1, sfExecFinished = 2, sfFailure = 3, sfProjectChange = 4 };
+    enum FailureResult : int { frNone = 0, frLaunchTimeout = 1, frAgentLost = 2, frExecTimeout = 3, frErrorLimit = 4 };
+    enum TimerId : int { launchTimerId = 1001, limitTimerId = 1002 };
+
+    VqRunnerBase();
+    ~VqRunnerBase() override;
+    VqRunnerBase(const VqRunnerBase&) = delete;
+    VqRunnerBase& operator=(const VqRunnerBase&) = delete;
+
+    static const wchar_t* stateName(State s);
+
+    // Control operations, main thread.
+    virtual void init();
+    virtual void setProject(VqProjectDPBase* dp);
+    virtual bool launch(std::wstring launchAction);
+    void run();
+    void stepOver();
+    void stepInto();
+    // Also on the script thread (breakpoints, errors while breaking on errors).
+    void breakInto();
+    virtual void stop(StopFlag flag);
+    virtual bool beginRec();
+    virtual bool stopRec();
+    bool launchAndRun(std::wstring launchAction, int timeLimitSeconds, int errorLimit);
+    void preferencesChanged();
+    void projectOptionsChanged();
+    virtual void setState(State s);
+    virtual void onExecFinishing();
+    virtual void onExecFinished();
+
+    // Queries, any thread.
+    State getState() const;
+    bool canRun() const;
+    bool canBreak() const;
+    bool canStop() const;
+    bool isRunnigOrDebugging() const;
+    virtual bool canStartRecord() const;
+    std::wstring getSymbolTip(std::wstring name) const;
+    VqRunnerFlex* getFlexModule() const;
+
+    // The script queue, main thread.
+    bool projectHasAnyScripts();
+    void runNextScript();
+    bool runScriptNode(VqProjectNode node);
+    void onScriptEnd(wxThreadEvent& event);
+    // Script thread, as its last act.
+    void notifyScriptThreadEnd();
+
+    // The statement hook and error registration, script thread.
+    static void staticScriptExecCallback(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos,
+                                         int flags);
+    void scriptExecCallback(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos, int flags);
+    void registerError(const std::wstring& text) override;
+    void debugBreak(std::wstring text);
+    void setInputStreamFile(const wchar_t* file);
+    wxString getCurFilePath() const;
+    void setCurFilePath(const wchar_t* path);
+
+    // The one way user messages leave the runner; any thread.
+    void writeUserMessage(UsrMsgType type, std::wstring text, int code);
+    void writeUserMessage(UsrMsgType type, std::wstring text, const Omrel::VQS::VqsLexerPosUnmanaged& pos, int code);
+
+    // Front-end callbacks; empty = none. State change and user message run on the thread that caused them.
+    std::function<void()> stateChangeCallback;
+    std::function<void(const VqUserMessage*)> userMessageCallback;
+    std::function<void(const wchar_t* file, int line, int position)> execPositionCallback;
+    std::function<void(std::wstring)> recordCallback;
+    // Stops a background analysis; set by the owner of the analysis thread, where there is one.
+    std::function<void()> abortAnalysis;
+
+    VqProjectDPBase* projectProvider = nullptr;
+    bool restartFromFirst = false;
+    VqProjectNode currentNode;
+    int scriptsStarted = 0;
+    int scriptsSucceeded = 0;
+    bool errorInScript = false;
+    bool debugMode = false;
+    int lastBreakLine = -1;
+    int launchTimeout = 60000;
+    wxTimer launchTimer;
+    wxTimer limitTimer;
+    int failureResult = frNone;
+    int errorLimit = 0;
+    int errorCount = 0;
+    bool errorLimitReached = false;
+    ScriptObserver observer;
+    Omrel::VQS::VqsInputStream inputStream;
+    Omrel::VQS::VqsParser parser;
+    ScriptThread scriptThread;
+    Omrel::Containers::Vector<RunnerModule*> modules;  // owned
+
+private:
+    void onLaunchTimer(wxTimerEvent& event);
+    void onLimitTimer(wxTimerEvent& event);
+    void endProject();
+    bool breakOnErrors() const;
+    void abortAnalysisIfAny();
+    // The link the script engine reaches the runner through.
+    void writeUserMessage(Omrel::VQS::VqsMessageType type, const std::wstring& text,
+                          const Omrel::VQS::VqsLexerPosUnmanaged* pos) override;
+    void statementHook() override;
+
+    std::atomic<State> state{stNotInited};
+    wxString curFilePath;  // guarded by stateLock
+    mutable wxCriticalSection stateLock;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+extern VqRunnerBase* runner;

@@ -1,0 +1,135 @@
+// The statement hook the interpreter calls before each statement, and the errors scripts register.
+
+#include "ide/vqconfig.h"
+#include "omrellib/_assert.h"
+#include "omrellib/_exception.h"
+#include "runner/vqrunner.h"
+#include "vqs/vqserror.h"
+#include "vqs/vqsglobal.h"
+#include "vqs/vqslexer.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace Omrel::VQS;
+
+void VqRunnerBase::staticScriptExecCallback(VqsParser* parser, const VqsLexerPosBase& pos, int flags)
+{
+    parser->checkExecFlag();
+    runner->scriptExecCallback(parser, pos, flags);
+}
+
+void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& pos, int flags)
+{
+    DBG_ASSERT(scriptThread.running());
+    const std::wstring& file = pos.getFileName();
+    if (execPositionCallback && debugMode) {
+        try {
+            execPositionCallback(file.c_str(), pos.getLineNum(), pos.getOffset());
+        } catch (const Omrel::Exceptions::ExceptionBase&) {
+            // The front end's trouble showing a position must not end the script.
+        }
+    }
+    if ((flags & VqsParser::skDebugger) && debugMode) {
+        writeUserMessage(umtInfo, L"Debug break.", VqsLexerPosUnmanaged(pos), 0);
+        setState(stBreak);
+    }
+    if (flags & VqsParser::skWaitForTimeout) {
+        const std::wstring text = L"waitfor failed (timed out)";
+        if (VqsGlobalImp::getErrorMode(OP_WAITFOR) != EM_NOTHROW)
+            throwVqsError(text);
+        registerError(text);
+        return;
+    }
+    switch (state) {
+    case stSteppingInto:
+        setState(stBreak);
+        break;
+    case stSteppingOver:
+        if (pos.getLineNum() == lastBreakLine && getCurFilePath() == file)
+            return;
+        setState(stBreak);
+        break;
+    case stBreak:
+        break;
+    default:
+        return;
+    }
+    lastBreakLine = pos.getLineNum();
+    setCurFilePath(file.c_str());
+    for (;;) {
+        const State s = state;
+        if (parser->getExecFlag() == VqsParser::efTerminate ||
+            (s != stBreak && s != stRecordingSent && s != stRecordingReady))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    abortAnalysisIfAny();
+    if (state == stConnectedIdle)
+        parser->setExecFlag(VqsParser::efTerminate);
+}
+
+bool VqRunnerBase::breakOnErrors() const
+{
+    return debugMode && prefs.breakErrors;
+}
+
+void VqRunnerBase::abortAnalysisIfAny()
+{
+    if (abortAnalysis)
+        abortAnalysis();
+}
+
+void VqRunnerBase::debugBreak(std::wstring text)
+{
+    const VqsLexerPosUnmanaged position(parser.tokenStartPosition());
+    writeUserMessage(umtError, text, position, 0);
+    if (!breakOnErrors())
+        return;
+    const State s = state;
+    if (s >= stRunning && s <= stSteppingOver)
+        setState(stBreak);
+    scriptExecCallback(&parser, position, VqsParser::skStep);
+}
+
+void VqRunnerBase::registerError(const std::wstring& text)
+{
+    errorInScript = true;
+    debugBreak(text);
+    if (breakOnErrors() || errorLimit == 0)
+        return;
+    if (++errorCount >= errorLimit)
+        throw VqErrorLimit(parser.tokenStartPosition());
+}
+
+void VqRunnerBase::statementHook()
+{
+    staticScriptExecCallback(&parser, parser.tokenStartPosition(), VqsParser::skStep);
+}
+
+void VqRunnerBase::setInputStreamFile(const wchar_t* file)
+{
+    wxCriticalSectionLocker lock(stateLock);
+    inputStream.setFileName(file);
+    parser.getLexer()->reset();
+}
+
+wxString VqRunnerBase::getCurFilePath() const
+{
+    wxCriticalSectionLocker lock(stateLock);
+    return curFilePath;
+}
+
+void VqRunnerBase::setCurFilePath(const wchar_t* path)
+{
+    wxCriticalSectionLocker lock(stateLock);
+    curFilePath = path;
+}
+
+void ScriptObserver::Warning(const wchar_t* text)
+{
+    const VqsLexerPosUnmanaged position(m_Parser ? m_Parser->tokenStartPosition() : VqsLexerPosBase());
+    runner->writeUserMessage(umtWarning,
+                             std::wstring(text) + L" at " + runner->inputStream.pos2descr(position.getOffset()),
+                             position, 0);
+}

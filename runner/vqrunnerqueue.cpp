@@ -1,0 +1,140 @@
+// The script queue: the walk over the project's scripts, the script-end event and the end of the project.
+
+#include "omrellib/_assert.h"
+#include "omrellib/_debug.h"
+#include "runner/vqrunner.h"
+#include "vqproject.h"
+#include "vqprojectdp.h"
+#include "vqs/vqsglobal.h"
+
+#include <wx/filename.h>
+
+DBG_UNIT_REGISTER()
+
+using namespace Omrel::VQS;
+
+bool VqRunnerBase::projectHasAnyScripts()
+{
+    VqProjectNode node = currentNode;
+    if (node.isNull() && restartFromFirst && projectProvider)
+        node = projectProvider->getFirstScript();
+    for (; !node.isNull(); node = node.getNextScript())
+        if (node.isScript() && node.getFileName().FileExists())
+            return true;
+    return false;
+}
+
+void VqRunnerBase::runNextScript()
+{
+    DBG_TRACE(L"VqRunnerBase::runNextScript()");
+    if (errorLimitReached) {
+        failureResult = frErrorLimit;
+        errorLimitReached = false;
+        endProject();
+        return;
+    }
+    if (restartFromFirst) {
+        scriptsStarted = 0;
+        scriptsSucceeded = 0;
+        VqsGlobalImp::startingRun();
+        restartFromFirst = false;
+        currentNode = projectProvider->getFirstScript();
+        if (runScriptNode(currentNode))
+            return;
+    }
+    while (!currentNode.isNull()) {
+        currentNode = projectProvider->getNextScript(currentNode);
+        if (currentNode.isNull())
+            break;
+        if (runScriptNode(currentNode))
+            return;
+    }
+    endProject();
+}
+
+void VqRunnerBase::endProject()
+{
+    if (userMessageCallback) {
+        DBG_TRACE(L"VqRunnerBase::runNextScript. Execution finished. Sending umtEndProject message");
+        const VqUserMessage message(umtEndProject, 0, wxString(), nullptr, VqProjectNode());
+        userMessageCallback(&message);
+    }
+    currentNode = VqProjectNode();
+    restartFromFirst = true;
+    setState(stConnectedIdle);
+    writeUserMessage(umtInfo, L"Project execution finished.", 0);
+    writeUserMessage(umtVerification, std::to_wstring(scriptsSucceeded) + L" script(s) succeeded", 0);
+    const int failed = scriptsStarted - scriptsSucceeded;
+    writeUserMessage(failed <= 0 ? umtVerification : umtError, std::to_wstring(failed) + L" script(s) failed", 0);
+    onExecFinished();
+}
+
+bool VqRunnerBase::runScriptNode(VqProjectNode node)
+{
+    ++scriptsStarted;
+    const wxString full = node.getFileName().GetFullPath();
+    const wxString shown = projectProvider->project->getRelativeFileName(full);
+    if (userMessageCallback) {
+        const VqUserMessage message(umtStartScript, 0, L"Starting script " + shown, nullptr, node);
+        userMessageCallback(&message);
+    }
+    if (!wxFileName::FileExists(full)) {
+        writeUserMessage(umtError, L"Cannot find script file " + shown.ToStdWstring(), 0);
+        return false;
+    }
+    DBG_ASSERT(!scriptThread.running());
+    // Cleared here, not on the new thread, so that a stop requested while it starts is never lost.
+    parser.setExecFlag(VqsParser::efRun);
+    return scriptThread.start(full.wc_str());
+}
+
+void VqRunnerBase::notifyScriptThreadEnd()
+{
+    QueueEvent(new wxThreadEvent(VQ_SCRIPT_END_EVT, 0));
+}
+
+void VqRunnerBase::onScriptEnd(wxThreadEvent&)
+{
+    const State s = state;
+    DBG_TRACE(L"onScriptEnd. (state=%d, %s)", static_cast<int>(s), stateName(s));
+    if (scriptThread.running()) {
+        DBG_TRACE(L"Waiting for script thread to finish.");
+        scriptThread.wait();
+        DBG_TRACE(s == stConnectedIdle ? L"Already stopping from stop()." : L"Deleting script thread.");
+    }
+    lastBreakLine = -1;
+    setCurFilePath(L"");
+    if (s >= stRunning && s <= stSteppingOver) {
+        DBG_TRACE(L"Attempting to run next script. (state=%d, %s)", static_cast<int>(s), stateName(s));
+        runNextScript();
+    } else {
+        DBG_TRACE(L"Script stopped, will not attempt next script. (state=%d,%s)", static_cast<int>(s), stateName(s));
+    }
+}
+
+void VqRunnerBase::writeUserMessage(UsrMsgType type, std::wstring text, int code)
+{
+    if (!userMessageCallback)
+        return;
+    const VqUserMessage message(type, code, text, nullptr, VqProjectNode());
+    userMessageCallback(&message);
+}
+
+void VqRunnerBase::writeUserMessage(UsrMsgType type, std::wstring text, const VqsLexerPosUnmanaged& pos, int code)
+{
+    if (!userMessageCallback)
+        return;
+    const VqUserMessage message(type, code, text, &pos, VqProjectNode());
+    userMessageCallback(&message);
+}
+
+void VqRunnerBase::writeUserMessage(VqsMessageType type, const std::wstring& text, const VqsLexerPosUnmanaged* pos)
+{
+    if (pos)
+        writeUserMessage(static_cast<UsrMsgType>(type), text, *pos, 0);
+    else
+        writeUserMessage(static_cast<UsrMsgType>(type), text, 0);
+}
+
+static_assert(int(vmtVerification) == int(umtVerification) && int(vmtTrace) == int(umtTrace) &&
+              int(vmtError) == int(umtError));

@@ -1,0 +1,110 @@
+// Debugging runs: step into, step over, break, the debugger statement, and the statement hook's positions.
+
+#include "runner_fixture.h"
+
+namespace {
+
+class DebugTest : public RunnerTest {
+protected:
+    DebugTest()
+    {
+        runner->debugMode = true;
+        runner->execPositionCallback = [this](const wchar_t*, int line, int) {
+            std::lock_guard lock(mutex);
+            lines.push_back(line);
+        };
+    }
+    int lastLine()
+    {
+        std::lock_guard lock(mutex);
+        return lines.empty() ? -1 : lines.back();
+    }
+    std::vector<int> lines;
+};
+
+TEST_F(DebugTest, StepIntoPausesAtTheFirstStatementAndStepOverAtTheNextLine)
+{
+    addScript("steps.vqs", L"var a = 1; var b = 2;\nvar c = 3;\nvar d = 4;");
+    setProject();
+    runner->stepInto();
+    ASSERT_TRUE(waitForState(VqRunnerBase::stBreak));
+    EXPECT_EQ(runner->lastBreakLine, 0);
+    EXPECT_NE(runner->getCurFilePath().Find("steps.vqs"), wxNOT_FOUND);
+
+    runner->stepOver();  // the second statement of line 0 does not pause
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stSteppingOver);
+    ASSERT_TRUE(pumpUntil([&] { return runner->getState() == VqRunnerBase::stBreak && runner->lastBreakLine == 1; }));
+
+    runner->stepInto();
+    ASSERT_TRUE(pumpUntil([&] { return runner->getState() == VqRunnerBase::stBreak && runner->lastBreakLine == 2; }));
+
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(hasText(L"1 script(s) succeeded"));
+    EXPECT_EQ(runner->lastBreakLine, -1);
+}
+
+TEST_F(DebugTest, BreakIntoPausesARunningScriptAndStopEndsIt)
+{
+    addScript("loop.vqs", L"var n = 0;\nwhile (true) {\n  n++;\n}");
+    setProject();
+    runner->run();
+    ASSERT_TRUE(pumpUntil([&] { return runner->scriptThread.running() && lastLine() >= 2; }));
+    EXPECT_TRUE(runner->canBreak());
+    runner->breakInto();
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stBreak);
+    ASSERT_TRUE(pumpUntil([&] { return runner->lastBreakLine >= 1; }));
+    EXPECT_EQ(runner->getSymbolTip(L"n").empty(), false);
+    EXPECT_EQ(runner->getSymbolTip(L"nothing"), L"");
+    runner->stop(VqRunnerBase::sfStop);
+    EXPECT_FALSE(runner->scriptThread.running());
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
+    EXPECT_EQ(runner->getSymbolTip(L"n"), L"");
+}
+
+TEST_F(DebugTest, DebuggerStatementBreaksOnlyInADebuggingRun)
+{
+    addScript("dbg.vqs", L"var a = 1;\ndebugger;\nvar b = 2;");
+    setProject();
+    runner->run();
+    ASSERT_TRUE(waitForState(VqRunnerBase::stBreak));
+    const std::vector<SeenMessage> all = seen();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[1].text, L"Debug break.");
+    EXPECT_EQ(all[1].line, 1);
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+
+    runner->debugMode = false;
+    messages.clear();
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_FALSE(hasText(L"Debug break."));
+}
+
+TEST_F(DebugTest, StepAndRunRefusedWhereTheyCannotAct)
+{
+    addScript("a.vqs", L"var a = 1;");
+    runner->stepOver();  // no project: state 1
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stInited);
+    EXPECT_FALSE(runner->canRun());
+    setProject();
+    EXPECT_TRUE(runner->canRun());
+    EXPECT_FALSE(runner->canStop());
+    runner->breakInto();  // nothing runs
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
+}
+
+TEST_F(DebugTest, SetStateToTheCurrentStateCallsNobody)
+{
+    setProject();
+    const size_t before = seenStates().size();
+    runner->setState(VqRunnerBase::stProjectSet);
+    EXPECT_EQ(seenStates().size(), before);
+    runner->setState(VqRunnerBase::stLaunched);
+    EXPECT_EQ(seenStates().size(), before + 1);
+    runner->stop(VqRunnerBase::sfStop);
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#pragma once
+// A test front end: a runner with its Flex/AIR module on a small project in a temporary folder,
+// recording every user message and state change, and a main loop pumped until a condition holds.
+
+#include "runner/flexmodule.h"
+#include "runner/vqrunner.h"
+#include "support/temp_dir.h"
+#include "vqproject.h"
+#include "vqprojectdp.h"
+#include "vqprojectoptions.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct SeenMessage {
+    UsrMsgType type;
+    std::wstring text;
+    std::wstring file;
+    int line;
+    int code;
+};
+
+class RunnerTest : public ::testing::Test {
+protected:
+    RunnerTest() : workingDir(std::filesystem::current_path())
+    {
+        runner = new VqRunnerBase;
+        runner->modules.push_back(new VqRunnerFlex);
+        runner->init();
+        runner->userMessageCallback = [this](const VqUserMessage* m) {
+            std::lock_guard lock(mutex);
+            messages.push_back({m->type, m->text.ToStdWstring(), m->fileName.ToStdWstring(), m->line, m->code});
+        };
+        runner->stateChangeCallback = [this] {
+            std::lock_guard lock(mutex);
+            states.push_back(runner->getState());
+        };
+        project.create();
+        options().waitForAgent(false);
+        options().launchBrowser(false);
+        options().closeBrowser(false);
+        options().acceptConnectionAlways(false);
+    }
+    ~RunnerTest() override
+    {
+        runner->setProject(nullptr);
+        delete runner;
+        runner = nullptr;
+        // A launch made the project folder the working folder; it goes with the test.
+        std::filesystem::current_path(workingDir);
+    }
+
+    VqProjectOptions& options() { return *project.options(); }
+
+    // A script file in the project folder, appended to the project's root group.
+    void addScript(const std::string& name, const std::wstring& text)
+    {
+        writeScript(name, text);
+        project.getRootNode().addScript(wxFileName((dir / name).string()));
+    }
+    void writeScript(const std::string& name, const std::wstring& text)
+    {
+        std::ofstream(dir / name) << wxString(text).ToUTF8().data();
+    }
+    // Saves the project and gives it to the runner.
+    void setProject()
+    {
+        ASSERT_TRUE(project.save((dir / "test.vqp").string()));
+        runner->setProject(&provider);
+    }
+
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+    {
+        wxEventLoopActivator activate(&loop);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            loop.DispatchTimeout(5);
+            wxTheApp->ProcessPendingEvents();
+        }
+        return true;
+    }
+    void pumpFor(int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        pumpUntil([&] { return std::chrono::steady_clock::now() >= until; }, ms + 1000);
+    }
+    bool waitForState(VqRunnerBase::State s, int timeoutMs = 10000)
+    {
+        return pumpUntil([&] { return runner->getState() == s; }, timeoutMs);
+    }
+    // Runs until the run is over: the runner back at the project-set state with no script thread.
+    bool runToEnd(int timeoutMs = 20000)
+    {
+        return pumpUntil(
+            [&] { return runner->getState() <= VqRunnerBase::stProjectSet && !runner->scriptThread.running(); },
+            timeoutMs);
+    }
+
+    std::vector<SeenMessage> seen()
+    {
+        std::lock_guard lock(mutex);
+        return messages;
+    }
+    std::vector<std::wstring> texts(int typeMask = ~0)
+    {
+        std::vector<std::wstring> out;
+        for (const SeenMessage& m : seen())
+            if (m.type & typeMask)
+                out.push_back(m.text);
+        return out;
+    }
+    bool hasText(const std::wstring& text)
+    {
+        for (const SeenMessage& m : seen())
+            if (m.text == text)
+                return true;
+        return false;
+    }
+    std::vector<int> seenStates()
+    {
+        std::lock_guard lock(mutex);
+        return states;
+    }
+
+    std::filesystem::path workingDir;
+    TempDir dir;
+    VqProject project;
+    VqProjectDPBase provider{&project};
+    wxConsoleEventLoop loop;
+    std::mutex mutex;
+    std::vector<SeenMessage> messages;
+    std::vector<int> states;
+};

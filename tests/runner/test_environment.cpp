@@ -1,0 +1,17 @@
+#include "support/toolkit_environment.h"
+#include "vqs/vqsrti.h"
+
+namespace {
+
+class RunnerEnvironment : public ToolkitEnvironment {
+public:
+    void SetUp() override
+    {
+        ToolkitEnvironment::SetUp();
+        Omrel::VQS::vqsRegisterAllClasses();
+    }
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new RunnerEnvironment);
+
+} // namespace
