@@ -20,6 +20,7 @@ const wchar_t* const waitTimeoutName = L"__wait_timeout";
 ErrorMode VqsGlobalImp::errorModes[OP_COUNT] = {EM_NOTHROW, EM_NOTHROW, EM_NOTHROW};
 int32_t VqsGlobalImp::execDelayMs = 0;
 DateTime::GDateTime VqsGlobalImp::startupTime;
+std::chrono::steady_clock::time_point VqsGlobalImp::runClockStart = std::chrono::steady_clock::now();
 Containers::Map<std::wstring, VqsValue> VqsGlobalImp::globalVals;
 
 VqsGlobalClass vqsGlobalClass;
@@ -82,6 +83,7 @@ void VqsGlobalImp::startingRun()
     for (ErrorMode& mode : errorModes)
         mode = EM_NOTHROW;
     startupTime = DateTime::GDateTime::now();
+    runClockStart = std::chrono::steady_clock::now();
     execDelayMs = 0;
 }
 
@@ -111,6 +113,7 @@ VqsGlobalClass::VqsGlobalClass()
                   L"reached directly, without naming an object.";
     unregisterMethod(L"Object");
     unregisterMethod(L"toString");
+    registerGlobalFunctions();
     constructorFunc = constructorFuncImp;
 }
 

@@ -7,6 +7,9 @@
 #include "omrellib/_btree.h"
 #include "omrellib/_datetime.h"
 #include "vqs/vqsobject.h"
+#include "vqs/vqspending.h"
+
+#include <chrono>
 
 namespace Omrel::VQS {
 
@@ -38,6 +41,29 @@ public:
     VqsValue getWaitTimeout(VqsParserBase* parser);
     VqsValue setWaitTimeout(VqsParserBase* parser, const VqsValue& ms);
 
+    // Per-run settings.
+    VqsValue setErrorMode(VqsParserBase* parser, const VqsValue& operation, const VqsValue& errorMode);
+    VqsValue getTimer(VqsParserBase* parser);
+    VqsValue setExecutionDelay(VqsParserBase* parser, const VqsValue& ms);
+    VqsValue pause(VqsParserBase* parser, const VqsValue& ms);
+
+    // Verifications, assertions and the message log.
+    VqsValue verify(VqsParserBase* parser, const VqsValue& argument, const VqsValue& failMessage);
+    VqsValue assert_(VqsParserBase* parser, const VqsValue& argument, const VqsValue& failMessage);
+    VqsValue verifyEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected);
+    VqsValue assertEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected);
+    VqsValue isEqual(VqsParserBase* parser, const VqsValue& argument1, const VqsValue& argument2);
+    VqsValue trace(VqsParserBase* parser, const VqsValueVector& args);
+    VqsValue verifyOrAssertEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected,
+                                 bool isAssert);
+
+    // A function whose work arrives with a later part of the system: a script Error that says so.
+    template <VqsPendingName name, VqsPendingPart part, class... Args>
+    VqsValue pendingFunction(VqsParserBase* parser, Args...)
+    {
+        return vqsPendingFunction(parser, name.text, part);
+    }
+
     // The first script of a run: error modes back to EM_NOTHROW, no execution delay, the timer at 0.
     static void startingRun();
     static ErrorMode getErrorMode(ErrorModeOperation operation);
@@ -48,13 +74,21 @@ public:
     static ErrorMode errorModes[OP_COUNT];
     static int32_t execDelayMs;
     static DateTime::GDateTime startupTime;
+    // getTimer counts on this monotonic clock: from the program's start until the first run starts.
+    static std::chrono::steady_clock::time_point runClockStart;
     static Containers::Map<std::wstring, VqsValue> globalVals;
 };
+
+// The tail of a verify or assert message: " passed: " or " failed: " and the checked expression's source text.
+std::wstring getAssertOrVerifyMsg(VqsParserBase* parser, bool passed, const VqsValue& failMessage);
 
 class VqsGlobalClass : public VqsObjectClass {
 public:
     VqsGlobalClass();
     static VqsValue constructorFuncImp();
+
+private:
+    void registerGlobalFunctions();
 };
 
 extern VqsGlobalClass vqsGlobalClass;

@@ -1,0 +1,105 @@
+// The Global object's functions, in their registration order: the one table of what a script can
+// call without naming an object. Names with an empty signature get the generated call form.
+
+#include "vqs/vqsglobal.h"
+
+namespace Omrel::VQS {
+
+namespace {
+
+using G = VqsGlobalImp;
+using V = const VqsValue&;
+using P = VqsPendingPart;
+
+} // namespace
+
+void VqsGlobalClass::registerGlobalFunctions()
+{
+    registerImpMethod(L"isPresent", &G::pendingFunction<L"isPresent", P::agentLink, V>, 1,
+                      L"Returns true when the component named by the locator is present in the application.",
+                      L"isPresent(locator)");
+    registerImpMethod(L"selectApp", &G::pendingFunction<L"selectApp", P::agentLink, V>, 1,
+                      L"Selects the application under test by its application id. Returns true on success.",
+                      L"selectApp(appId)");
+    registerImpMethod(L"isAppConnected", &G::pendingFunction<L"isAppConnected", P::agentLink, V>, 1,
+                      L"Returns true when the application with that application id is connected.",
+                      L"isAppConnected(appId)");
+    registerImpMethod(L"trace", &G::trace, -1, L"Output argument value to message log", L"");
+    registerImpMethod(L"isEqual", &G::isEqual, 2,
+                      L"Strict comparison that also compares all sub-components of objects and arrays, unlike "
+                      L"the == operator. Returns true when the arguments are equal.",
+                      L"");
+    registerImpMethod(L"verify", &G::verify, 2,
+                      L"Verifies that the argument is true and logs a passed or failed message.",
+                      L"verify(argument[,failMessage])");
+    registerImpMethod(L"verifyEqual", &G::verifyEqual, 2,
+                      L"Verifies strict deep equality of the two arguments and logs a passed or failed message.",
+                      L"");
+    registerImpMethod(L"assert", &G::assert_, 2,
+                      L"Verifies that the argument is true and logs a passed or failed message; a failure aborts "
+                      L"the script.",
+                      L"assert(argument[,failMessage])");
+    registerImpMethod(L"assertEqual", &G::assertEqual, 2,
+                      L"Verifies strict deep equality of the two arguments and logs a passed or failed message; a "
+                      L"failure aborts the script.",
+                      L"");
+    registerImpMethod(L"getWaitTimeout", &G::getWaitTimeout, 0,
+                      L"Returns the current waitfor timeout in milliseconds.", L"");
+    registerImpMethod(L"setWaitTimeout", &G::setWaitTimeout, 1, L"Sets the waitfor timeout in milliseconds.", L"");
+    registerImpMethod(L"parseInt", &G::pendingFunction<L"parseInt", P::utilities, V, V>, 2,
+                      L"Converts a string to an integer in a radix. Leading white space is ignored; the radix is 10 "
+                      L"by default, 16 after a 0x prefix.",
+                      L"parseInt(string,radix)");
+    registerImpMethod(L"parseFloat", &G::pendingFunction<L"parseFloat", P::utilities, V>, 1,
+                      L"Converts the string to a number value.", L"parseFloat(string)");
+    registerImpMethod(L"isNaN", &G::pendingFunction<L"isNaN", P::utilities, V>, 1,
+                      L"Returns true when the argument is NaN.", L"");
+    registerImpMethod(L"isFinite", &G::pendingFunction<L"isFinite", P::utilities, V>, 1,
+                      L"Returns true when the argument is a finite number.", L"");
+    registerImpMethod(L"pause", &G::pause, 1, L"Pauses the script for a number of milliseconds.", L"");
+    registerImpMethod(L"fileGetContents", &G::pendingFunction<L"fileGetContents", P::utilities, V>, 1,
+                      L"Reads a whole UTF-8 file as a string.", L"fileGetContents(fileName)");
+    registerImpMethod(L"filePutContents", &G::pendingFunction<L"filePutContents", P::utilities, V, V>, 2,
+                      L"Writes a string to a file in UTF-8, replacing its content. Returns true on success.",
+                      L"filePutContents(fileName,contents)");
+    registerImpMethod(L"setProjectGlobal", &G::pendingFunction<L"setProjectGlobal", P::utilities, V, V>, 2,
+                      L"Stores a value under a key in the project-global value map, which lives through the whole "
+                      L"project run, unlike global variables.",
+                      L"setProjectGlobal(key,value)");
+    registerImpMethod(L"getProjectGlobal", &G::pendingFunction<L"getProjectGlobal", P::utilities, V>, 1,
+                      L"Reads the value stored under a key by setProjectGlobal.", L"getProjectGlobal(key)");
+    registerImpMethod(L"getTimer", &G::getTimer, 0, L"Return the time since startup of the execution in milliseconds.",
+                      L"");
+    registerImpMethod(L"openBrowser", &G::pendingFunction<L"openBrowser", P::processes, V, V>, 2,
+                      L"Opens a browser on an address or file and returns its Process object. The options combine "
+                      L"one load type (BR_PROJECT_LOADTYPE, BR_STANDALONE, BR_USELOADER) and one browser "
+                      L"(BR_VANQUILOPTION, BR_SYSDEFAULT, BR_IE, BR_FIREFOX, BR_CUSTOM).",
+                      L"openBrowser(urlOrPath[, options]);");
+    registerImpMethod(L"closeBrowser", &G::pendingFunction<L"closeBrowser", P::processes, V>, 1,
+                      L"Kills the given browser process, or else the last browser opened.",
+                      L"closeBrowser([browserProcess]);");
+    registerImpMethod(L"getEnv", &G::pendingFunction<L"getEnv", P::utilities, V>, 1, L"Get environment variable.",
+                      L"getEnv(variable)");
+    registerImpMethod(L"putEnv", &G::pendingFunction<L"putEnv", P::utilities, V, V>, 2,
+                      L"Set environment variable value.", L"putEnv(variable,value)");
+    registerImpMethod(L"getSysInfo", &G::pendingFunction<L"getSysInfo", P::utilities>, 0,
+                      L"Get system information object.", L"");
+    registerImpMethod(L"setErrorMode", &G::setErrorMode, 2,
+                      L"Sets an operation's error mode. The operation is one of OP_ACTION, OP_PROPERTY_ACCESS, "
+                      L"OP_WAITFOR; the mode one of EM_NOTHROW, EM_THROW_EXCEPTION.",
+                      L"setErrorMode(operation,errorMode)");
+    registerImpMethod(L"externalCall", &G::pendingFunction<L"externalCall", P::agentLink, const VqsValueVector&>, -1,
+                      L"Calls a function through the Flex ExternalInterface.call() of the application under test, "
+                      L"for example to resize its window.",
+                      L"externalCall(funcName[,arguments,...])");
+    registerImpMethod(L"getProjectOptions", &G::pendingFunction<L"getProjectOptions", P::utilities>, 0,
+                      L"Returns the current project's options.", L"");
+    registerImpMethod(L"setMaxValueNesting", &G::pendingFunction<L"setMaxValueNesting", P::agentLink, V>, 1,
+                      L"Sets how deeply nested a value fetched from the agent may be (5 unless set). Large values "
+                      L"can make property reads fetch very large object sets.",
+                      L"setMaxValueNesting(maxNesting)");
+    registerImpMethod(L"setExecutionDelay", &G::setExecutionDelay, 1,
+                      L"Sets a delay in milliseconds after every action (0 unless set).", L"");
+}
+
+} // namespace Omrel::VQS

@@ -1,0 +1,18 @@
+#include "vqs/vqspending.h"
+
+#include "vqs/vqserror.h"
+#include "vqs/vqsparserbase.h"
+
+namespace Omrel::VQS {
+
+VqsValue vqsPendingFunction(VqsParserBase* parser, const wchar_t* name, VqsPendingPart part)
+{
+    if (parser && parser->isAnalyseMode())
+        return VqsValue();
+    const wchar_t* waitsFor = part == VqsPendingPart::agentLink ? L"the connection to the application under test"
+                              : part == VqsPendingPart::processes ? L"process support"
+                                                                  : L"the utility functions";
+    throwVqsError(std::wstring(name) + L"() is not available in this version: it needs " + waitsFor + L".");
+}
+
+} // namespace Omrel::VQS

@@ -1,0 +1,30 @@
+#pragma once
+// Global functions registered now whose work arrives with a later part of the system. A call ends in
+// a script Error naming the function and what it waits for; none pretends to succeed. In the
+// editor's analysis a call yields null, as the finished functions do there.
+
+#include "vqs/vqsvalue.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace Omrel::VQS {
+
+class VqsParserBase;
+
+enum class VqsPendingPart {
+    agentLink,  // locators and the remote calls
+    utilities,  // the utility functions
+    processes,  // the browser functions, which start and kill processes
+};
+
+// A function name as a template argument.
+template <std::size_t N>
+struct VqsPendingName {
+    constexpr VqsPendingName(const wchar_t (&name)[N]) { std::copy_n(name, N, text); }
+    wchar_t text[N];
+};
+
+VqsValue vqsPendingFunction(VqsParserBase* parser, const wchar_t* name, VqsPendingPart part);
+
+} // namespace Omrel::VQS
