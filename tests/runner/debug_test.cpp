@@ -2,6 +2,8 @@
 
 #include "runner_fixture.h"
 
+#include "ide/vqconfig.h"
+
 namespace {
 
 class DebugTest : public RunnerTest {
@@ -82,6 +84,22 @@ TEST_F(DebugTest, DebuggerStatementBreaksOnlyInADebuggingRun)
     EXPECT_FALSE(hasText(L"Debug break."));
 }
 
+TEST_F(DebugTest, RuntimeErrorWithBreakOnErrorsShowsTheFailingStatementFirst)
+{
+    prefs.breakErrors = true;
+    addScript("err.vqs", L"var a = 1;\n\nthrow 'bad';");
+    setProject();
+    runner->run();
+    ASSERT_TRUE(waitForState(VqRunnerBase::stBreak));
+    prefs.breakErrors = false;
+    EXPECT_EQ(runner->lastBreakLine, 2);
+    EXPECT_EQ(lastLine(), 2);
+    EXPECT_TRUE(hasText(L"bad. Terminating script."));
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(hasText(L"1 script(s) failed"));
+}
+
 TEST_F(DebugTest, StepAndRunRefusedWhereTheyCannotAct)
 {
     addScript("a.vqs", L"var a = 1;");
@@ -93,6 +111,17 @@ TEST_F(DebugTest, StepAndRunRefusedWhereTheyCannotAct)
     EXPECT_FALSE(runner->canStop());
     runner->breakInto();  // nothing runs
     EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
+}
+
+TEST_F(DebugTest, InterpreterWarningsBecomeWarningMessages)
+{
+    writeScript("w.vqs", L"var a = 1;");
+    runner->setInputStreamFile((dir / "w.vqs").wstring().c_str());
+    runner->observer.Warning(L"Something odd");
+    ASSERT_EQ(seen().size(), 1u);
+    EXPECT_EQ(seen()[0].type, umtWarning);
+    EXPECT_EQ(seen()[0].text, L"Something odd at line 1 col 1");
+    runner->setInputStreamFile(L"");
 }
 
 TEST_F(DebugTest, SetStateToTheCurrentStateCallsNobody)

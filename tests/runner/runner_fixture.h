@@ -85,7 +85,7 @@ protected:
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             loop.DispatchTimeout(5);
-            wxTheApp->ProcessPendingEvents();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
         }
         return true;
     }
