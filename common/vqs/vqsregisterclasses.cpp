@@ -1,4 +1,5 @@
 #include "vqs/vqsarray.h"
+#include "vqs/vqsfilestream.h"
 #include "vqs/vqsprimitive.h"
 #include "vqs/vqsrti.h"
 #include "vqs/vqsstring.h"
@@ -14,6 +15,7 @@ void vqsRegisterAllClasses()
     vqsArrayClass.registerClass();
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
+    vqsFileStreamClass.registerClass();
 }
 
 } // namespace Omrel::VQS
