@@ -1,4 +1,5 @@
 #include "vqs/vqsarray.h"
+#include "vqs/vqscsvstream.h"
 #include "vqs/vqsfilestream.h"
 #include "vqs/vqsprimitive.h"
 #include "vqs/vqsrti.h"
@@ -16,6 +17,7 @@ void vqsRegisterAllClasses()
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
     vqsFileStreamClass.registerClass();
+    vqsCSVStreamClass.registerClass();
 }
 
 } // namespace Omrel::VQS
