@@ -2,6 +2,7 @@
 #include "vqs/vqscsvstream.h"
 #include "vqs/vqsfilestream.h"
 #include "vqs/vqsprimitive.h"
+#include "vqs/vqsprocess.h"
 #include "vqs/vqsrti.h"
 #include "vqs/vqsstring.h"
 
@@ -16,6 +17,7 @@ void vqsRegisterAllClasses()
     vqsArrayClass.registerClass();
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
+    vqsProcessClass.registerClass();
     vqsFileStreamClass.registerClass();
     vqsCSVStreamClass.registerClass();
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The console application object and its event loop, as the batch console runs them: process end
+// notices and file-system changes arrive through this loop.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// Runs the main thread's event loop until the condition holds or the time is out; whether it holds.
+inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    // The console application's own loop kind; the toolkit's default loop class is its GUI one.
+    std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+    wxEventLoopActivator active(loop.get());
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        loop->DispatchTimeout(10);
+    }
+    return true;
+}
+
+// Runs the event loop for a while whatever happens.
+inline void pumpFor(std::chrono::milliseconds time)
+{
+    pumpUntil([] { return false; }, time);
+}
