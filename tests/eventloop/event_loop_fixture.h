@@ -11,12 +11,24 @@
 #include <functional>
 #include <memory>
 
-// Runs the main thread's event loop until the condition holds or the time is out; whether it holds.
+// An event loop of the console application's kind (the toolkit's default loop class is its GUI
+// one), active while the object lives, as the front end's main loop is while it runs.
+class RunningEventLoop {
+public:
+    RunningEventLoop() : loop(wxTheApp->GetTraits()->CreateEventLoop()), active(loop.get()) {}
+
+private:
+    std::unique_ptr<wxEventLoopBase> loop;
+    wxEventLoopActivator active;
+};
+
+// Runs the main thread's event loop (the active one, else one of its own) until the condition holds or the time is out; whether it holds.
 inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
-    // The console application's own loop kind; the toolkit's default loop class is its GUI one.
-    std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
-    wxEventLoopActivator active(loop.get());
+    std::unique_ptr<RunningEventLoop> own;
+    if (!wxEventLoopBase::GetActive())
+        own = std::make_unique<RunningEventLoop>();
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
