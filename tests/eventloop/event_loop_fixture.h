@@ -15,7 +15,7 @@
 // one), active while the object lives, as the front end's main loop is while it runs.
 class RunningEventLoop {
 public:
-    RunningEventLoop() : loop(wxTheApp->GetTraits()->CreateEventLoop()), active(loop.get()) {}
+    RunningEventLoop() : loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop()), active(loop.get()) {}
 
 private:
     std::unique_ptr<wxEventLoopBase> loop;
@@ -33,7 +33,7 @@ inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milli
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         loop->DispatchTimeout(10);
     }
     return true;

@@ -25,11 +25,11 @@ public:
         wxApp::SetInstance(new TestApp);
         int argc = 0;
         ASSERT_TRUE(wxEntryStart(argc, static_cast<wxChar**>(nullptr)));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(wxAppConsole::GetInstance()->CallOnInit());
     }
     void TearDown() override
     {
-        wxTheApp->OnExit();
+        wxAppConsole::GetInstance()->OnExit();
         wxEntryCleanup();
         home.reset();
     }
