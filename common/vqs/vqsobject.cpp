@@ -194,6 +194,15 @@ void VqsObjectImp::deleteProperty(VqsParserBase*, const std::wstring& name)
     removeProp(name);
 }
 
+bool VqsObjectImp::findProperty(const std::wstring& name, VqsValue& out) const
+{
+    VqsValueStored stored;
+    if (!m_Props.find(name, stored))
+        return false;
+    out = stored;
+    return true;
+}
+
 VqsValue VqsObjectImp::readProp(const std::wstring& name) const
 {
     VqsValueStored stored;

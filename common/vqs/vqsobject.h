@@ -43,6 +43,8 @@ public:
     VqsValue toStringFunc(VqsParserBase* parser);
 
     int propertyCount() const { return m_Props.size(); }
+    // One look-up for the interpreter's scope objects: whether the plain map holds the name, and its value.
+    bool findProperty(const std::wstring& name, VqsValue& out) const;
 
 protected:
     // The map operations under vqsValueCS, for derived classes that bypass their own setProperty.

@@ -2,6 +2,7 @@
 
 #include "support/temp_dir.h"
 #include "vqs/test_parser.h"
+#include "vqs/vqsparser.h"
 #include "vqs/vqsprocess.h"
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqsprocessrequesthandler.h"
@@ -255,6 +256,28 @@ TEST_F(ProcessTest, AStopDuringAStartRequestEndsTheWaitPromptlyAndNothingStarts)
     pumpFor(200ms);
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_EQ(getVqsProcessPid(process), 0);
+}
+
+TEST_F(ProcessTest, StoppingTheInterpreterEndsAStartRequestsWait)
+{
+    RequestHandler handler;
+    VqsRuntimeErrorObserver observer;
+    VqsParser interpreter(&observer);
+    VqsValue process = vqsProcessClass.constructorFunc();
+    std::atomic<bool> terminated = false;
+    std::thread script([&] {
+        try {
+            process.callMethod(&interpreter, L"Process", {L"sleep 300"});
+        } catch (const VqsTerminateException&) {
+            terminated = true;
+        }
+    });
+    std::this_thread::sleep_for(100ms);
+    interpreter.setExecFlag(VqsParser::efTerminate);
+    script.join();
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(imp(process)->state, VqsProcessImp::stFailed);
+    EXPECT_TRUE(pumpUntil([&] { return handler.executes == 1; }));
 }
 
 TEST_F(ProcessTest, WithoutAFrontEndHandlerAScriptThreadsStartFailsQuietly)

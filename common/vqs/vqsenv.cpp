@@ -1,0 +1,134 @@
+#include "vqs/vqsenv.h"
+
+#include "omrellib/_assert.h"
+#include "omrellib/_debug.h"
+#include "vqs/vqsarray.h"
+
+#include <algorithm>
+#include <boost/format.hpp>
+
+DBG_UNIT_REGISTER()
+
+namespace Omrel::VQS {
+
+VqsEnv vqsEnv;
+
+namespace {
+
+// The environments whose reader side this thread holds, so that nested guards lock once.
+thread_local std::vector<const VqsEnv*> heldEnvs;
+
+bool heldByThisThread(const VqsEnv* env)
+{
+    return std::find(heldEnvs.begin(), heldEnvs.end(), env) != heldEnvs.end();
+}
+
+} // namespace
+
+VqsEnv::ReadGuard::ReadGuard(const VqsEnv& env) : env(env), owns(!heldByThisThread(&env))
+{
+    if (!owns)
+        return;
+    env.lock.lock_shared();
+    heldEnvs.push_back(&env);
+}
+
+VqsEnv::ReadGuard::~ReadGuard()
+{
+    if (!owns)
+        return;
+    heldEnvs.erase(std::find(heldEnvs.begin(), heldEnvs.end(), &env));
+    env.lock.unlock_shared();
+}
+
+std::unique_lock<std::shared_mutex> VqsEnv::writeLock()
+{
+    // A thread that still reads would wait for itself.
+    DBG_ASSERT(!heldByThisThread(this));
+    return std::unique_lock<std::shared_mutex>(lock);
+}
+
+bool VqsEnv::classExists(const std::wstring& name) const
+{
+    return findClass(name) != nullptr;
+}
+
+VqsEnvClass* VqsEnv::findClass(const std::wstring& name) const
+{
+    ReadGuard guard(*this);
+    VqsEnvClass* found = nullptr;
+    if (projectClasses.find(name, found) || globalClasses.find(name, found))
+        return found;
+    return nullptr;
+}
+
+void VqsEnv::getClassNames(Containers::Vector<std::wstring>& names) const
+{
+    ReadGuard guard(*this);
+    names.clear();
+    for (VqsEnvClassMap::Iterator it(projectClasses); !it.atEnd; it++)
+        names.push_back(it.key());
+    VqsEnvClass* hidden = nullptr;
+    for (VqsEnvClassMap::Iterator it(globalClasses); !it.atEnd; it++)
+        if (!projectClasses.find(it.key(), hidden))
+            names.push_back(it.key());
+}
+
+VqsValue VqsEnv::getDualData() const
+{
+    ReadGuard guard(*this);
+    return dualData ? *dualData : VqsValue();
+}
+
+void VqsEnv::clearClassMap(VqsEnvClassMap& map)
+{
+    for (VqsEnvClassMap::Iterator it(map); !it.atEnd; it++)
+        delete it.data();
+    map.clear();
+}
+
+void VqsEnv::replaceClass(VqsEnvClassMap& map, VqsEnvClass* cls, const wchar_t* overrideTrace)
+{
+    VqsEnvClass* old = nullptr;
+    if (map.find(cls->name, old)) {
+        DBG_TRACE(boost::wformat(overrideTrace) % cls->name);
+        map.remove(cls->name);
+        delete old;
+    }
+    map.insert(cls->name, cls);
+}
+
+void VqsEnv::clear()
+{
+    auto writer = writeLock();
+    clearClassMap(globalClasses);
+    clearClassMap(projectClasses);
+    delete dualData;
+    dualData = nullptr;
+    globalClassFiles.clear();
+    projectClassFiles.clear();
+}
+
+void VqsEnv::clearProjectCustom()
+{
+    auto writer = writeLock();
+    clearClassMap(projectClasses);
+    projectClassFiles.clear();
+    rebuildDualData();
+}
+
+void VqsEnv::recreateDualData()
+{
+    auto writer = writeLock();
+    rebuildDualData();
+}
+
+void VqsEnv::rebuildDualData()
+{
+    VqsValueVector records(globalClassFiles);
+    records.insert(records.end(), projectClassFiles.begin(), projectClassFiles.end());
+    delete dualData;
+    dualData = new VqsValue(VqsArrayImp::createFromVector(records));
+}
+
+} // namespace Omrel::VQS

@@ -1,0 +1,90 @@
+#pragma once
+// The environment of class descriptions of the application under test: the global descriptions
+// (the shipped global file and the program's class folder), the project's descriptions (its
+// class folder and what applications send in their handshake), the file records of both class
+// folders and the combined list of those records that is sent to each connecting application.
+//
+// Changes happen on the main thread; the analysis and script threads read. Every change takes
+// the writer side of one shared lock. Queries take the reader side themselves, but the pointers
+// they answer stay valid only while the maps do not change: a caller that keeps a description,
+// walks a parent chain or reads the public members holds a ReadGuard for the whole of it.
+// A thread never changes the environment while it holds a ReadGuard (it would wait for itself).
+
+#include "omrellib/_btree.h"
+#include "omrellib/_vector.h"
+#include "vqs/vqsenvclass.h"
+#include "vqs/vqsvalue.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+namespace Omrel::VQS {
+
+using VqsEnvClassMap = Containers::Map<std::wstring, VqsEnvClass*>;
+
+class VqsEnv {
+public:
+    // Holds the reader side of the environment's lock; nested guards on one thread take it once.
+    class ReadGuard {
+    public:
+        explicit ReadGuard(const VqsEnv& env);
+        ~ReadGuard();
+        ReadGuard(const ReadGuard&) = delete;
+        ReadGuard& operator=(const ReadGuard&) = delete;
+
+    private:
+        const VqsEnv& env;
+        bool owns;
+    };
+
+    VqsEnv() = default;
+    VqsEnv(const VqsEnv&) = delete;
+    VqsEnv& operator=(const VqsEnv&) = delete;
+
+    // Drops everything, then loads "flex_classes.xml" of dataFolder and the class folder
+    // "classinfo" of dataFolder into the global map.
+    void loadGlobal(const std::wstring& dataFolder);
+    // Empties the project map and loads the project's class folder into it.
+    void reloadProjectCustom(const std::wstring& folder);
+    void clearProjectCustom();
+    // Merges class descriptions received from an application into the project map and into
+    // the cache file of cacheFolder (vqsenvreceived.cpp).
+    void addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Vector<std::wstring>& xmlTexts);
+    void clear();
+    // Reads one class-description file into map; a later class replaces an earlier one of its name.
+    void load(std::wstring path, VqsEnvClassMap& map);
+    // Reads every "*.xml" file of a class folder, sorted by name, into map and their records into files.
+    void loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Containers::Vector<VqsValue>& files);
+    void recreateDualData();
+    // Deletes every description of map and empties it; the caller holds the writer side.
+    static void clearClassMap(VqsEnvClassMap& map);
+
+    // Queries: project descriptions hide global ones of the same name.
+    bool classExists(const std::wstring& name) const;
+    VqsEnvClass* findClass(const std::wstring& name) const;
+    // The project's names in order, then the global names the project does not have, in order.
+    void getClassNames(Containers::Vector<std::wstring>& names) const;
+    // The combined list of file records (an Array), null before the first build.
+    VqsValue getDualData() const;
+
+    void (*projectClassListChanged)() = nullptr;
+    VqsEnvClassMap globalClasses;
+    VqsEnvClassMap projectClasses;
+    Containers::Vector<VqsValue> globalClassFiles;
+    Containers::Vector<VqsValue> projectClassFiles;
+    VqsValue* dualData = nullptr;
+
+private:
+    std::unique_lock<std::shared_mutex> writeLock();
+    void rebuildDualData();
+    // Puts cls into map under its name, deleting a class it replaces with the trace overrideTrace.
+    static void replaceClass(VqsEnvClassMap& map, VqsEnvClass* cls, const wchar_t* overrideTrace);
+
+    mutable std::shared_mutex lock;
+};
+
+// The one environment of the process.
+extern VqsEnv vqsEnv;
+
+} // namespace Omrel::VQS

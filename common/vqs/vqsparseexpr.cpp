@@ -1,0 +1,360 @@
+// The expression levels from the comma down to the postfix operators.
+
+#include "vqs/vqsparserimp.h"
+
+#include "vqs/vqserrorbase.h"
+#include "vqs/vqsrti.h"
+
+namespace Omrel::VQS {
+
+namespace {
+
+using Token = VqsLexer::Token;
+
+bool isCompareOperator(Token t)
+{
+    return t == VqsLexer::ttEQ || t == VqsLexer::ttNE || t == VqsLexer::ttLT || t == VqsLexer::ttLE ||
+           t == VqsLexer::ttGT || t == VqsLexer::ttGE;
+}
+
+bool isArithmOperator(Token t)
+{
+    return t == '+' || t == '-';
+}
+
+bool isTermOperator(Token t)
+{
+    return t == '*' || t == '/';
+}
+
+} // namespace
+
+bool VqsParserImp::parseExpression(VqsValueRef& ref, ParseMode mode)
+{
+    if (!parseAssignmentExpr(ref, mode))
+        return false;
+    while (cur() == ',') {
+        if (mode == pmExecute)
+            ref.collapse(this);
+        next();
+        ref = VqsValueRef();
+        if (!parseAssignmentExpr(ref, mode)) {
+            errorExprExpected();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VqsParserImp::parseAssignmentExpr(VqsValueRef& ref, ParseMode mode)
+{
+    checkAnalysePos();
+    if (!parseConditionalExpr(ref, mode))
+        return false;
+    if (cur() != '=')
+        return true;
+    if (mode == pmExecute && !m_AnalyseMode && !ref.isRef()) {
+        giveErrorMsg(L"Cannot assign to a non-reference value");
+        return true;
+    }
+    next();
+    VqsValueRef right;
+    if (!parseAssignmentExpr(right, mode)) {
+        errorExprExpected();
+        return false;
+    }
+    if (mode == pmExecute)
+        ref.setValue(right.getValue(this), this);
+    return true;
+}
+
+bool VqsParserImp::parseConditionalExpr(VqsValueRef& ref, ParseMode mode)
+{
+    const bool found = parseLogicORExpr(ref, mode);
+    if (cur() != '?')
+        return found;
+    if (!found)
+        return false;
+    const bool condition = mode == pmExecute && ref.getValue(this).toBool();
+    next();
+    const ParseMode middleMode = mode == pmExecute && condition ? pmExecute : pmSkip;
+    VqsValueRef middle;
+    if (!parseAssignmentExpr(middle, middleMode)) {
+        errorExprExpected();
+        return false;
+    }
+    if (middleMode == pmExecute)
+        ref.setPlain(middle.getValue(this));
+    eatToken(':');
+    const ParseMode lastMode = mode == pmSkip || condition ? pmSkip : mode;
+    VqsValueRef last;
+    if (!parseAssignmentExpr(last, lastMode)) {
+        errorExprExpected();
+        return false;
+    }
+    if (lastMode == pmExecute)
+        ref.setPlain(last.getValue(this));
+    ref.name.clear();
+    return true;
+}
+
+bool VqsParserImp::parseLogicLevel(VqsValueRef& ref, ParseMode mode, Token token,
+                                   bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode))
+{
+    if (!(this->*sub)(ref, mode))
+        return false;
+    if (cur() != token)
+        return true;
+    const bool isOr = token == VqsLexer::ttOR;
+    bool accumulator = mode == pmExecute ? ref.getValue(this).toBool() : isOr;
+    while (cur() == token) {
+        next();
+        // Operands that cannot change the result are only read: their calls are not made.
+        const ParseMode operandMode = mode == pmSkip || accumulator == isOr ? pmSkip : pmExecute;
+        VqsValueRef operand;
+        if (!(this->*sub)(operand, operandMode)) {
+            errorExprExpected();
+            return false;
+        }
+        if (operandMode == pmExecute)
+            accumulator = operand.getValue(this).toBool();
+    }
+    if (mode == pmExecute)
+        ref.setPlain(VqsValue(accumulator));
+    return true;
+}
+
+bool VqsParserImp::parseLogicORExpr(VqsValueRef& ref, ParseMode mode)
+{
+    return parseLogicLevel(ref, mode, VqsLexer::ttOR, &VqsParserImp::parseLogicANDExpr);
+}
+
+bool VqsParserImp::parseLogicANDExpr(VqsValueRef& ref, ParseMode mode)
+{
+    return parseLogicLevel(ref, mode, VqsLexer::ttAND, &VqsParserImp::parseBitORExpr);
+}
+
+bool VqsParserImp::parseBitLevel(VqsValueRef& ref, ParseMode mode, Token token,
+                                 bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode))
+{
+    if (!(this->*sub)(ref, mode))
+        return false;
+    if (cur() != token)
+        return true;
+    int32_t accumulator = mode == pmExecute ? ref.getValue(this).toInt32() : 0;
+    while (cur() == token) {
+        next();
+        VqsValueRef operand;
+        if (!(this->*sub)(operand, mode)) {
+            errorExprExpected();
+            return false;
+        }
+        if (mode == pmExecute) {
+            const int32_t right = operand.getValue(this).toInt32();
+            accumulator = token == '|' ? accumulator | right : token == '^' ? accumulator ^ right : accumulator & right;
+        }
+    }
+    if (mode == pmExecute)
+        ref.setPlain(VqsValue(static_cast<double>(accumulator)));
+    return true;
+}
+
+bool VqsParserImp::parseBitORExpr(VqsValueRef& ref, ParseMode mode)
+{
+    return parseBitLevel(ref, mode, '|', &VqsParserImp::parseBitXORExpr);
+}
+
+bool VqsParserImp::parseBitXORExpr(VqsValueRef& ref, ParseMode mode)
+{
+    return parseBitLevel(ref, mode, '^', &VqsParserImp::parseBitANDExpr);
+}
+
+bool VqsParserImp::parseBitANDExpr(VqsValueRef& ref, ParseMode mode)
+{
+    return parseBitLevel(ref, mode, '&', &VqsParserImp::parseCompareExpr);
+}
+
+bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode, bool (*isOperator)(Token),
+                                    bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode))
+{
+    if (!(this->*sub)(ref, mode))
+        return false;
+    while (isOperator(cur())) {
+        const Token token = cur();
+        if (mode == pmSkip) {
+            next();
+            VqsValueRef operand;
+            if (!(this->*sub)(operand, pmSkip)) {
+                errorExprExpected();
+                return false;
+            }
+            continue;
+        }
+        VqsValue left = ref.getValue(this);
+        const VqsBinaryOperFunc function = left.getClass()->findBinaryOper(token);
+        if (!function && !m_AnalyseMode) {
+            const std::wstring text =
+                L"operator" + m_Lexer->getTokenString() + L" is not defined for type " + left.getClass()->name();
+            m_Observer->SyntaxError(text.c_str());
+            return false;
+        }
+        next();
+        VqsValueRef operand;
+        if (!(this->*sub)(operand, pmExecute)) {
+            errorExprExpected();
+            return false;
+        }
+        const VqsValue right = operand.getValue(this);
+        if (!function) {
+            ref.setPlain(VqsValue());
+            continue;
+        }
+        try {
+            function(m_Observer, left, right, token);
+        } catch (const VqsException&) {
+            throw;
+        } catch (const Exceptions::ExceptionBase& e) {
+            giveErrorMsg(L"evaluation error, " + e.message);
+            return false;
+        }
+        ref.setPlain(left);
+    }
+    return true;
+}
+
+bool VqsParserImp::parseCompareExpr(VqsValueRef& ref, ParseMode mode)
+{
+    return parseBinaryLevel(ref, mode, isCompareOperator, &VqsParserImp::parseArithmExpr);
+}
+
+bool VqsParserImp::parseArithmExpr(VqsValueRef& ref, ParseMode mode)
+{
+    return parseBinaryLevel(ref, mode, isArithmOperator, &VqsParserImp::parseTermExpr);
+}
+
+bool VqsParserImp::parseTermExpr(VqsValueRef& ref, ParseMode mode)
+{
+    return parseBinaryLevel(ref, mode, isTermOperator, &VqsParserImp::parseUnaryExpr);
+}
+
+bool VqsParserImp::parseUnaryExpr(VqsValueRef& ref, ParseMode mode)
+{
+    const Token token = cur();
+    switch (token) {
+    case '!':
+    case '+':
+    case '-':
+    case '~':
+    case VqsLexer::ttINC:
+    case VqsLexer::ttDEC:
+    case VqsLexer::ttTYPEOF:
+        break;
+    case VqsLexer::ttWAITFOR: {
+        VqsValue result;
+        parseWaitFor(mode, result);
+        if (mode == pmExecute)
+            ref.setPlain(result);
+        return true;
+    }
+    default:
+        return parsePostfixExpr(ref, mode);
+    }
+    next();
+    VqsValueRef operand;
+    if (!parseUnaryExpr(operand, mode)) {
+        errorExprExpected();
+        return false;
+    }
+    if (mode != pmExecute) {
+        ref = VqsValueRef();
+        return true;
+    }
+    const VqsValue value = operand.getValue(this);
+    switch (token) {
+    case '!':
+        ref.setPlain(VqsValue(!value.toBool()));
+        break;
+    case '+':
+        ref.setPlain(VqsValue(value.toNumber()));
+        break;
+    case '-':
+        ref.setPlain(VqsValue(-value.toNumber()));
+        break;
+    case '~':
+        ref.setPlain(VqsValue(static_cast<double>(~value.toInt32())));
+        break;
+    case VqsLexer::ttTYPEOF:
+        ref.setPlain(VqsValue(value.getClass()->typeName));
+        break;
+    default: {
+        const VqsValue changed(value.toNumber() + (token == VqsLexer::ttINC ? 1 : -1));
+        operand.setValue(changed, this);
+        ref.setPlain(changed);
+    }
+    }
+    return true;
+}
+
+bool VqsParserImp::parsePostfixExpr(VqsValueRef& ref, ParseMode mode)
+{
+    if (!parseArrowExpr(ref, mode))
+        return false;
+    const Token token = cur();
+    if (token != VqsLexer::ttINC && token != VqsLexer::ttDEC)
+        return true;
+    next();
+    if (mode == pmExecute) {
+        const double old = ref.getValue(this).toNumber();
+        ref.setValue(VqsValue(old + (token == VqsLexer::ttINC ? 1 : -1)), this);
+        ref.setPlain(VqsValue(old));
+    }
+    return true;
+}
+
+bool VqsParserImp::parseAssignmentExprVal(VqsValue& value, ParseMode mode)
+{
+    VqsValueRef ref;
+    if (!parseAssignmentExpr(ref, mode))
+        return false;
+    if (mode == pmExecute || m_AnalyseMode)
+        value = ref.getValue(this);
+    return true;
+}
+
+bool VqsParserImp::parseAssignmentExprMandatory(VqsValue& value, ParseMode mode)
+{
+    if (parseAssignmentExprVal(value, mode))
+        return true;
+    errorExprExpected();
+    return false;
+}
+
+void VqsParserImp::parseAssignOper(ParseMode mode, VqsValue& value)
+{
+    if (cur() != VqsLexer::ttIDENT)
+        return;
+    const std::wstring name = m_Lexer->getIdentName();
+    const VqsLexerPosBase start = tokenStart();
+    next();
+    if (cur() == '=') {
+        parseAssign(name.c_str(), mode, value);
+        return;
+    }
+    m_Lexer->setPosition(start);
+    if (!parseAssignmentExprVal(value, mode))
+        errorExprExpected();
+}
+
+void VqsParserImp::parseAssign(const wchar_t* name, ParseMode mode, VqsValue& value)
+{
+    next();
+    if (!parseAssignmentExprVal(value, mode)) {
+        errorExprExpected();
+        return;
+    }
+    // The initialiser of a for statement always names a global, whatever local there is.
+    if (mode == pmExecute)
+        m_Global.setProperty(m_Parser, name, value);
+}
+
+} // namespace Omrel::VQS

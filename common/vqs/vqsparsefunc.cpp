@@ -1,0 +1,167 @@
+// Function declarations and expressions, and calls that run a body from its saved position.
+
+#include "vqs/vqsparserimp.h"
+
+#include "vqs/vqsfunc.h"
+#include "vqs/vqssignals.h"
+
+namespace Omrel::VQS {
+
+namespace {
+
+// The caller's state around one call or one analysis of a body: locals, function and call depth,
+// and the lexer back where the caller was reading, however the body ends.
+class CallFrame {
+public:
+    explicit CallFrame(VqsParserImp& imp)
+        : imp(imp), locals(VqsValue::newComplex(new VqsObjectImp)), savedLocals(imp.m_Locals),
+          savedFuncDepth(imp.m_FuncDepth), returnPos(imp.tokenStart())
+    {
+        imp.m_Locals = &locals;
+        imp.m_FuncDepth = 1;
+        ++imp.m_CallDepth;
+    }
+    ~CallFrame()
+    {
+        --imp.m_CallDepth;
+        imp.m_FuncDepth = savedFuncDepth;
+        imp.m_Locals = savedLocals;
+    }
+    CallFrame(const CallFrame&) = delete;
+    CallFrame& operator=(const CallFrame&) = delete;
+
+    // Runs the body text at bodyPos; the value of a return statement, else null.
+    VqsValue runBody(const VqsLexerPosBase& bodyPos)
+    {
+        VqsValue result;
+        try {
+            imp.m_Lexer->setPosition(bodyPos);
+            imp.eatToken('{');
+            VqsValue value;
+            while (imp.parseStatement(VqsParserImp::pmExecute, value)) {
+            }
+            imp.reportExecStep(VqsParserImp::pmExecute, VqsParser::skStep);
+            imp.eatToken('}');
+        } catch (const VqsReturnSignal& signal) {
+            result = signal.value;
+        } catch (const Exceptions::ExceptionBase&) {
+            imp.m_Lexer->setPosition(returnPos);
+            throw;
+        }
+        imp.m_Lexer->setPosition(returnPos);
+        return result;
+    }
+
+    VqsParserImp& imp;
+    VqsValue locals;
+
+private:
+    VqsValue* savedLocals;
+    int32_t savedFuncDepth;
+    // Registered: a run paused inside the call follows edits of the caller's text.
+    VqsLexerPos returnPos;
+};
+
+} // namespace
+
+VqsValue VqsParserImp::parseFuncDecl(ParseMode mode, bool isExpression)
+{
+    const std::wstring description = m_Lexer->wasCommentBeforeCurToken() ? m_Lexer->getLastComment() : std::wstring();
+    if (!isExpression && m_FuncDepth != 0) {
+        giveErrorMsg(L"function declartion is only allowed in global scope");
+        next();
+        return VqsValue();
+    }
+    next();
+    std::wstring name;
+    if (cur() == VqsLexer::ttIDENT) {
+        name = m_Lexer->getIdentName();
+        next();
+    } else if (!isExpression) {
+        giveErrorMsg(L"identifier expected");
+        return VqsValue();
+    }
+    eatToken('(');
+    Containers::Vector<std::wstring> params;
+    while (cur() == VqsLexer::ttIDENT) {
+        if (mode == pmExecute) {
+            const std::wstring param = m_Lexer->getIdentName();
+            if (std::find(params.begin(), params.end(), param) != params.end())
+                giveErrorMsg(L"duplicate variable definition");
+            params.push_back(param);
+        }
+        next();
+        if (cur() == ',') {
+            next();
+            if (cur() != VqsLexer::ttIDENT) {
+                giveErrorMsg(L"identifier expected");
+                return VqsValue();
+            }
+        }
+    }
+    eatToken(')');
+    const VqsLexerPosBase bodyPos = tokenStart();
+    {
+        // Read past the body once; a skip records no step positions, so the analysis flag is off.
+        struct SkipScope {
+            VqsParserImp& imp;
+            bool analyse;
+            explicit SkipScope(VqsParserImp& imp) : imp(imp), analyse(imp.m_AnalyseMode)
+            {
+                ++imp.m_FuncDepth;
+                imp.m_AnalyseMode = false;
+            }
+            ~SkipScope()
+            {
+                --imp.m_FuncDepth;
+                imp.m_AnalyseMode = analyse;
+            }
+        } skip(*this);
+        eatToken('{');
+        VqsValue value;
+        while (parseStatement(pmSkip, value)) {
+        }
+        reportExecStep(pmSkip, VqsParser::skStep);
+        eatToken('}');
+    }
+    VqsValue result;
+    if (mode == pmExecute) {
+        auto* func = new VqsFuncImp;
+        result = VqsValue::newComplex(func);
+        func->bodyPos = bodyPos;
+        func->endPos = tokenStart();
+        func->params = params;
+        func->description = description;
+        if (!isExpression)
+            m_Global.setProperty(m_Parser, name, result);
+    }
+    if (m_AnalyseMode)
+        analyseFuncBody(params, bodyPos);
+    return result;
+}
+
+VqsValue VqsParserImp::execFuncCall(VqsFuncImp* func, const VqsValueVector& args)
+{
+    if (m_AnalyseMode)
+        return VqsValue();
+    if (m_CallDepth >= maxCallDepth) {
+        giveErrorMsg(L"Maximum function call nesting reached, possible endless recursion detected");
+        return VqsValue();
+    }
+    CallFrame frame(*this);
+    for (size_t i = 0; i < func->params.size(); ++i)
+        frame.locals.setProperty(m_Parser, func->params[i], i < args.size() ? args[i] : VqsValue());
+    // Copied: the function value may lose its last reference while its body runs.
+    const VqsLexerPosBase bodyPos = func->bodyPos;
+    return frame.runBody(bodyPos);
+}
+
+void VqsParserImp::analyseFuncBody(const Containers::Vector<std::wstring>& params, const VqsLexerPosBase& bodyPos)
+{
+    CallFrame frame(*this);
+    for (const std::wstring& param : params)
+        frame.locals.setProperty(m_Parser, param, VqsValue());
+    frame.runBody(bodyPos);
+}
+
+} // namespace Omrel::VQS

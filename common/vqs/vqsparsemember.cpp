@@ -1,0 +1,350 @@
+// The tightest levels: primary expressions, member access, subscripts, calls, "new", and the
+// locator operators "->" and "=>".
+
+#include "vqs/vqsparserimp.h"
+
+#include "vqs/vqsarray.h"
+#include "vqs/vqsbridge.h"
+#include "vqs/vqserrorbase.h"
+#include "vqs/vqsregexp.h"
+#include "vqs/vqsrti.h"
+
+namespace Omrel::VQS {
+
+namespace {
+
+const wchar_t* const leftLocatorExpected = L"locator expression expected on the left of =>";
+const wchar_t* const rightLocatorExpected = L"locator expression expected on the right of =>";
+
+// Pops the argument-position list of a call however the call ends.
+class CallArgsFrame {
+public:
+    explicit CallArgsFrame(VqsParserImp& imp) : imp(imp) { imp.m_CallArgsPos.push_back(new VqsLexerPosUnmanagedList); }
+    ~CallArgsFrame() { imp.m_CallArgsPos.eraseAt(imp.m_CallArgsPos.size() - 1); }
+    CallArgsFrame(const CallArgsFrame&) = delete;
+    CallArgsFrame& operator=(const CallArgsFrame&) = delete;
+
+private:
+    VqsParserImp& imp;
+};
+
+} // namespace
+
+bool VqsParserImp::parsePrimaryExpr(VqsValueRef& ref, ParseMode mode)
+{
+    checkExecFlag();
+    switch (cur()) {
+    case '(':
+        next();
+        if (!parseExpression(ref, mode)) {
+            giveErrorMsg(L"Expression expected after (");
+            return false;
+        }
+        return eatToken(')');
+    case '/': {
+        std::wstring pattern, flags;
+        if (!m_Lexer->getRegExp(pattern, flags))
+            return false;
+        ref = VqsValueRef();
+        if (mode == pmExecute) {
+            // The literal's value: a new RegExp built by its constructor method, whose result is not used.
+            ref.base = VqsRegExpClass::constructorFuncImp();
+            static_cast<VqsRegExpImp*>(ref.base.getImp())->RegExp(m_Parser, VqsValue(pattern), VqsValue(flags));
+        }
+        return true;
+    }
+    case '[':
+    case '{': {
+        VqsValue literal;
+        if (cur() == '[')
+            parseArrayLiteral(literal, mode);
+        else
+            parseObjectLiteral(literal, mode);
+        ref.setPlain(literal);
+        return true;
+    }
+    case VqsLexer::ttIDENT:
+        ref.base = VqsValue();
+        // Skipped text never reads the name; an analysis may look at it for completion.
+        if (mode == pmExecute || m_AnalyseMode)
+            ref.name = m_Lexer->getIdentName();
+        else
+            ref.name.clear();
+        next();
+        return true;
+    case VqsLexer::ttSTRING:
+        ref.setPlain(mode == pmExecute ? VqsValue(m_Lexer->getStringValue()) : VqsValue());
+        next();
+        return true;
+    case VqsLexer::ttINT:
+        ref.setPlain(VqsValue(static_cast<double>(m_Lexer->getIntValue())));
+        next();
+        return true;
+    case VqsLexer::ttFLOAT:
+        ref.setPlain(VqsValue(m_Lexer->getFloatValue()));
+        next();
+        return true;
+    case VqsLexer::ttNULL:
+        ref.setPlain(VqsValue());
+        next();
+        return true;
+    case VqsLexer::ttTRUE:
+    case VqsLexer::ttFALSE:
+        ref.setPlain(VqsValue(cur() == VqsLexer::ttTRUE));
+        next();
+        return true;
+    case VqsLexer::ttNEW:
+        return parseNew(ref, mode);
+    case VqsLexer::ttFUNCTION:
+        ref.setPlain(parseFuncDecl(mode, true));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool VqsParserImp::parseNew(VqsValueRef& ref, ParseMode mode)
+{
+    analyseNewCompletion();
+    next();
+    if (cur() != VqsLexer::ttIDENT) {
+        giveErrorMsg(L"identifier expected");
+        return false;
+    }
+    const std::wstring name = m_Lexer->getIdentName();
+    VqsClassRTI* cls = nullptr;
+    if (mode == pmExecute) {
+        cls = getVqsRTI()->findClass(name);
+        if (!cls && !m_AnalyseMode) {
+            m_Observer->SyntaxError((L"undefined identifier '" + name + L"'").c_str());
+            return false;
+        }
+        if (cls && (!cls->constructorFunc || !cls->findMethod(cls->name())) && !m_AnalyseMode) {
+            m_Observer->SyntaxError((L"undefined method " + name + L"." + name).c_str());
+            return false;
+        }
+    }
+    next();
+    if (cur() != '(') {
+        giveErrorMsg(L"( expected");
+        return false;
+    }
+    // The "(" stays: the member-list loop calls the constructor method on the new instance.
+    if (cls && cls->constructorFunc)
+        ref = VqsValueRef(cls->constructorFunc(), cls->name());
+    else
+        ref = VqsValueRef();
+    return true;
+}
+
+bool VqsParserImp::parseMemberExpr(VqsValueRef& ref, ParseMode mode)
+{
+    if (!parsePrimaryExpr(ref, mode))
+        return false;
+    while (parseMemberListElemExpr(ref, mode, cur())) {
+    }
+    return true;
+}
+
+bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Token token)
+{
+    switch (token) {
+    case '.': {
+        analyseMemberCompletion(ref);
+        next();
+        if (cur() != VqsLexer::ttIDENT) {
+            giveErrorMsg(L"identifier expected");
+            return false;
+        }
+        std::wstring name = m_Lexer->getIdentName();
+        next();
+        if (mode == pmExecute || m_AnalyseMode) {
+            VqsValue object = ref.getValue(this);
+            ref.base = std::move(object);
+            ref.name = std::move(name);
+        }
+        return true;
+    }
+    case '[': {
+        next();
+        VqsValueRef key;
+        if (!parseExpression(key, mode)) {
+            errorExprExpected();
+            return false;
+        }
+        if (mode == pmExecute) {
+            std::wstring name = key.getValue(this).toString(m_Parser);
+            VqsValue object = ref.getValue(this);
+            ref.base = std::move(object);
+            ref.name = std::move(name);
+        }
+        return eatToken(']');
+    }
+    case '(':
+        return parseCall(ref, mode);
+    default:
+        return false;
+    }
+}
+
+bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
+{
+    VqsValue base;
+    std::wstring name;
+    if (mode == pmExecute) {
+        base = ref.base;
+        name = ref.name;
+        if (base.isEmpty())
+            base = m_Locals && m_Locals->hasMethod(name) ? *m_Locals : m_Global;
+        if (!m_AnalyseMode && !base.hasMethod(name)) {
+            // The name may come from a subscript: it is text, never a format.
+            giveErrorMsg(L"undefined function " + name);
+            return false;
+        }
+    }
+    CallArgsFrame frame(*this);
+    VqsValueVector args;
+    if (!parseArguments(base, name, args, mode))
+        return false;
+    if (mode != pmExecute)
+        return true;
+    VqsValue result;
+    try {
+        result = base.callMethod(m_Parser, name, args);
+    } catch (const Exceptions::ExceptionBase&) {
+        if (!m_AnalyseMode)
+            throw;
+    }
+    ref.setPlain(result);
+    return true;
+}
+
+bool VqsParserImp::parseArguments(VqsValue& base, const std::wstring& name, VqsValueVector& args, ParseMode mode)
+{
+    const VqsLexerPosUnmanaged callStart(tokenStart());
+    if (!eatToken('('))
+        return false;
+    VqsLexerPosUnmanagedList& positions = *m_CallArgsPos.back();
+    positions.push_back(VqsLexerPosUnmanaged(tokenStart()));
+    analyseCallTip(base, name, callStart, 0);
+    if (cur() != ')') {
+        for (int separators = 0;;) {
+            VqsValue value;
+            if (!parseAssignmentExprVal(value, mode)) {
+                analyseCallTip(base, name, callStart, separators);
+                errorExprExpected();
+                return false;
+            }
+            analyseCallTip(base, name, callStart, separators);
+            if (mode == pmExecute)
+                args.push_back(std::move(value));
+            positions.push_back(VqsLexerPosUnmanaged(tokenStart()));
+            if (cur() != ',')
+                break;
+            next();
+            analyseCallTip(base, name, callStart, ++separators);
+        }
+    }
+    analyseCallEnd();
+    return eatToken(')');
+}
+
+bool VqsParserImp::parseArrowExpr(VqsValueRef& ref, ParseMode mode)
+{
+    if (!parseMemberExpr(ref, mode))
+        return false;
+    for (;;) {
+        if (cur() == VqsLexer::ttARROW) {
+            VqsValue left;
+            if (mode == pmExecute) {
+                left = ref.getValue(this);
+                if (!vqsIsLocator(left) && !m_AnalyseMode) {
+                    giveErrorMsg(leftLocatorExpected);
+                    return false;
+                }
+            }
+            next();
+            VqsValueRef rightRef;
+            if (!parseMemberExpr(rightRef, mode)) {
+                giveErrorMsg(rightLocatorExpected);
+                return false;
+            }
+            if (mode == pmExecute) {
+                const VqsValue right = rightRef.getValue(this);
+                if (vqsIsLocator(right)) {
+                    if (vqsIsLocator(left))
+                        ref.setPlain(vqsJoinLocators(left, right));
+                } else if (!m_AnalyseMode) {
+                    giveErrorMsg(rightLocatorExpected);
+                    return false;
+                }
+            }
+            continue;
+        }
+        if (cur() != VqsLexer::ttEXEC)
+            return true;
+        if (mode == pmExecute) {
+            ref.collapse(this);
+            if (!vqsIsLocator(ref.base) && !m_AnalyseMode)
+                giveErrorMsg(leftLocatorExpected);
+        }
+        // "=>" reads exactly like "." and ends the level: no "->" or "=>" follows it.
+        if (!parseMemberListElemExpr(ref, mode, '.'))
+            return false;
+        while (parseMemberListElemExpr(ref, mode, cur())) {
+        }
+        return true;
+    }
+}
+
+bool VqsParserImp::parseObjectLiteral(VqsValue& value, ParseMode mode)
+{
+    if (mode == pmExecute)
+        value = VqsValue::newComplex(new VqsObjectImp);
+    for (;;) {
+        next();
+        if (cur() == '}')
+            break;
+        std::wstring name;
+        if (!parsePropertyName(name)) {
+            giveErrorMsg(L"property name expected");
+            return false;
+        }
+        if (cur() != ':')
+            break;
+        next();
+        VqsValue element;
+        if (!parseAssignmentExprVal(element, mode)) {
+            errorExprExpected();
+            return false;
+        }
+        if (mode == pmExecute)
+            value.setProperty(m_Parser, name, element);
+        if (cur() != ',')
+            break;
+    }
+    return eatToken('}');
+}
+
+bool VqsParserImp::parseArrayLiteral(VqsValue& value, ParseMode mode)
+{
+    if (mode == pmExecute)
+        value = VqsArrayImp::createFromVector(VqsValueVector());
+    for (int index = 0;; ++index) {
+        next();
+        if (cur() == ']')
+            break;
+        VqsValue element;
+        if (!parseAssignmentExprVal(element, mode)) {
+            errorExprExpected();
+            return false;
+        }
+        if (mode == pmExecute)
+            value.setProperty(m_Parser, std::to_wstring(index), element);
+        if (cur() != ',')
+            break;
+    }
+    return eatToken(']');
+}
+
+} // namespace Omrel::VQS

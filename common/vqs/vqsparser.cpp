@@ -1,0 +1,59 @@
+#include "vqs/vqsparser.h"
+
+#include "omrellib/_assert.h"
+#include "vqs/vqserrorbase.h"
+#include "vqs/vqsparserimp.h"
+
+namespace Omrel::VQS {
+
+VqsParser::VqsParser(VqsRuntimeErrorObserver* observer)
+{
+    observer->m_Parser = this;
+    m_Imp = std::make_unique<VqsParserImp>(this, observer);
+}
+
+VqsParser::~VqsParser() = default;
+
+void VqsParser::setInput(VqsInputStream* stream) { m_Imp->setInput(stream); }
+void VqsParser::resetInput() { m_Imp->resetInput(); }
+void VqsParser::clearVars() { m_Imp->clearVars(); }
+VqsLexer* VqsParser::getLexer() const { return m_Imp->m_Lexer.get(); }
+VqsValue VqsParser::getGlobalObject() const { return m_Imp->m_Global; }
+VqsRuntimeErrorObserver* VqsParser::getObserver() const { return m_Imp->m_Observer; }
+bool VqsParser::isAnalyseMode() const { return m_Imp->m_AnalyseMode; }
+VqsLexerPosBase VqsParser::tokenStartPosition() const { return m_Imp->tokenStart(); }
+RecursionSet& VqsParser::recursionSet() { return m_Imp->m_RecursionSet; }
+void VqsParser::setExecCallback(ExecCallback callback) { m_Imp->m_ExecCallback = callback; }
+void VqsParser::setExecFlag(ExecFlag flag) { m_Imp->setExecFlag(flag); }
+VqsParser::ExecFlag VqsParser::getExecFlag() const { return m_Imp->getExecFlag(); }
+void VqsParser::checkExecFlag() { m_Imp->checkExecFlag(); }
+void VqsParser::run(VqsValue& result) { m_Imp->run(result); }
+void VqsParser::analyse(VqsAnalyseStruct& analyse) { m_Imp->analyse(analyse); }
+VqsValue VqsParser::evaluateExpr() { return m_Imp->evaluateExpr(); }
+
+VqsValue VqsParser::execFuncCall(VqsFuncImp* func, const VqsValueVector& args)
+{
+    return m_Imp->execFuncCall(func, args);
+}
+
+bool VqsParser::getVarValue(const std::wstring& name, VqsValue& out) const
+{
+    return m_Imp->getVarValue(name, out);
+}
+
+void VqsParser::setVarValue(const std::wstring& name, const VqsValue& value)
+{
+    m_Imp->setVarValue(name, value, false);
+}
+
+void VqsParser::setIncludePath(const std::wstring& folder) { m_Imp->m_IncludePath = folder; }
+
+const VqsLexerPosUnmanagedList* VqsParser::getCurCallArgsPos() const
+{
+    DBG_ASSERT(m_Imp->m_CallArgsPos.size()>0);
+    return m_Imp->m_CallArgsPos.back();
+}
+
+std::recursive_mutex& VqsParser::lexerMutex() { return m_Imp->m_LexerMutex; }
+
+} // namespace Omrel::VQS

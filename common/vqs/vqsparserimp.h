@@ -1,0 +1,171 @@
+#pragma once
+// The interpreter's state and grammar. Every construct is one member taking a ParseMode: in
+// pmExecute it performs what it reads, in pmSkip it only reads to the construct's end. An analysis
+// pass runs in pmExecute with m_AnalyseMode set and leaves out every side effect.
+
+#include "omrellib/_vector.h"
+#include "vqs/vqslexer.h"
+#include "vqs/vqsparser.h"
+#include "vqs/vqsvalueref.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Omrel::VQS {
+
+class VqsGlobalImp;
+
+class VqsParserImp {
+public:
+    enum ParseMode { pmExecute = 0, pmSkip = 1 };
+    using Token = VqsLexer::Token;
+
+    static constexpr int maxCallDepth = 128;
+    static constexpr int maxIncludeDepth = 64;
+
+    VqsParserImp(VqsParser* parser, VqsRuntimeErrorObserver* observer);
+    ~VqsParserImp();
+
+    // Frame.
+    void setInput(VqsInputStream* stream);
+    void resetInput();
+    void clearVars();
+    void run(VqsValue& result);
+    void analyse(VqsAnalyseStruct& analyse);
+    VqsValue evaluateExpr();
+    void setExecFlag(VqsParser::ExecFlag flag);
+    VqsParser::ExecFlag getExecFlag() const;
+    void checkExecFlag();
+    void reportExecStep(ParseMode mode, int kind);
+    void giveError(const wchar_t* format, ...);
+    void giveErrorMsg(const std::wstring& text);
+    bool eatToken(Token token);
+    void errorExprExpected();
+    VqsLexerPosBase tokenStart() const;
+    VqsGlobalImp* globalImp() const;
+
+    // Variables.
+    bool getVarValue(const std::wstring& name, VqsValue& out) const;
+    void setVarValue(const std::wstring& name, const VqsValue& value, bool declare);
+    bool parsePropertyName(std::wstring& name);
+
+    // Statements.
+    bool parseStatement(ParseMode mode, VqsValue& value);
+    void parseSemicolon();
+    void parseVar(ParseMode mode);
+    void parseIf(ParseMode mode);
+    void parseWhile(ParseMode mode);
+    void parseDo(ParseMode mode);
+    void parseFor(ParseMode mode);
+    void parseSwitch(ParseMode mode);
+    bool parseCaseExpressions(ParseMode mode, const VqsValue& switchValue, bool defaultSeen);
+    void parseMultipleCaseStatements(ParseMode mode, bool defaultSeen);
+    void parseCaseStatementList(ParseMode mode);
+    void parseTry(ParseMode mode);
+    void parseThrow(ParseMode mode);
+    void parseReturn(ParseMode mode);
+    void parseBreak(ParseMode mode);
+
+    // Functions, include, waitfor.
+    VqsValue parseFuncDecl(ParseMode mode, bool isExpression);
+    VqsValue execFuncCall(VqsFuncImp* func, const VqsValueVector& args);
+    void parseInclude(ParseMode mode);
+    void parseWaitFor(ParseMode mode, VqsValue& value);
+
+    // Expressions.
+    bool parseExpression(VqsValueRef& ref, ParseMode mode);
+    bool parseAssignmentExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseConditionalExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseLogicORExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseLogicANDExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseBitORExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseBitXORExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseBitANDExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseCompareExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseArithmExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseTermExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseUnaryExpr(VqsValueRef& ref, ParseMode mode);
+    bool parsePostfixExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseAssignmentExprVal(VqsValue& value, ParseMode mode);
+    bool parseAssignmentExprMandatory(VqsValue& value, ParseMode mode);
+    void parseAssignOper(ParseMode mode, VqsValue& value);
+    void parseAssign(const wchar_t* name, ParseMode mode, VqsValue& value);
+
+    // Member access, calls, literals.
+    bool parseArrowExpr(VqsValueRef& ref, ParseMode mode);
+    bool parsePrimaryExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Token token);
+    bool parseArguments(VqsValue& base, const std::wstring& name, VqsValueVector& args, ParseMode mode);
+    bool parseObjectLiteral(VqsValue& value, ParseMode mode);
+    bool parseArrayLiteral(VqsValue& value, ParseMode mode);
+
+    // Analysis hooks; the completion and call-tip work of an analysis pass hangs here.
+    void checkAnalysePos();
+    void analyseMemberCompletion(const VqsValueRef& ref);
+    void analyseNewCompletion();
+    void analyseCallTip(VqsValue& base, const std::wstring& name, const VqsLexerPosUnmanaged& callStart, int index);
+    void analyseCallEnd();
+
+    Token cur() const { return m_Lexer->getCurToken(); }
+    Token next() { return m_Lexer->getNextToken(); }
+
+    VqsParser* m_Parser;
+    std::unique_ptr<VqsLexer> m_Lexer;
+    VqsRuntimeErrorObserver* m_Observer;
+    VqsValue m_Global;
+    VqsValue* m_Locals = nullptr;
+    int32_t m_FuncDepth = 0;
+    int32_t m_IncludeDepth = 0;
+    int32_t m_CallDepth = 0;
+    mutable std::recursive_mutex m_ExecMutex;
+    // Written under m_ExecMutex; read without it on the owning thread's hot path.
+    std::atomic<int> m_ExecFlag{VqsParser::efRun};
+    std::condition_variable_any m_ExecChanged;
+    VqsParser::ExecCallback m_ExecCallback = nullptr;
+    std::wstring m_IncludePath;
+    Containers::VectorPtr<VqsLexerPosUnmanagedList, true> m_CallArgsPos;
+    bool m_AnalyseMode = false;
+    bool m_AutoCompleteDone = false;
+    bool m_CallTipDone = false;
+    VqsAnalyseStruct* m_Analyse = nullptr;
+    RecursionSet m_RecursionSet;
+    std::recursive_mutex m_LexerMutex;
+    bool m_LexerHeld = false; // by the owning thread, for the current pass
+
+private:
+    // The one place that locks the lexer for a pass and lets go of it while the thread waits.
+    friend class LexerRelease;
+
+    // One binary level over `sub`: comparison, additive or multiplicative operators.
+    bool parseBinaryLevel(VqsValueRef& ref, ParseMode mode, bool (*isOperator)(Token),
+                          bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode));
+    bool parseLogicLevel(VqsValueRef& ref, ParseMode mode, Token token,
+                         bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode));
+    bool parseBitLevel(VqsValueRef& ref, ParseMode mode, Token token,
+                       bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode));
+    bool parseMemberExpr(VqsValueRef& ref, ParseMode mode);
+    bool parseNew(VqsValueRef& ref, ParseMode mode);
+    bool parseCall(VqsValueRef& ref, ParseMode mode);
+    void analyseFuncBody(const Containers::Vector<std::wstring>& params, const VqsLexerPosBase& bodyPos);
+    // The pass preamble of run, analyse and evaluateExpr: a stop request ends it, else the flag clears.
+    void startPass();
+    // Sleeps up to ms, waking early when a stop is requested.
+    void sleepUnlessStopped(int ms);
+};
+
+// Lets go of the parser's lexer for a scope in which the owning thread waits, and takes it back.
+class LexerRelease {
+public:
+    explicit LexerRelease(VqsParserImp& imp);
+    ~LexerRelease();
+    LexerRelease(const LexerRelease&) = delete;
+    LexerRelease& operator=(const LexerRelease&) = delete;
+
+private:
+    VqsParserImp& imp;
+};
+
+} // namespace Omrel::VQS

@@ -1,0 +1,95 @@
+#include "vqs/vqsparserimp.h"
+
+#include "omrellib/_misc.h"
+#include "vqs/vqserrorbase.h"
+#include "vqs/vqsglobal.h"
+
+namespace Omrel::VQS {
+
+namespace {
+
+// A stop request met inside a read is reported where the parser stands, not where the read was.
+template <class Read>
+auto readAtParser(const VqsParserImp* imp, Read&& read)
+{
+    try {
+        return read();
+    } catch (const VqsTerminateException&) {
+        throw VqsTerminateException(L"", imp->tokenStart());
+    }
+}
+
+void reportUndefined(VqsRuntimeErrorObserver* observer, const std::wstring& name)
+{
+    const std::wstring text = L"undefined identifier '" + name + L"'";
+    observer->SyntaxError(text.c_str());
+}
+
+} // namespace
+
+bool VqsParserImp::getVarValue(const std::wstring& name, VqsValue& out) const
+{
+    // Both scopes are plain objects whose reads have no side effects: one look-up each.
+    if (m_Locals && static_cast<const VqsObjectImp*>(m_Locals->getImp())->findProperty(name, out))
+        return true;
+    return globalImp()->findProperty(name, out);
+}
+
+void VqsParserImp::setVarValue(const std::wstring& name, const VqsValue& value, bool declare)
+{
+    if (m_Locals && (declare || m_Locals->hasProperty(name))) {
+        m_Locals->setProperty(m_Parser, name, value);
+        return;
+    }
+    if (declare || m_AnalyseMode || m_Global.hasProperty(name)) {
+        m_Global.setProperty(m_Parser, name, value);
+        return;
+    }
+    reportUndefined(m_Observer, name);
+}
+
+bool VqsParserImp::parsePropertyName(std::wstring& name)
+{
+    switch (cur()) {
+    case VqsLexer::ttIDENT:
+        name = m_Lexer->getIdentName();
+        break;
+    case VqsLexer::ttSTRING:
+        name = m_Lexer->getStringValue();
+        break;
+    case VqsLexer::ttINT:
+        name = intToString(m_Lexer->getIntValue(), 10);
+        break;
+    default:
+        return false;
+    }
+    next();
+    return true;
+}
+
+VqsValue VqsValueRef::getValue(VqsParserImp* imp) const
+{
+    if (name.empty())
+        return base;
+    if (!base.isEmpty())
+        return readAtParser(imp, [&] { return base.getProperty(imp->m_Parser, name); });
+    VqsValue out;
+    if (!imp->getVarValue(name, out) && !imp->m_AnalyseMode)
+        reportUndefined(imp->m_Observer, name);
+    return out;
+}
+
+void VqsValueRef::setValue(const VqsValue& value, VqsParserImp* imp) const
+{
+    if (name.empty()) {
+        if (!imp->m_AnalyseMode)
+            imp->giveErrorMsg(L"Reference error. Assignable value expected");
+        return;
+    }
+    if (!base.isEmpty())
+        base.setProperty(imp->m_Parser, name, value);
+    else
+        imp->setVarValue(name, value, false);
+}
+
+} // namespace Omrel::VQS

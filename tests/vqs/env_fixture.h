@@ -1,0 +1,91 @@
+#pragma once
+// The one class environment, emptied around each test, with class files written into a folder
+// of the test's own and the trace lines of the test collected from a log file.
+
+#include "vqs/vqsenv.h"
+
+#include "support/temp_dir.h"
+#include "omrellib/_debug.h"
+#include "omrellib/_utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace envtest {
+
+using namespace Omrel::VQS;
+
+inline std::wstring wide(const std::filesystem::path& path)
+{
+    return path.wstring();
+}
+
+// An AllClasses document around the given class elements.
+inline std::string allClasses(const std::string& classes)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AllClasses>" + classes + "</AllClasses>\n";
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class EnvTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        vqsEnv.clear();
+        vqsEnv.projectClassListChanged = nullptr;
+        Omrel::Debug::dbgTraceToTextFile(wide(log));
+    }
+    void TearDown() override
+    {
+        Omrel::Debug::dbgTraceStop();
+        vqsEnv.clear();
+        vqsEnv.projectClassListChanged = nullptr;
+    }
+
+    // The texts of the trace lines written so far, without their prefixes.
+    std::vector<std::string> traces() const
+    {
+        std::vector<std::string> texts;
+        std::istringstream in(readFile(log));
+        for (std::string line; std::getline(in, line);) {
+            // The prefix holds two bars; the text follows the second and one blank.
+            const size_t first = line.find('|');
+            const size_t second = first == std::string::npos ? first : line.find('|', first + 1);
+            if (second != std::string::npos)
+                texts.push_back(line.substr(second + 2));
+        }
+        return texts;
+    }
+    bool traced(const std::string& text) const
+    {
+        for (const std::string& t : traces())
+            if (t == text)
+                return true;
+        return false;
+    }
+
+    // Names of a class's methods or properties in the order they were read.
+    template <class List>
+    static std::vector<std::wstring> names(const List& list)
+    {
+        std::vector<std::wstring> out;
+        for (const auto* entry : list)
+            out.push_back(entry->name);
+        return out;
+    }
+
+    TempDir dir;
+    std::filesystem::path log = dir / "trace.log";
+};
+
+} // namespace envtest

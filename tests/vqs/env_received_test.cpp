@@ -1,0 +1,176 @@
+#include "env_fixture.h"
+
+#include <wx/log.h>
+#include <wx/xml/xml.h>
+
+using namespace envtest;
+
+namespace {
+
+// The cache file's children: element name and "Name" ("-" when absent), in order.
+std::vector<std::string> cacheChildren(const std::filesystem::path& cache)
+{
+    wxXmlDocument document;
+    wxLogNull quiet;
+    if (!document.Load(cache.string()) || !document.GetRoot() || document.GetRoot()->GetName() != "AllClasses")
+        return {"unreadable"};
+    std::vector<std::string> out;
+    for (wxXmlNode* child = document.GetRoot()->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE)
+            out.push_back(child->GetName().ToStdString() + ":" + child->GetAttribute("Name", "-").ToStdString());
+    return out;
+}
+
+int callbackCalls = 0;
+void countCallback()
+{
+    ++callbackCalls;
+}
+
+class EnvReceived : public EnvTest {
+protected:
+    void SetUp() override
+    {
+        EnvTest::SetUp();
+        callbackCalls = 0;
+        vqsEnv.projectClassListChanged = countCallback;
+        // The project's folder exists; only its class folder is made when missing.
+        std::filesystem::create_directories(folder.parent_path());
+    }
+    void receive(std::initializer_list<std::wstring> texts)
+    {
+        vqsEnv.addProjectCustomXMLs(wide(folder), Omrel::Containers::Vector<std::wstring>(texts));
+    }
+    std::wstring parentOf(const std::wstring& name) const
+    {
+        VqsEnv::ReadGuard guard(vqsEnv);
+        const VqsEnvClass* cls = vqsEnv.findClass(name);
+        return cls ? cls->parentName : L"<none>";
+    }
+
+    std::filesystem::path folder = dir / "project" / "classinfo";
+    std::filesystem::path cache = folder / "_cachedClassInfo.xml";
+};
+
+} // namespace
+
+TEST_F(EnvReceived, NoTextsStillWriteAnEmptyCacheAndSignal)
+{
+    receive({});
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(cacheChildren(cache), std::vector<std::string>{});
+    EXPECT_EQ(callbackCalls, 1);
+    EXPECT_EQ(vqsEnv.getDualData().getProperty(nullptr, L"length").toNumber(), 0.0);
+}
+
+TEST_F(EnvReceived, ReceivedClassReplacesItsCacheElementAndTheFolderClass)
+{
+    writeFile(cache, allClasses(R"(<ClassInfo Name="X" Extends="Old"/><ClassInfo Name="Y"/><ClassInfo/>)"));
+    vqsEnv.reloadProjectCustom(wide(folder));
+    ASSERT_EQ(parentOf(L"X"), L"Old");
+
+    receive({LR"(<ClassInfo Name="X" Extends="New"><Methods><Method Name="m"/></Methods></ClassInfo>)"});
+    EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"ClassInfo:Y", "ClassInfo:-", "ClassInfo:X"}));
+    EXPECT_EQ(parentOf(L"X"), L"New");
+    EXPECT_TRUE(vqsEnv.classExists(L"Y"));
+    EXPECT_TRUE(traced("Overriding class X info from application"));
+    EXPECT_TRUE(traced("Invalid node found"));
+    EXPECT_EQ(callbackCalls, 1);
+}
+
+TEST_F(EnvReceived, RootsWithoutANameAreDiscarded)
+{
+    writeFile(cache, allClasses(R"(<ClassInfo Name=""/><ClassInfo Name="Y"/>)"));
+    receive({LR"(<ClassInfo Extends="A"/>)", LR"(<ClassInfo Name="" Extends="B"/>)"});
+    EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"ClassInfo:", "ClassInfo:Y"}));
+    EXPECT_EQ(vqsEnv.projectClasses.size(), 0);
+    EXPECT_EQ(callbackCalls, 1);
+}
+
+TEST_F(EnvReceived, TwoDescriptionsOfOneClassKeepTheSecondNowAndAfterReloading)
+{
+    receive({LR"(<ClassInfo Name="Z" Extends="First"/>)", LR"(<ClassInfo Name="Z" Extends="Second"/>)"});
+    EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"ClassInfo:Z", "ClassInfo:Z"}));
+    EXPECT_EQ(parentOf(L"Z"), L"Second");
+
+    vqsEnv.reloadProjectCustom(wide(folder));
+    EXPECT_EQ(parentOf(L"Z"), L"Second");
+    ASSERT_EQ(vqsEnv.projectClassFiles.size(), 1u);
+
+    receive({LR"(<ClassInfo Name="Z" Extends="Third"/>)"});
+    EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"ClassInfo:Z"}));
+}
+
+TEST_F(EnvReceived, RootOfAnotherElementNameIsAClassButNeverReplacedInTheCache)
+{
+    receive({LR"(<Component Name="W" Extends="E1"/>)"});
+    EXPECT_EQ(parentOf(L"W"), L"E1");
+    receive({LR"(<Component Name="W" Extends="E2"/>)"});
+    EXPECT_EQ(parentOf(L"W"), L"E2");
+    EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"Component:W", "Component:W"}));
+
+    vqsEnv.reloadProjectCustom(wide(folder));
+    EXPECT_FALSE(vqsEnv.classExists(L"W"));
+}
+
+TEST_F(EnvReceived, ReceivedClassHidesTheGlobalOneOfItsName)
+{
+    writeFile(dir / "g.xml", allClasses(R"(<ClassInfo Name="FlexButton" Extends="Global"/>)"));
+    vqsEnv.load(wide(dir / "g.xml"), vqsEnv.globalClasses);
+    receive({LR"(<ClassInfo Name="FlexButton" Extends="App"/>)"});
+    EXPECT_EQ(parentOf(L"FlexButton"), L"App");
+    VqsEnvClass* global = nullptr;
+    ASSERT_TRUE(vqsEnv.globalClasses.find(L"FlexButton", global));
+    EXPECT_EQ(global->parentName, L"Global");
+}
+
+TEST_F(EnvReceived, RelativeCacheFolderIsTakenAgainstTheProgramsFolder)
+{
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    vqsEnv.addProjectCustomXMLs(wide(std::filesystem::relative(folder, exe)), {LR"(<ClassInfo Name="R"/>)"});
+    EXPECT_EQ(cacheChildren(cache), std::vector<std::string>{"ClassInfo:R"});
+}
+
+// An unreadable cache, or one with another root, is moved aside and reported instead of being
+// overwritten; the merge goes on with a new cache.
+TEST_F(EnvReceived, UnusableCacheIsKeptAsideAndReported)
+{
+    const std::vector<std::string> contents = {"<AllClasses><ClassInfo Name=\"Y\">", "<Other><ClassInfo Name=\"Y\"/></Other>"};
+    for (size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(contents[i]);
+        writeFile(cache, contents[i]);
+        receive({LR"(<ClassInfo Name="X"/>)"});
+        const auto aside = folder / (i == 0 ? "_cachedClassInfo.xml.bad" : "_cachedClassInfo.xml.bad.1");
+        EXPECT_EQ(readFile(aside), contents[i]);
+        EXPECT_EQ(cacheChildren(cache), std::vector<std::string>{"ClassInfo:X"});
+        EXPECT_TRUE(traced("Cannot load environment file " + cache.string()));
+    }
+    vqsEnv.reloadProjectCustom(wide(folder));
+    EXPECT_EQ(vqsEnv.projectClassFiles.size(), 1u);
+}
+
+// A received class that cannot be built is reported and skipped; it takes neither the class of
+// its name nor that class's cache element away, and the other received classes still merge.
+TEST_F(EnvReceived, MalformedOrUnparsableDescriptionIsReportedAndReplacesNothing)
+{
+    writeFile(cache, allClasses(R"(<ClassInfo Name="X" Extends="Old"/>)"));
+    vqsEnv.reloadProjectCustom(wide(folder));
+    receive({LR"(<ClassInfo Name="X"><Methods><Method/></Methods></ClassInfo>)", LR"(<ClassInfo Name="Broken">)",
+             LR"(<ClassInfo Name="Good"/>)"});
+
+    EXPECT_EQ(parentOf(L"X"), L"Old");
+    EXPECT_TRUE(vqsEnv.classExists(L"Good"));
+    EXPECT_FALSE(vqsEnv.classExists(L"Broken"));
+    EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"ClassInfo:X", "ClassInfo:Good"}));
+    EXPECT_TRUE(traced("Cannot load environment file " + cache.string()));
+    EXPECT_EQ(callbackCalls, 1);
+}
+
+TEST_F(EnvReceived, CacheFolderThatCannotBeMadeStillAddsTheClasses)
+{
+    const auto nowhere = dir / "missing" / "project" / "classinfo";
+    vqsEnv.addProjectCustomXMLs(wide(nowhere), {LR"(<ClassInfo Name="Q"/>)"});
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_TRUE(vqsEnv.classExists(L"Q"));
+    EXPECT_EQ(callbackCalls, 1);
+}

@@ -1,0 +1,149 @@
+// Script functions: declarations, expressions, calls, nesting limits, and built-ins that call back.
+
+#include "interp_fixture.h"
+#include "vqs/vqsanalyse.h"
+#include "vqs/vqsarray.h"
+#include "vqs/vqserrorregister.h"
+#include "vqs/vqsfunc.h"
+#include "vqs/vqssignals.h"
+
+using namespace vqstest;
+
+TEST(InterpFunc, ArgumentsAndReturnValues)
+{
+    Interp s(L"function f(a, b) { return b; } function g() { } function h() { return; }\n"
+             L"var one = f(1); var three = f(1, 2, 3); var none = g(); var empty = h();");
+    s.run();
+    EXPECT_TRUE(s.global(L"one").isEmpty());
+    EXPECT_EQ(s.num(L"three"), 2);
+    EXPECT_TRUE(s.global(L"none").isEmpty());
+    EXPECT_TRUE(s.global(L"empty").isEmpty());
+}
+
+TEST(InterpFunc, DeclarationsTakeEffectWhenExecuted)
+{
+    EXPECT_EQ(Interp(L"f(); function f() { }").error(), L"undefined function f");
+    Interp twice(L"function f() { return 1; } function f() { return 2; } var r = f();");
+    twice.run();
+    EXPECT_EQ(twice.num(L"r"), 2);
+    Interp branch(L"if (false) { function f() { } } if (true) { function g() { return 3; } } var r = g();");
+    branch.run();
+    EXPECT_FALSE(branch.has(L"f"));
+    EXPECT_EQ(branch.num(L"r"), 3);
+}
+
+TEST(InterpFunc, NestedDeclarationIsReportedWhenTheOuterIsDeclared)
+{
+    EXPECT_EQ(Interp(L"function outer() { function inner() { } }").error(),
+              L"function declartion is only allowed in global scope");
+}
+
+TEST(InterpFunc, ParameterLists)
+{
+    Interp s(L"function f(a b) { return a + b; } var r = f(1, 2);");
+    s.run();
+    EXPECT_EQ(s.num(L"r"), 3);
+    EXPECT_EQ(Interp(L"function f(a, a) { }").error(), L"duplicate variable definition");
+    EXPECT_EQ(Interp(L"function f(a, ) { }").error(), L"identifier expected");
+    EXPECT_EQ(Interp(L"function (a) { }").error(), L"identifier expected");
+    EXPECT_EQ(Interp(L"function f(a { }").error(), L") expected");
+}
+
+TEST(InterpFunc, FunctionExpressions)
+{
+    Interp s(L"var g = function named(a) { return a * 2; }; var r = g(4);");
+    s.run();
+    EXPECT_EQ(s.num(L"r"), 8);
+    EXPECT_FALSE(s.has(L"named"));
+}
+
+TEST(InterpFunc, FunctionValueKeepsItsDescriptionAndPositions)
+{
+    const std::wstring text = L"// Adds.\nfunction add(a, b) { return a + b; }\nvar r = 1;";
+    Interp s(text);
+    s.run();
+    const VqsValue f = s.global(L"add");
+    ASSERT_EQ(f.getClass(), &vqsFuncClass);
+    auto* imp = static_cast<VqsFuncImp*>(f.getImp());
+    EXPECT_EQ(imp->bodyPos.m_Offset, static_cast<int>(text.find(L"{")));
+    EXPECT_EQ(imp->endPos.m_Offset, static_cast<int>(text.find(L"\nvar")) + 1);
+    EXPECT_EQ(imp->params.size(), 2u);
+    std::wstring signature, description;
+    EXPECT_TRUE(s.parser.getGlobalObject().getMethodSignature(&s.parser, L"add", signature, description));
+    EXPECT_EQ(signature, L"add(a,b)");
+    EXPECT_NE(description.find(L"Adds."), std::wstring::npos);
+}
+
+TEST(InterpFunc, ExecuteRunsTheBodyFromCpp)
+{
+    Interp s(L"function f(a, b) { return a + b; }\nvar after = 1;");
+    s.run();
+    auto* f = static_cast<VqsFuncImp*>(s.global(L"f").getImp());
+    VqsValueVector args;
+    args.push_back(VqsValue(2));
+    args.push_back(VqsValue(3));
+    EXPECT_EQ(f->execute(&s.parser, args).toNumber(), 5);
+    // The lexer is back where it stood.
+    EXPECT_EQ(s.parser.getLexer()->getCurToken(), VqsLexer::ttEOF);
+}
+
+TEST(InterpFunc, ArraySortWithAScriptCompareFunction)
+{
+    Interp s(L"var a = [3, 1, 2, 10]; a.sort(function (x, y) { return y - x; }); var r = a.join(\",\");\n"
+             L"var calls = 0; var b = [2, 1]; b.sort(function (x, y) { calls++; return x - y; });");
+    s.run();
+    EXPECT_EQ(s.str(L"r"), L"10,3,2,1");
+    EXPECT_GT(s.num(L"calls"), 0);
+    EXPECT_EQ(s.str(L"b"), L"1,2");
+}
+
+TEST(InterpFunc, RecursionToTheLimitAndOnePast)
+{
+    const std::wstring fn = L"function down(n) { if (n > 1) return down(n - 1) + 1; return 1; }\n";
+    vqsRunOnScriptStack([&] {
+        Interp ok(fn + L"var r = down(128);");
+        ok.run();
+        EXPECT_EQ(ok.num(L"r"), 128);
+        EXPECT_EQ(Interp(fn + L"var r = down(129);").error(),
+                  L"Maximum function call nesting reached, possible endless recursion detected");
+        EXPECT_EQ(Interp(L"function forever() { forever(); } forever();").error(),
+                  L"Maximum function call nesting reached, possible endless recursion detected");
+    });
+}
+
+TEST(InterpFunc, ExceptionsLeaveTheCallersStateAsItWas)
+{
+    Interp s(L"var log = \"\"; function f(p) { var inner = 1; throw p; }\n"
+             L"for (var i = 0; i < 3; i++) { try { f(i); } catch (e) { log = log + e; } }");
+    s.run();
+    EXPECT_EQ(s.str(L"log"), L"012");
+    EXPECT_FALSE(s.has(L"inner"));
+    EXPECT_FALSE(s.has(L"p"));
+}
+
+TEST(InterpFunc, ExecCallbackSeesTheEndOfABody)
+{
+    static std::vector<int> offsets;
+    offsets.clear();
+    const std::wstring text = L"function f() { }\nf();";
+    Interp s(text);
+    s.parser.setExecCallback([](VqsParser*, const VqsLexerPosBase& pos, int) { offsets.push_back(pos.m_Offset); });
+    s.run();
+    EXPECT_EQ(offsets, (std::vector<int>{0, static_cast<int>(text.find(L"\nf()")) + 1, static_cast<int>(text.find(L"}"))}));
+}
+
+TEST(InterpFunc, AnalysisCallsNothingAndAnalysesBodiesOnce)
+{
+    ErrorRegisterObserver observer;
+    const std::wstring text = L"var hit = 0; function f(a) { hit = 1; var x = a; }\nf(1);";
+    Interp s(text, &observer);
+    VqsAnalyseStruct analysis;
+    s.parser.analyse(analysis);
+    EXPECT_TRUE(observer.m_Errors.empty());
+    // The body's steps were recorded once, at its declaration; the call ran nothing.
+    int bodySteps = 0;
+    for (const VqsLexerPosUnmanaged& pos : analysis.m_StepPositions)
+        bodySteps += pos.m_Offset == static_cast<int>(text.find(L"hit = 1"));
+    EXPECT_EQ(bodySteps, 1);
+    EXPECT_EQ(s.num(L"hit"), 1);
+}
