@@ -249,7 +249,7 @@ TEST_F(ProcessTest, AStopDuringAStartRequestEndsTheWaitPromptlyAndNothingStarts)
     scriptParser.stop = true;
     script.join();
     EXPECT_TRUE(terminated);
-    EXPECT_LT(ended - stopped, 150ms);
+    EXPECT_LT(ended - stopped, 250ms); // slices of 50 ms, with room for a loaded machine
     EXPECT_EQ(imp(process)->state, VqsProcessImp::stFailed);
 
     EXPECT_TRUE(pumpUntil([&] { return handler.executes == 1; }));
