@@ -1,6 +1,6 @@
 #include "vqs/vqsprocess.h"
 
-#include "vqprocessstatus.h"
+#include "vqs/vqprocessstatus.h"
 #include "vqs/vqserror.h"
 #include "vqs/vqsparserbase.h"
 #include "vqs/vqsprocesslaunch.h"

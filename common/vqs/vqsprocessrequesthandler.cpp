@@ -1,7 +1,7 @@
 #include "vqs/vqsprocessrequesthandler.h"
 
 #include "omrellib/_debug.h"
-#include "vqprocessstatus.h"
+#include "vqs/vqprocessstatus.h"
 #include "vqs/vqsprocesslaunch.h"
 #include "vqs/vqsprocessrequest.h"
 
