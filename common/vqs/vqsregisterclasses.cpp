@@ -1,6 +1,7 @@
 #include "vqs/vqsarray.h"
 #include "vqs/vqsdate.h"
 #include "vqs/vqsglobal.h"
+#include "vqs/vqslocator.h"
 #include "vqs/vqsmath.h"
 #include "vqs/vqsprimitive.h"
 #include "vqs/vqsregexp.h"
@@ -22,6 +23,7 @@ void vqsRegisterAllClasses()
     vqsStringClass.registerClass();
     vqsRegExpClass.registerClass();
     vqsArrayClass.registerClass();
+    vqsLocatorClass.registerClass();
     vqsGlobalClass.registerClass();
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
