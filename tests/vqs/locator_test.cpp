@@ -259,3 +259,32 @@ TEST_F(LocatorTest, CallTipsHoldTheDescriptionsWhileTheyAreReloaded)
     reloader.join();
     EXPECT_GT(found, 0);
 }
+
+TEST_F(LocatorTest, SetAllPartsKeepsOnlyThePartsBelowTheLength)
+{
+    Interp s(L"var p = FlexPanel('P'); var b = FlexButton('B');\n"
+             L"var l = new Locator({x:1});");
+    s.run();
+    const VqsValue panel = locatorOf(s.global(L"p"))->parts()[0];
+    const VqsValue button = locatorOf(s.global(L"b"))->parts()[0];
+    // The agent link's decoder hands an array; any object with elements and a length will do.
+    const VqsValue parts = VqsObjectClass::constructorFuncImp();
+    parts.setProperty(nullptr, L"0", VqsValue(5));
+    parts.setProperty(nullptr, L"2", panel);
+    parts.setProperty(nullptr, L"3", VqsValue());
+    parts.setProperty(nullptr, L"4", button);
+    parts.setProperty(nullptr, L"5", panel);
+    parts.setProperty(nullptr, L"length", VqsValue(5.7));
+    VqsLocatorImp* locator = locatorOf(s.global(L"l"));
+    // Holes and values that are no parts are left out; the old parts go.
+    locator->setAllParts(parts);
+    EXPECT_EQ(s.global(L"l").toPrintableString(1), L"FlexPanel(\"P\")->FlexButton(\"B\")");
+
+    // A length far beyond the elements there are ends at the last of them.
+    parts.setProperty(nullptr, L"length", VqsValue(1e9));
+    locator->setAllParts(parts);
+    EXPECT_EQ(locator->parts().size(), 3u);
+
+    parts.setProperty(nullptr, L"length", VqsValue(L"2"));
+    EXPECT_EQ(scriptErrorOf([&] { locator->setAllParts(parts); }), L"TypeError: Invalid conversion");
+}
