@@ -3,6 +3,7 @@
 #include "vqs/vqsdate.h"
 #include "vqs/vqsfilestream.h"
 #include "vqs/vqsglobal.h"
+#include "vqs/vqslocator.h"
 #include "vqs/vqsmath.h"
 #include "vqs/vqsprimitive.h"
 #include "vqs/vqsprocess.h"
@@ -25,6 +26,7 @@ void vqsRegisterAllClasses()
     vqsStringClass.registerClass();
     vqsRegExpClass.registerClass();
     vqsArrayClass.registerClass();
+    vqsLocatorClass.registerClass();
     vqsGlobalClass.registerClass();
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
