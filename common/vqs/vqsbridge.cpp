@@ -1,33 +1,36 @@
 #include "vqs/vqsbridge.h"
 
-#include "vqs/vqserrorbase.h"
-#include "vqs/vqsrti.h"
+#include "vqs/vqsenv.h"
+#include "vqs/vqslocator.h"
+#include "vqs/vqsparserbase.h"
 
 namespace Omrel::VQS {
 
-namespace {
-const wchar_t* const locatorClassName = L"Locator";
-} // namespace
-
 bool vqsIsLocator(const VqsValue& value)
 {
-    return value.isObject() && value.getClass()->name() == locatorClassName;
+    return value.getClass() == &vqsLocatorClass;
 }
 
-VqsValue vqsJoinLocators(const VqsValue&, const VqsValue&)
+VqsValue vqsJoinLocators(const VqsValue& left, const VqsValue& right)
 {
-    throw VqsException(L"Locator composition is not available: the Locator class is not built in");
+    const VqsValue joined = VqsLocatorClass::constructorFuncImp();
+    VqsLocatorImp::joinLocators(joined, left);
+    VqsLocatorImp::joinLocators(joined, right);
+    return joined;
 }
 
-bool vqsDescribedClassExists(const std::wstring&)
+bool vqsDescribedClassExists(const std::wstring& name)
 {
-    // No class descriptions are loaded into this engine yet.
-    return false;
+    return vqsEnv.classExists(name);
 }
 
-VqsValue vqsComposeDescribedLocator(const std::wstring& className, const VqsValueVector&)
+VqsValue vqsComposeDescribedLocator(const std::wstring& className, const VqsValueVector& args)
 {
-    throw VqsException(L"Cannot compose a locator for " + className + L": the Locator class is not built in");
+    const VqsValue locator = VqsLocatorClass::constructorFuncImp();
+    const VqsValue name = args.empty() ? VqsValue() : args[0];
+    const std::wstring index = args.size() < 2 ? L"" : args[1].toString(VqsParserBase::runningOnThisThread());
+    static_cast<VqsLocatorImp*>(locator.getImp())->addPart(name, index, className);
+    return locator;
 }
 
 } // namespace Omrel::VQS

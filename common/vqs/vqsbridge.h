@@ -1,7 +1,6 @@
 #pragma once
-// Where the interpreter meets classes that other parts of the engine provide: Locator behind
-// "->" and "=>", and the class descriptions of the application under test behind calls of their
-// names. Until a class is there, using it is an error that says so.
+// Where the interpreter meets Locator and the class descriptions of the application under test:
+// the operands of "->" and "=>", and calls named after a described class.
 
 #include "vqs/vqsvalue.h"
 
@@ -10,10 +9,11 @@
 namespace Omrel::VQS {
 
 bool vqsIsLocator(const VqsValue& value);
-// A new Locator holding the parts of left, then those of right.
+// A new Locator holding the parts of left, then those of right; neither changes.
 VqsValue vqsJoinLocators(const VqsValue& left, const VqsValue& right);
 
-// Whether a class of the application under test has this name, and the Locator a call of it makes.
+// Whether a class of the application under test has this name, and the Locator a call of it
+// makes: one part named by the first argument, indexed by the text of the second.
 bool vqsDescribedClassExists(const std::wstring& name);
 VqsValue vqsComposeDescribedLocator(const std::wstring& className, const VqsValueVector& args);
 

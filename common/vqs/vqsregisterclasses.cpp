@@ -1,8 +1,12 @@
 #include "vqs/vqsarray.h"
+#include "vqs/vqscsvstream.h"
 #include "vqs/vqsdate.h"
+#include "vqs/vqsfilestream.h"
 #include "vqs/vqsglobal.h"
+#include "vqs/vqslocator.h"
 #include "vqs/vqsmath.h"
 #include "vqs/vqsprimitive.h"
+#include "vqs/vqsprocess.h"
 #include "vqs/vqsregexp.h"
 #include "vqs/vqsregexpengine.h"
 #include "vqs/vqsrti.h"
@@ -22,12 +26,16 @@ void vqsRegisterAllClasses()
     vqsStringClass.registerClass();
     vqsRegExpClass.registerClass();
     vqsArrayClass.registerClass();
+    vqsLocatorClass.registerClass();
     vqsGlobalClass.registerClass();
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
+    vqsProcessClass.registerClass();
     vqsMathClass.registerClass();
     vqsDateClass.registerClass();
     vqsUIDUtilClass.registerClass();
+    vqsFileStreamClass.registerClass();
+    vqsCSVStreamClass.registerClass();
 }
 
 } // namespace Omrel::VQS

@@ -4,6 +4,8 @@
 
 #include "datetime_support.h"
 
+#include "support/time_zone.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,22 +30,7 @@ const ZoneOffsets knownZones[] = {
     {"UTC", 0, 0, false},
 };
 
-const ZoneOffsets* testZone()
-{
-    const char* tz = std::getenv("TZ");
-    for (const ZoneOffsets& zone : knownZones)
-        if (tz && std::string(tz) == zone.zone)
-            return &zone;
-    return nullptr;
-}
-
-bool daylightSavingNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_isdst > 0;
-}
+const ZoneOffsets* testZone() { return currentZone(knownZones); }
 
 } // namespace
 

@@ -4,6 +4,8 @@
 
 #include "date_support.h"
 
+#include "support/time_zone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,22 +28,7 @@ const ZoneOffsets knownZones[] = {
     {"America/St_Johns", 210, 150, L"GMT-0330", L"GMT-0230"},
 };
 
-const ZoneOffsets* testZone()
-{
-    const char* tz = std::getenv("TZ");
-    for (const ZoneOffsets& zone : knownZones)
-        if (tz && std::string(tz) == zone.zone)
-            return &zone;
-    return nullptr;
-}
-
-bool daylightSavingNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_isdst > 0;
-}
+const ZoneOffsets* testZone() { return currentZone(knownZones); }
 
 double number(const VqsValue& date, const wchar_t* method)
 {

@@ -1,0 +1,92 @@
+#include "vqs/vqsagentrequest.h"
+
+#include "omrellib/_assert.h"
+#include "omrellib/_debug.h"
+#include "vqagentcmd.h"
+#include "vqs/vqsagentlink.h"
+#include "vqs/vqserror.h"
+#include "vqs/vqsparser.h"
+#include "vqs/vqsrunreport.h"
+
+#include <climits>
+#include <cmath>
+
+DBG_UNIT_REGISTER()
+
+namespace Omrel::VQS {
+
+namespace {
+
+constexpr int32_t minimumTimeoutMs = 30000;
+
+// The larger of 30 seconds and the script's wait timeout, in whole milliseconds. Only a number or
+// a boolean is a timeout; NaN waits the minimum and a value past the 32-bit range the longest.
+int32_t requestTimeoutMs()
+{
+    const double waitMs = static_cast<double>(vqsRunningGlobal()->getWaitTimeout(nullptr));
+    if (std::isnan(waitMs) || waitMs < minimumTimeoutMs)
+        return minimumTimeoutMs;
+    if (waitMs >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<int32_t>(waitMs);
+}
+
+// Why a request that was answered or that ended without answer failed.
+std::wstring failureReason(VqsAgentLink::SendResult result, const VqsAgentMessage& reply,
+                           const std::wstring& errorText)
+{
+    if (result == VqsAgentLink::srTimedOut)
+        return L"Remote call timed out";
+    if (result == VqsAgentLink::srReplied && reply.command == acReplyFailed) {
+        DBG_TRACE(L"%s: stackTrace=%s", errorText.c_str(),
+                  reply.payload.getProperty(nullptr, L"stackTrace").toString(nullptr).c_str());
+        return reply.payload.getProperty(nullptr, L"msg").toString(nullptr);
+    }
+    return L"Unknown error";
+}
+
+VqsValue fail(const std::wstring& text, ErrorMode mode)
+{
+    if (mode != EM_NOTHROW)
+        throwVqsError(text);
+    vqsRegisterError(text);
+    return VqsValue();
+}
+
+} // namespace
+
+VqsGlobalImp* vqsRunningGlobal()
+{
+    auto* parser = dynamic_cast<VqsParser*>(VqsParserBase::runningOnThisThread());
+    DBG_ASSERT(parser);
+    const VqsValue global = parser->getGlobalObject();
+    DBG_ASSERT(global.getClass()==&vqsGlobalClass);
+    return static_cast<VqsGlobalImp*>(global.getImp());
+}
+
+VqsValue sendActMessageToAgent(int32_t code, const VqsValue& payload, const std::wstring& actionText,
+                               const std::wstring& errorText, ErrorMode mode)
+{
+    const VqsAgentMessage request{code, payload};
+    VqsAgentMessage reply;
+    VqsAgentLink* link = getVqsAgentLink();
+    if (!link || !link->isConnected())
+        return fail(errorText + L", Agent not connected", mode);
+    const VqsAgentLink::SendResult result = link->sendSync(request, reply, requestTimeoutMs());
+    if (result == VqsAgentLink::srReplied && reply.command == acReplyOk) {
+        if (!actionText.empty())
+            vqsWriteAction(actionText);
+        return reply.payload;
+    }
+    if (result == VqsAgentLink::srCancelled) {
+        DBG_TRACE(L"sendActMessageToAgent: sendSync cancelled");
+        if (link->stoppedWithAgentConnected()) {
+            DBG_TRACE(L"sendActMessageToAgent: execution is stopped by user. Do not output error message.");
+            return VqsValue();
+        }
+        return fail(errorText + L", Agent not connected", mode);
+    }
+    return fail(errorText + L", " + failureReason(result, reply, errorText), mode);
+}
+
+} // namespace Omrel::VQS
