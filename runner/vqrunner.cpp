@@ -7,6 +7,7 @@
 #include "vqprojectdp.h"
 #include "vqprojectoptions.h"
 #include "vqs/vqsglobal.h"
+#include "vqs/vqsprocess.h"
 
 #include <wx/filefn.h>
 
@@ -29,18 +30,19 @@ VqRunnerBase::VqRunnerBase()
     parser.setInput(&inputStream);
     parser.setExecCallback(&VqRunnerBase::staticScriptExecCallback);
     Bind(VQ_SCRIPT_END_EVT, &VqRunnerBase::onScriptEnd, this);
-    vqsSetRunnerLink(this);
+    setVqsRunReporter(this);
 }
 
 VqRunnerBase::~VqRunnerBase()
 {
     stop(sfTerminate);
+    VqsProcessImp::cleanup();
     VqsGlobalImp::cleanGlobalVals();
     for (RunnerModule* module : modules)
         delete module;
     modules.clear();
     scriptThread.wait();
-    vqsSetRunnerLink(nullptr);
+    setVqsRunReporter(nullptr);
 }
 
 const wchar_t* VqRunnerBase::stateName(State s)
@@ -272,6 +274,7 @@ bool VqRunnerBase::canStartRecord() const
 
 void VqRunnerBase::onExecFinishing()
 {
+    VqsProcessImp::cleanup();
     VqsGlobalImp::cleanGlobalVals();
     for (RunnerModule* module : modules)
         module->beforeExecFinish();

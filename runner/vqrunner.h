@@ -11,7 +11,7 @@
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqsinput.h"
 #include "vqs/vqsparser.h"
-#include "vqs/vqsrunnerlink.h"
+#include "vqs/vqsrunreport.h"
 #include "vqusrmsg.h"
 
 #include <wx/event.h>
@@ -39,7 +39,7 @@ public:
     explicit VqErrorLimit(const Omrel::VQS::VqsLexerPosBase& pos) : VqsTerminateException(L"", pos) {}
 };
 
-class VqRunnerBase : public wxEvtHandler, public Omrel::VQS::VqsRunnerLink {
+class VqRunnerBase : public wxEvtHandler, public Omrel::VQS::VqsRunReporter {
 public:
     enum State : int {
         stNotInited = 0,
@@ -153,7 +153,8 @@ private:
     void endProject();
     bool breakOnErrors() const;
     void abortAnalysisIfAny();
-    // The link the script engine reaches the runner through.
+    // The reporter the script engine reaches the runner through.
+    void writeAction(const std::wstring& text) override;
     void writeUserMessage(Omrel::VQS::VqsMessageType type, const std::wstring& text,
                           const Omrel::VQS::VqsLexerPosUnmanaged* pos) override;
     void statementHook() override;

@@ -136,5 +136,10 @@ void VqRunnerBase::writeUserMessage(VqsMessageType type, const std::wstring& tex
         writeUserMessage(static_cast<UsrMsgType>(type), text, 0);
 }
 
+void VqRunnerBase::writeAction(const std::wstring& text)
+{
+    writeUserMessage(umtAction, text, VqsLexerPosUnmanaged(parser.tokenStartPosition()), 0);
+}
+
 static_assert(int(vmtVerification) == int(umtVerification) && int(vmtTrace) == int(umtTrace) &&
               int(vmtError) == int(umtError));

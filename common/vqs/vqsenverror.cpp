@@ -1,7 +1,7 @@
 #include "vqs/vqsenverror.h"
 
 #include "omrellib/_debug.h"
-#include "vqs/vqsrunnerlink.h"
+#include "vqs/vqsrunreport.h"
 
 DBG_UNIT_REGISTER()
 
@@ -12,7 +12,7 @@ void loadEnvError(const std::wstring& path)
 {
     const std::wstring text = L"Cannot load environment file " + path;
     DBG_TRACE(text);
-    if (VqsRunnerLink* link = vqsRunnerLink())
+    if (VqsRunReporter* link = getVqsRunReporter())
         link->writeUserMessage(vmtError, text, nullptr);
 }
 

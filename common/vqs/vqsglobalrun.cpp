@@ -3,7 +3,7 @@
 #include "vqs/vqsglobal.h"
 #include "vqs/vqserror.h"
 #include "vqs/vqsparser.h"
-#include "vqs/vqsrunnerlink.h"
+#include "vqs/vqsrunreport.h"
 
 #include <algorithm>
 #include <thread>
@@ -50,7 +50,7 @@ VqsValue VqsGlobalImp::pause(VqsParserBase* parser, const VqsValue& ms)
     for (auto elapsed = steady_clock::now() - start; elapsed < target; elapsed = steady_clock::now() - start) {
         std::this_thread::sleep_for(std::min<steady_clock::duration>(target - elapsed, milliseconds(100)));
         // Each slice gives a stop request, or a break in a debugging run, its chance.
-        if (VqsRunnerLink* link = vqsRunnerLink())
+        if (VqsRunReporter* link = getVqsRunReporter())
             link->statementHook();
         else if (auto* own = dynamic_cast<VqsParser*>(parser))
             own->checkExecFlag();

@@ -6,7 +6,7 @@
 #include "vqs/vqsinput.h"
 #include "vqs/vqslexer.h"
 #include "vqs/vqsparser.h"
-#include "vqs/vqsrunnerlink.h"
+#include "vqs/vqsrunreport.h"
 
 #include <boost/algorithm/string/trim.hpp>
 
@@ -31,7 +31,7 @@ std::wstring firstArgumentText(VqsParserBase* parser, const VqsLexerPosUnmanaged
 
 void writeVerification(VqsParserBase* parser, const std::wstring& text)
 {
-    if (VqsRunnerLink* link = vqsRunnerLink()) {
+    if (VqsRunReporter* link = getVqsRunReporter()) {
         const VqsLexerPosUnmanaged position(parser->tokenStartPosition());
         link->writeUserMessage(vmtVerification, text, &position);
     }
@@ -39,7 +39,7 @@ void writeVerification(VqsParserBase* parser, const std::wstring& text)
 
 void registerError(const std::wstring& text)
 {
-    if (VqsRunnerLink* link = vqsRunnerLink())
+    if (VqsRunReporter* link = getVqsRunReporter())
         link->registerError(text);
 }
 
@@ -141,7 +141,7 @@ VqsValue VqsGlobalImp::trace(VqsParserBase* parser, const VqsValueVector& args)
         text += args[i].toString(parser);
     }
     if (!parser->isAnalyseMode()) {
-        if (VqsRunnerLink* link = vqsRunnerLink()) {
+        if (VqsRunReporter* link = getVqsRunReporter()) {
             const VqsLexerPosUnmanaged position(parser->tokenStartPosition());
             link->writeUserMessage(vmtTrace, text, &position);
         }

@@ -1,11 +1,17 @@
 #pragma once
 // How the script library reports to the run that executes it: errors that the script goes on
-// after, and the actions it performed. The runner installs its reporter; with none installed an
-// error is only traced.
+// after, the actions it performed and its other user messages, and the statement hook that lets a
+// long wait be stopped. The runner installs its reporter; with none installed an error or an
+// action is only traced, other messages are dropped and a wait checks only its own interpreter.
+
+#include "vqs/vqslexerpos.h"
 
 #include <string>
 
 namespace Omrel::VQS {
+
+// The user-message types the engine writes, with the runner's values.
+enum VqsMessageType : int { vmtVerification = 4, vmtTrace = 8, vmtError = 32 };
 
 class VqsRunReporter {
 public:
@@ -16,6 +22,10 @@ public:
     virtual void registerError(const std::wstring& text) = 0;
     // An Action user message (code 0) at the current token of the run's interpreter.
     virtual void writeAction(const std::wstring& text) = 0;
+    // Any thread; the position is null for a message that belongs to no script statement.
+    virtual void writeUserMessage(VqsMessageType type, const std::wstring& text, const VqsLexerPosUnmanaged* pos) = 0;
+    // Script thread: the per-statement hook for the run's interpreter, so a long wait can be stopped or paused.
+    virtual void statementHook() = 0;
 };
 
 // Any thread; the reporter stays installed until it is replaced or removed with null.

@@ -2,7 +2,7 @@
 
 #include "test_parser.h"
 #include "vqs/vqsglobal.h"
-#include "vqs/vqsrunnerlink.h"
+#include "vqs/vqsrunreport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,16 @@ using namespace Omrel::VQS;
 
 namespace {
 
-class RecordingLink : public VqsRunnerLink {
+class RecordingLink : public VqsRunReporter {
 public:
-    RecordingLink() { vqsSetRunnerLink(this); }
-    ~RecordingLink() override { vqsSetRunnerLink(nullptr); }
+    RecordingLink() { setVqsRunReporter(this); }
+    ~RecordingLink() override { setVqsRunReporter(nullptr); }
     void writeUserMessage(VqsMessageType type, const std::wstring& text, const VqsLexerPosUnmanaged* pos) override
     {
         written.push_back(std::to_wstring(type) + L":" + text + (pos ? L"@" + std::to_wstring(pos->getOffset()) : L""));
     }
     void registerError(const std::wstring& text) override { errors.push_back(text); }
+    void writeAction(const std::wstring& text) override { written.push_back(L"2:" + text); }
     void statementHook() override { ++hooks; }
 
     std::vector<std::wstring> written;

@@ -19,8 +19,14 @@ class RecordingReporter : public VqsRunReporter {
 public:
     void registerError(const std::wstring& text) override { errors.push_back(text); }
     void writeAction(const std::wstring& text) override { actions.push_back(text); }
+    void writeUserMessage(VqsMessageType, const std::wstring& text, const VqsLexerPosUnmanaged*) override
+    {
+        messages.push_back(text);
+    }
+    void statementHook() override {}
 
     std::vector<std::wstring> errors;
+    std::vector<std::wstring> messages;
     std::vector<std::wstring> actions;
 };
 
