@@ -52,6 +52,7 @@ void ScriptThread::wait()
 
 namespace {
 
+// Read before tracing: the line look-up takes the source provider's lock, which must not nest in the trace lock.
 int currentLine(VqsParser& parser)
 {
     return parser.tokenStartPosition().getLineNum() + 1;
@@ -78,13 +79,15 @@ int ScriptThread::doEntry()
         if (!r.errorInScript)
             ++r.scriptsSucceeded;
     } catch (const VqsAssertException&) {
-        DBG_TRACE(L"Assertion on line %d", currentLine(r.parser));
+        const int line = currentLine(r.parser);
+        DBG_TRACE(L"Assertion on line %d", line);
     } catch (const VqErrorLimit&) {
         DBG_TRACE(L"Error limit exceed.");
         r.writeUserMessage(umtError, L"Error limit exceed. Terminating...", 0);
         r.errorLimitReached = true;
     } catch (const VqsTerminateException&) {
-        DBG_TRACE(L"Terminated on line %d", currentLine(r.parser));
+        const int line = currentLine(r.parser);
+        DBG_TRACE(L"Terminated on line %d", line);
     } catch (const VqsThrowSignal& e) {
         DBG_TRACE(L"Unhandled exception catched");
         registerRuntimeError(e.message, e.pos);

@@ -133,7 +133,7 @@ public:
     int scriptsSucceeded = 0;
     bool errorInScript = false;
     bool debugMode = false;
-    int lastBreakLine = -1;
+    std::atomic<int> lastBreakLine{-1};  // written by the script thread; the front end reads it while parked
     int launchTimeout = 60000;
     wxTimer launchTimer;
     wxTimer limitTimer;

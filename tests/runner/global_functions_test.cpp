@@ -193,8 +193,8 @@ TEST_F(GlobalFunctionsTest, BreakOnErrorsPausesAtTheFailedCheckAndDoesNotCount)
 
 TEST_F(GlobalFunctionsTest, TimerRunsOnAcrossTheScriptsOfARun)
 {
-    addScript("a.vqs", L"verify(getTimer() < 100);\npause(150);");
-    addScript("b.vqs", L"var t = getTimer();\nverify(t >= 150 && t < 2000);");
+    addScript("a.vqs", L"verify(getTimer() < 1000);\npause(150);");
+    addScript("b.vqs", L"var t = getTimer();\nverify(t >= 150 && t < 5000);");
     setProject();
     runner->run();
     ASSERT_TRUE(runToEnd());

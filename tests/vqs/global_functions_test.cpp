@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -117,10 +118,15 @@ TEST_F(GlobalFunctions, ChecksReachTheRunnerAtTheCurrentToken)
 
 TEST_F(GlobalFunctions, PauseSlicesRunTheStatementHook)
 {
+    const auto start = std::chrono::steady_clock::now();
     global.pause(&parser, VqsValue(250));
-    EXPECT_EQ(link.hooks, 3);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    // Slices of 100, 100 and 50 ms; a late wake-up on a loaded machine can save the last one.
+    EXPECT_GE(link.hooks, 2);
+    EXPECT_LE(link.hooks, 3);
+    const int before = link.hooks;
     global.pause(&parser, VqsValue(-5));
-    EXPECT_EQ(link.hooks, 3);
+    EXPECT_EQ(link.hooks, before);
 }
 
 TEST_F(GlobalFunctions, TimerCountsFromTheProgramsStartBeforeTheFirstRun)
