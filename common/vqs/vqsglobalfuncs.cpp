@@ -70,12 +70,12 @@ void VqsGlobalClass::registerGlobalFunctions()
                       L"Reads the value stored under a key by setProjectGlobal.", L"getProjectGlobal(key)");
     registerImpMethod(L"getTimer", &G::getTimer, 0, L"Return the time since startup of the execution in milliseconds.",
                       L"");
-    registerImpMethod(L"openBrowser", &G::pendingFunction<L"openBrowser", P::processes, V, V>, 2,
+    registerImpMethod(L"openBrowser", &G::pendingFunction<L"openBrowser", P::launcher, V, V>, 2,
                       L"Opens a browser on an address or file and returns its Process object. The options combine "
                       L"one load type (BR_PROJECT_LOADTYPE, BR_STANDALONE, BR_USELOADER) and one browser "
                       L"(BR_VANQUILOPTION, BR_SYSDEFAULT, BR_IE, BR_FIREFOX, BR_CUSTOM).",
                       L"openBrowser(urlOrPath[, options]);");
-    registerImpMethod(L"closeBrowser", &G::pendingFunction<L"closeBrowser", P::processes, V>, 1,
+    registerImpMethod(L"closeBrowser", &G::pendingFunction<L"closeBrowser", P::launcher, V>, 1,
                       L"Kills the given browser process, or else the last browser opened.",
                       L"closeBrowser([browserProcess]);");
     registerImpMethod(L"getEnv", &G::pendingFunction<L"getEnv", P::utilities, V>, 1, L"Get environment variable.",

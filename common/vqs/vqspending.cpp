@@ -10,7 +10,7 @@ VqsValue vqsPendingFunction(VqsParserBase* parser, const wchar_t* name, VqsPendi
     if (parser && parser->isAnalyseMode())
         return VqsValue();
     const wchar_t* waitsFor = part == VqsPendingPart::agentLink ? L"the connection to the application under test"
-                              : part == VqsPendingPart::processes ? L"process support"
+                              : part == VqsPendingPart::launcher  ? L"the launcher of the application under test"
                                                                   : L"the utility functions";
     throwVqsError(std::wstring(name) + L"() is not available in this version: it needs " + waitsFor + L".");
 }

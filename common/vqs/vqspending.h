@@ -15,7 +15,7 @@ class VqsParserBase;
 enum class VqsPendingPart {
     agentLink,  // locators and the remote calls
     utilities,  // the utility functions
-    processes,  // the browser functions, which start and kill processes
+    launcher,   // the browser functions, which launch the application under test
 };
 
 // A function name as a template argument.

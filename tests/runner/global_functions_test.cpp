@@ -233,7 +233,7 @@ TEST_F(GlobalFunctionsTest, FunctionsOfLaterPartsEndInAClearError)
         {L"externalCall('f', 1, 2)", L"externalCall() is not available in this version: it needs the connection to the application under test."},
         {L"parseInt('12', 10)", L"parseInt() is not available in this version: it needs the utility functions."},
         {L"getSysInfo()", L"getSysInfo() is not available in this version: it needs the utility functions."},
-        {L"openBrowser('x')", L"openBrowser() is not available in this version: it needs process support."},
+        {L"openBrowser('x')", L"openBrowser() is not available in this version: it needs the launcher of the application under test."},
     };
     std::wstring script;
     std::vector<Expected> expected;
