@@ -1,6 +1,5 @@
 #include "runner/scriptthread.h"
 
-#include "ide/vqconfig.h"
 #include "omrellib/_assert.h"
 #include "omrellib/_debug.h"
 #include "runner/vqrunner.h"
@@ -117,7 +116,7 @@ void ScriptThread::registerRuntimeError(std::wstring text, const VqsLexerPosBase
     const std::wstring message = text + L". Terminating script.";
     DBG_TRACE(L"Runtime exception when running script: " + message);
     runner->writeUserMessage(umtError, message, VqsLexerPosUnmanaged(pos), 0);
-    if (runner->debugMode && prefs.breakErrors) {
+    if (runner->breakOnErrors()) {
         runner->breakInto();
         runner->scriptExecCallback(&runner->parser, pos, VqsParser::skStep);
     }

@@ -113,6 +113,8 @@ public:
     void setInputStreamFile(const wchar_t* file);
     wxString getCurFilePath() const;
     void setCurFilePath(const wchar_t* path);
+    // A debugging run with the break-on-errors preference: errors pause the script instead of counting.
+    bool breakOnErrors() const;
 
     // The one way user messages leave the runner; any thread.
     void writeUserMessage(UsrMsgType type, std::wstring text, int code);
@@ -151,7 +153,6 @@ private:
     void onLaunchTimer(wxTimerEvent& event);
     void onLimitTimer(wxTimerEvent& event);
     void endProject();
-    bool breakOnErrors() const;
     void abortAnalysisIfAny();
     // The reporter the script engine reaches the runner through.
     void writeAction(const std::wstring& text) override;
