@@ -30,4 +30,10 @@ VqsValue vqsComposeDescribedLocator(const std::wstring& className, const VqsValu
     throw VqsException(L"Cannot compose a locator for " + className + L": the Locator class is not built in");
 }
 
+VqsValue vqsLocatorLastPart(const VqsValue&)
+{
+    // No Locator objects exist in this engine yet, so none has a part.
+    return VqsValue();
+}
+
 } // namespace Omrel::VQS

@@ -43,6 +43,8 @@ public:
     VqsValue toStringFunc(VqsParserBase* parser);
 
     int propertyCount() const { return m_Props.size(); }
+    // The property map as it stands, for walks that only read it.
+    const Containers::Map<std::wstring, VqsValueStored>& properties() const { return m_Props; }
     // One look-up for the interpreter's scope objects: whether the plain map holds the name, and its value.
     bool findProperty(const std::wstring& name, VqsValue& out) const;
 
