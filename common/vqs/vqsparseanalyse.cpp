@@ -49,6 +49,17 @@ void VqsParserImp::checkAnalysePos()
         addObjectAutoCompleteList(*m_Locals);
 }
 
+int VqsParserImp::tokenLimitOffset() const
+{
+    // The end of input starts where the blanks before it began; a caret in those blanks still
+    // has nothing behind it.
+    if (cur() != VqsLexer::ttEOF)
+        return m_Lexer->getTokenStartPosition().m_Offset;
+    VqsLexerPosUnmanaged end;
+    m_Lexer->getPosition(end);
+    return end.m_Offset;
+}
+
 bool VqsParserImp::caretInNextWord(VqsLexerPosUnmanaged& wordStart)
 {
     // Peek at the token behind the current one, then read from the current one again.
@@ -62,12 +73,7 @@ bool VqsParserImp::caretInNextWord(VqsLexerPosUnmanaged& wordStart)
         settled = caret <= end.m_Offset;
         wordStart = m_Lexer->getTokenStartPosition();
     } else {
-        // The end of input starts where the blanks before it began; a caret in those blanks
-        // still has nothing behind it.
-        VqsLexerPosUnmanaged limit = m_Lexer->getTokenStartPosition();
-        if (cur() == VqsLexer::ttEOF)
-            m_Lexer->getPosition(limit);
-        settled = caret <= limit.m_Offset;
+        settled = caret <= tokenLimitOffset();
         wordStart = VqsLexerPosUnmanaged(caret, kept.m_FileName);
     }
     m_Lexer->setPosition(kept);
@@ -137,7 +143,7 @@ void VqsParserImp::analyseCallTip(VqsValue& base, const std::wstring& name, cons
     const VqsLexerPosBase& current = m_Lexer->getTokenStartPosition();
     const int caret = m_Analyse->m_CaretPos;
     if (!inAnalysedFile(callStart) || !inAnalysedFile(current) || callStart.m_Offset > caret ||
-        caret > current.m_Offset)
+        caret > tokenLimitOffset())
         return;
     // The innermost call around the caret decides, even when it has no help text.
     m_CallTipDone = true;

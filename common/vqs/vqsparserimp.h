@@ -156,6 +156,8 @@ private:
     bool inAnalysedFile(const VqsLexerPosBase& pos) const;
     // Behind a "." or "new": whether the word after it holds the caret, and where that word starts.
     bool caretInNextWord(VqsLexerPosUnmanaged& wordStart);
+    // Where the current token starts, for comparing with the caret.
+    int tokenLimitOffset() const;
     // The pass preamble of run, analyse and evaluateExpr: a stop request ends it, else the flag clears.
     void startPass();
     // Sleeps up to ms, waking early when a stop is requested.
