@@ -40,7 +40,8 @@ void vqsAddPropertyCompletions(VqsAutoCompleteMap& list, const VqsObjectImp& obj
     for (Containers::Map<std::wstring, VqsValueStored>::Iterator it(object.properties()); !it.atEnd; it++) {
         if (!vqsIsValidIdent(it.key()))
             continue;
-        const bool function = VqsValue(it.data()).getClass() == &vqsFuncClass;
+        const VqsValueStored& value = it.data();
+        const bool function = value.isObject() && value.getImp()->getClass() == &vqsFuncClass;
         vqsAddCompletion(list, it.key(), function ? VqsAutoCompleteItem::method : VqsAutoCompleteItem::property);
     }
 }
