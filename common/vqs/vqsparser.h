@@ -5,6 +5,7 @@
 // threads touch only its execution flag.
 
 #include "vqs/vqsparserbase.h"
+#include "vqs/vqsstopcheck.h"
 #include "vqs/vqsvalue.h"
 
 #include <memory>
@@ -18,7 +19,7 @@ class VqsLexer;
 class VqsParserImp;
 struct VqsAnalyseStruct;
 
-class VqsParser : public VqsParserBase {
+class VqsParser : public VqsParserBase, public VqsStopCheck {
 public:
     enum ExecFlag : int { efRun = 0, efTerminate = 1 };
     // Kind bits: 0 an ordinary step, 1 a debugger statement, 2 a waitfor time-out.
@@ -44,7 +45,7 @@ public:
     // Any thread; the owning thread sees a 1 at its next statement, operand, step or wait.
     void setExecFlag(ExecFlag flag);
     ExecFlag getExecFlag() const;
-    void checkExecFlag();
+    void checkExecFlag() override;
 
     void run(VqsValue& result);
     void analyse(VqsAnalyseStruct& analyse);

@@ -150,6 +150,12 @@ void VqsCompiledRegExp::startEngine()
         const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
         Tcl_FindExecutable(nullptr);
         std::setlocale(LC_CTYPE, ctype.c_str());
+        // Starting the engine gave this thread engine data too; it goes when the thread ends.
+        struct FinalizeOnExit {
+            ~FinalizeOnExit() { Tcl_FinalizeThread(); }
+        };
+        thread_local FinalizeOnExit finalizeStartingThread;
+        (void)finalizeStartingThread;
     });
 }
 

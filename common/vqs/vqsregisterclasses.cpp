@@ -1,8 +1,11 @@
 #include "vqs/vqsarray.h"
+#include "vqs/vqscsvstream.h"
 #include "vqs/vqsdate.h"
+#include "vqs/vqsfilestream.h"
 #include "vqs/vqsglobal.h"
 #include "vqs/vqsmath.h"
 #include "vqs/vqsprimitive.h"
+#include "vqs/vqsprocess.h"
 #include "vqs/vqsregexp.h"
 #include "vqs/vqsregexpengine.h"
 #include "vqs/vqsrti.h"
@@ -25,9 +28,12 @@ void vqsRegisterAllClasses()
     vqsGlobalClass.registerClass();
     vqsBoolClass.registerClass();
     vqsFloatClass.registerClass();
+    vqsProcessClass.registerClass();
     vqsMathClass.registerClass();
     vqsDateClass.registerClass();
     vqsUIDUtilClass.registerClass();
+    vqsFileStreamClass.registerClass();
+    vqsCSVStreamClass.registerClass();
 }
 
 } // namespace Omrel::VQS

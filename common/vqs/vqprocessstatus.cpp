@@ -1,4 +1,4 @@
-#include "vqprocessstatus.h"
+#include "vqs/vqprocessstatus.h"
 
 #include <wx/utils.h>
 

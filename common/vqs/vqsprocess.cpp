@@ -1,0 +1,374 @@
+#include "vqs/vqsprocess.h"
+
+#include "vqs/vqprocessstatus.h"
+#include "vqs/vqserror.h"
+#include "vqs/vqsparserbase.h"
+#include "vqs/vqsprocesslaunch.h"
+#include "vqs/vqsprocessrequest.h"
+#include "vqs/vqssignals.h"
+
+#include <wx/stream.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+#include <mutex>
+#include <string>
+
+DBG_UNIT_REGISTER()
+
+namespace Omrel::VQS {
+
+namespace {
+
+bool analysing(const VqsParserBase* parser)
+{
+    return parser && parser->isAnalyseMode();
+}
+
+// The value of PROCESS_REDIRECT_CONSOLE.
+constexpr int redirectConsole = 1;
+
+} // namespace
+
+Containers::Vector<VqsProcessImp::wxVqsProcess*> VqsProcessImp::wxVqsProcess::processes;
+Debug::RecursiveCriticalSection VqsProcessImp::cs;
+Containers::Vector<VqsProcessImp*> VqsProcessImp::processImps;
+VqsProcessImp::wxVqsProcess::Cleaner VqsProcessImp::wxVqsProcess::cleaner;
+
+void VqsProcessImp::wxVqsProcess::OnTerminate(int pid, int status)
+{
+    DBG_TRACE(L"wxVqsProcess::OnTerminate(this=%p,pid=%d,status=%08X)", static_cast<void*>(this), pid, status);
+    std::lock_guard lock(cs);
+    if (vqsProcImp) {
+        vqsProcImp->setTerminated(pid, status);
+        return;
+    }
+    DBG_TRACE(L"vqsProcImp == 0");
+    for (size_t i = processes.size(); i-- > 0;) {
+        if (processes[i] == this)
+            processes.eraseAt(i);
+    }
+    delete this;
+}
+
+void VqsProcessImp::wxVqsProcess::detach()
+{
+    std::lock_guard lock(cs);
+    if (!vqsProcImp)
+        return;
+    vqsProcImp = nullptr;
+    processes.push_back(this);
+    Detach();
+}
+
+VqsProcessImp::wxVqsProcess::Cleaner::~Cleaner()
+{
+    std::lock_guard lock(cs);
+    for (wxVqsProcess*& orphan : processes) {
+        wxVqsProcess* doomed = orphan;
+        orphan = nullptr;
+        delete doomed;
+    }
+    processes.clear();
+}
+
+VqsProcessImp::VqsProcessImp()
+{
+    std::lock_guard lock(cs);
+    processImps.push_back(this);
+}
+
+VqsProcessImp::~VqsProcessImp()
+{
+    std::lock_guard lock(cs);
+    processImps.removeFirst(this);
+    if (process) {
+        wxVqsProcess* own = process;
+        process = nullptr;
+        // Only a started process that has not ended sends an end notice; a failed attach never will.
+        if (pid != 0 && (state == stRunning || state == stKilled))
+            own->detach();
+        else
+            delete own;
+    }
+    if (autoKill && state == stRunning && pid != 0)
+        kill(nullptr);
+}
+
+VqsClassRTI* VqsProcessImp::getClass() const
+{
+    return &vqsProcessClass;
+}
+
+VqsValue VqsProcessImp::Process(VqsParserBase* parser, const VqsValueVector& args)
+{
+    DBG_ASSERT(parser);
+    if (parser->isAnalyseMode())
+        return thisValue();
+    if (state != stNew)
+        throwVqsError(L"Internal Error. Object not new created.");
+    pid = 0;
+    exitCode = 0;
+    if (args.empty() || args.size() > 2)
+        throwVqsError(L"Invalid number of arguments.");
+    {
+        std::lock_guard lock(cs);
+        process = new wxVqsProcess(this);
+    }
+    if (args.size() == 1 && args[0].isNumericType())
+        attach(parser, args[0].toInt32());
+    else
+        launch(parser, args);
+    return thisValue();
+}
+
+void VqsProcessImp::launch(VqsParserBase* parser, const VqsValueVector& args)
+{
+    const std::wstring command = args[0].toString(parser);
+    if (command.empty())
+        throwVqsError(L"Process command is empty.");
+    if (args.size() == 2 && args[1].toInt32() == redirectConsole)
+        process->Redirect();
+    if (wxThread::IsMain()) {
+        pid = launchProcess(command, process);
+        state = pid != 0 ? stRunning : stFailed;
+        return;
+    }
+    std::optional<long> answer;
+    try {
+        answer = requestProcessExecute(parser, command, process);
+    } catch (const VqsTerminateException&) {
+        state = stFailed;
+        throw;
+    }
+    std::lock_guard lock(cs);
+    if (!answer) {
+        state = stFailed;
+        return;
+    }
+    // A set pid means the end notice came before the answer was recorded; its state stands.
+    if (pid == 0) {
+        pid = *answer;
+        state = pid != 0 ? stRunning : stFailed;
+    }
+}
+
+void VqsProcessImp::attach(VqsParserBase* parser, long attachPid)
+{
+    pid = attachPid;
+    autoKill = 0;
+    bool terminated = false;
+    int status = 0;
+    if (!getProcessStatus(attachPid, terminated, status))
+        throwVqsError(L"Can't get status of process, pid=" + std::to_wstring(attachPid));
+    if (terminated) {
+        exitCode = status;
+        state = stTerminated;
+        return;
+    }
+    std::optional<bool> attached;
+    if (wxThread::IsMain()) {
+        attached = wxAttachProcess(attachPid, process);
+    } else {
+        try {
+            attached = requestAttachProcess(parser, attachPid, process);
+        } catch (const VqsTerminateException&) {
+            state = stFailed;
+            throw;
+        }
+        if (!attached) {
+            state = stFailed;
+            return;
+        }
+    }
+    state = *attached ? stRunning : stFailed;
+    if (!*attached)
+        throwVqsError(L"Can't attach to process, pid=" + std::to_wstring(attachPid));
+}
+
+int VqsProcessImp::setTerminated(int endedPid, int status)
+{
+    DBG_TRACE(L"VqsProcessImp::setTerminated(_pid=%d,_status=%d)", endedPid, status);
+    std::lock_guard lock(cs);
+    if (pid == 0) {
+        DBG_TRACE(L"this = %p, this->pid = %d, this->process = %p, VqsProcessImp::setTerminated called before "
+                  L"Execute event handled...",
+                  static_cast<void*>(this), static_cast<int>(pid), static_cast<void*>(process));
+        pid = endedPid;
+    }
+    exitCode = status;
+    state = stTerminated;
+    return status;
+}
+
+VqsValue VqsProcessImp::kill(VqsParserBase* parser)
+{
+    if (analysing(parser))
+        return true;
+    std::lock_guard lock(cs);
+    DBG_TRACE(L"kill(pid=%d)", static_cast<int>(pid));
+    if (state != stRunning) {
+        DBG_TRACE(L"state not running,(state=%d)", static_cast<int>(state));
+        return false;
+    }
+    wxKillError code = wxKILL_OK;
+    wxKill(pid, wxSIGKILL, &code, wxKILL_CHILDREN);
+    // Right after the start the child may not lead its group yet; then it has started nothing
+    // else and is killed alone.
+    if (code == wxKILL_NO_PROCESS)
+        wxKill(pid, wxSIGKILL, &code, wxKILL_NOCHILDREN);
+    const wchar_t* outcome = code == wxKILL_OK ? L"ok" : code == wxKILL_NO_PROCESS ? L"no process" : L"error";
+    DBG_TRACE(L"kill pid=%d, SIGKILL return %s", static_cast<int>(pid), outcome);
+    if (code != wxKILL_OK && code != wxKILL_NO_PROCESS)
+        return false;
+    state = stKilled;
+    return true;
+}
+
+VqsValue VqsProcessImp::write(VqsParserBase* parser, const VqsValue& value)
+{
+    return writeText(parser, value.toString(parser));
+}
+
+VqsValue VqsProcessImp::writeln(VqsParserBase* parser, const VqsValue& value)
+{
+    return writeText(parser, value.toString(parser) + L"\n");
+}
+
+VqsValue VqsProcessImp::writeText(VqsParserBase* parser, const std::wstring& text)
+{
+    if (analysing(parser) || state != stRunning)
+        return false;
+    std::lock_guard lock(cs);
+    wxOutputStream* stream = process ? process->GetOutputStream() : nullptr;
+    if (!stream)
+        return false;
+    const wxScopedCharBuffer bytes = wxConvUTF8.cWC2MB(text.c_str());
+    const size_t length = std::char_traits<char>::length(bytes.data());
+    if (length == 0)
+        return true;
+    // Reports whether every byte went into the pipe.
+    return stream->Write(bytes.data(), length).LastWrite() == length;
+}
+
+VqsValue VqsProcessImp::read(VqsParserBase* parser)
+{
+    if (analysing(parser))
+        return false;
+    std::lock_guard lock(cs);
+    return readFromStream(process && process->IsRedirected() ? process->GetInputStream() : nullptr);
+}
+
+VqsValue VqsProcessImp::readError(VqsParserBase* parser)
+{
+    if (analysing(parser))
+        return false;
+    std::lock_guard lock(cs);
+    return readFromStream(process && process->IsRedirected() ? process->GetErrorStream() : nullptr);
+}
+
+VqsValue VqsProcessImp::readFromStream(wxInputStream* stream)
+{
+    if (!stream)
+        return false;
+    if (!stream->CanRead())
+        return state == stRunning ? VqsValue(L"") : VqsValue(false);
+    std::wstring text;
+    char buffer[4097];
+    while (stream->CanRead()) {
+        const size_t got = stream->Read(buffer, 4096).LastRead();
+        if (got == 0)
+            break;
+        buffer[got] = '\0';
+        // One character per byte, the byte's value as its code.
+        for (const char* p = buffer; *p; ++p)
+            text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    }
+    return text;
+}
+
+VqsValue VqsProcessImp::isRunning(VqsParserBase*)
+{
+    return state == stRunning;
+}
+
+VqsValue VqsProcessImp::isTerminated(VqsParserBase*)
+{
+    return state == stTerminated;
+}
+
+VqsValue VqsProcessImp::detach(VqsParserBase* parser)
+{
+    if (analysing(parser))
+        return true;
+    if (pid > 0 && state != stTerminated && process && !process->IsRedirected()) {
+        autoKill = 0;
+        return true;
+    }
+    return false;
+}
+
+VqsValue VqsProcessImp::getExitCode(VqsParserBase*)
+{
+    return state == stTerminated ? VqsValue(exitCode.load()) : VqsValue(false);
+}
+
+void VqsProcessImp::cleanup()
+{
+    std::lock_guard lock(cs);
+    for (VqsProcessImp* imp : processImps) {
+        if (imp->autoKill && imp->state == stRunning)
+            imp->kill(nullptr);
+    }
+    processImps.clear();
+}
+
+long getVqsProcessPid(const VqsValue& value)
+{
+    if (value.isEmpty())
+        return 0;
+    DBG_ASSERT(value.getClass()==&vqsProcessClass);
+    return static_cast<VqsProcessImp*>(value.getImp())->pid;
+}
+
+VqsProcessClass::VqsProcessClass()
+{
+    setName(L"Process", L"object");
+    description = L"Process object is used to launch and/or terminate external processes.";
+    unregisterMethod(L"Object");
+    unregisterMethod(L"toString");
+    registerImpMethod(L"Process", &VqsProcessImp::Process, -1,
+                      L"Creates the Process object by executing the command. With the flag PROCESS_REDIRECT_CONSOLE "
+                      L"the standard input, output and error streams can be written and read with the write and "
+                      L"read functions, and detach() cannot be used.",
+                      L"Process(command,flag)");
+    registerImpMethod(L"kill", &VqsProcessImp::kill, 0, L"Kill the process.", L"");
+    registerImpMethod(L"write", &VqsProcessImp::write, 1, L"Write string to process standard input stream.", L"");
+    registerImpMethod(L"writeln", &VqsProcessImp::writeln, 1,
+                      L"Write string and a line end to process standard input stream.", L"");
+    registerImpMethod(L"read", &VqsProcessImp::read, 0,
+                      L"Read string from process standard output stream. Returns false when the process was not "
+                      L"launched with PROCESS_REDIRECT_CONSOLE or has no standard output.",
+                      L"");
+    registerImpMethod(L"readError", &VqsProcessImp::readError, 0, L"Read string from process error output stream.",
+                      L"");
+    registerImpMethod(L"isRunning", &VqsProcessImp::isRunning, 0, L"Return true if the process running.", L"");
+    registerImpMethod(L"isTerminated", &VqsProcessImp::isTerminated, 0,
+                      L"Return true if the process started and terminated.", L"");
+    registerImpMethod(L"detach", &VqsProcessImp::detach, 0,
+                      L"Detach from the process: a detached process is not terminated automatically at the end of "
+                      L"the script. Does not work for a process created with PROCESS_REDIRECT_CONSOLE.",
+                      L"");
+    registerImpMethod(L"getExitCode", &VqsProcessImp::getExitCode, 0,
+                      L"Return process exit code or false if the process is not yet terminated.", L"");
+    constructorFunc = constructorFuncImp;
+}
+
+VqsValue VqsProcessClass::constructorFuncImp()
+{
+    return VqsValue::newComplex(new VqsProcessImp);
+}
+
+VqsProcessClass vqsProcessClass;
+
+} // namespace Omrel::VQS

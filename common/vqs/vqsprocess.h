@@ -1,0 +1,98 @@
+#pragma once
+// The script Process: starts a command (optionally with its standard streams on pipes) or attaches
+// to a running process, talks to it, watches it end and kills it with everything it started.
+// Processes start only on the main thread; from other threads the start goes through a request
+// (vqsprocessrequest.h). When a run finishes, `cleanup` kills what scripts left running unless
+// they detached it.
+//
+// One recursive lock, VqsProcessImp::cs, guards the list of objects, the orphan list, the links
+// between the two objects and every state change that can race with an end notice. Nobody holds
+// it while waiting for the main thread.
+
+#include "omrellib/_debug.h"
+#include "omrellib/_vector.h"
+#include "vqs/vqsobject.h"
+
+#include <wx/process.h>
+
+#include <atomic>
+
+class wxInputStream;
+
+namespace Omrel::VQS {
+
+class VqsProcessImp : public VqsObjectImp {
+public:
+    enum State { stNew = 0, stRunning = 1, stFailed = 2, stTerminated = 3, stKilled = 4 };
+
+    // The toolkit's process object of one VqsProcessImp; it outlives its owner as an orphan while
+    // its process runs, and deletes itself when the end notice comes.
+    class wxVqsProcess : public wxProcess {
+    public:
+        explicit wxVqsProcess(VqsProcessImp* owner) : wxProcess(nullptr, -1), vqsProcImp(owner) {}
+        void OnTerminate(int pid, int status) override;
+        // The owner lets go: the object joins the orphans.
+        void detach();
+
+        VqsProcessImp* vqsProcImp;
+
+        static Containers::Vector<wxVqsProcess*> processes;
+
+        // Deletes the orphans still listed at program exit.
+        class Cleaner {
+        public:
+            ~Cleaner();
+        };
+        static Cleaner cleaner;
+    };
+
+    VqsProcessImp();
+    ~VqsProcessImp() override;
+    VqsClassRTI* getClass() const override;
+
+    // Script methods.
+    VqsValue Process(VqsParserBase* parser, const VqsValueVector& args);
+    VqsValue kill(VqsParserBase* parser);
+    VqsValue write(VqsParserBase* parser, const VqsValue& value);
+    VqsValue writeln(VqsParserBase* parser, const VqsValue& value);
+    VqsValue read(VqsParserBase* parser);
+    VqsValue readError(VqsParserBase* parser);
+    VqsValue isRunning(VqsParserBase* parser);
+    VqsValue isTerminated(VqsParserBase* parser);
+    VqsValue detach(VqsParserBase* parser);
+    VqsValue getExitCode(VqsParserBase* parser);
+
+    // Kills the running, auto-killed process of every listed object and empties the list; the
+    // runner calls it when a run finishes.
+    static void cleanup();
+
+    VqsValue readFromStream(wxInputStream* stream);
+    int setTerminated(int pid, int status);
+
+    static Debug::RecursiveCriticalSection cs;
+    static Containers::Vector<VqsProcessImp*> processImps;
+
+    wxVqsProcess* process = nullptr;
+    std::atomic<int> autoKill{1};
+    std::atomic<long> pid{0};
+    std::atomic<int> exitCode{0};
+    std::atomic<int> state{stNew};
+
+private:
+    void launch(VqsParserBase* parser, const VqsValueVector& args);
+    void attach(VqsParserBase* parser, long attachPid);
+    VqsValue writeText(VqsParserBase* parser, const std::wstring& text);
+};
+
+class VqsProcessClass : public VqsObjectClass {
+public:
+    VqsProcessClass();
+    static VqsValue constructorFuncImp();
+};
+
+extern VqsProcessClass vqsProcessClass;
+
+// The process id of a Process value; 0 for the empty value.
+long getVqsProcessPid(const VqsValue& value);
+
+} // namespace Omrel::VQS

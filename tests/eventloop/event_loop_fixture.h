@@ -1,0 +1,46 @@
+#pragma once
+// The console application object and its event loop, as the batch console runs them: process end
+// notices and file-system changes arrive through this loop.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// An event loop of the console application's kind (the toolkit's default loop class is its GUI
+// one), active while the object lives, as the front end's main loop is while it runs.
+class RunningEventLoop {
+public:
+    RunningEventLoop() : loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop()), active(loop.get()) {}
+
+private:
+    std::unique_ptr<wxEventLoopBase> loop;
+    wxEventLoopActivator active;
+};
+
+// Runs the main thread's event loop (the active one, else one of its own) until the condition holds or the time is out; whether it holds.
+inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    std::unique_ptr<RunningEventLoop> own;
+    if (!wxEventLoopBase::GetActive())
+        own = std::make_unique<RunningEventLoop>();
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        loop->DispatchTimeout(10);
+    }
+    return true;
+}
+
+// Runs the event loop for a while whatever happens.
+inline void pumpFor(std::chrono::milliseconds time)
+{
+    pumpUntil([] { return false; }, time);
+}

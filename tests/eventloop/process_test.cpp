@@ -1,0 +1,371 @@
+#include "event_loop_fixture.h"
+
+#include "support/temp_dir.h"
+#include "vqs/test_parser.h"
+#include "vqs/vqsparser.h"
+#include "vqs/vqsprocess.h"
+#include "vqs/vqsprocessrequest.h"
+#include "vqs/vqsprocessrequesthandler.h"
+#include "vqs/vqsstopcheck.h"
+
+#include <wx/utils.h>
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace Omrel::VQS;
+using namespace std::chrono_literals;
+
+namespace {
+
+// An interpreter whose script can be stopped from another thread.
+class StoppableParser : public TestParser, public VqsStopCheck {
+public:
+    void checkExecFlag() override
+    {
+        ++checks;
+        if (stop)
+            throw VqsTerminateException(L"Terminated", position);
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> checks{0};
+};
+
+// The front end's handler of process requests, as both front ends bind it.
+class RequestHandler : public wxEvtHandler {
+public:
+    RequestHandler()
+    {
+        Bind(VQ_PROCESS_EXECUTE, [this](VqProcessRequestEvent& event) {
+            ++executes;
+            onProcessExecute(event);
+        });
+        Bind(VQ_ATTACH_PROCESS, [this](VqProcessRequestEvent& event) {
+            ++attaches;
+            onAttachProcess(event);
+        });
+        setProcessRequestHandler(this);
+    }
+    ~RequestHandler() override { setProcessRequestHandler(nullptr); }
+
+    std::atomic<int> executes{0};
+    std::atomic<int> attaches{0};
+};
+
+// The process leaves no living member: it is gone or a zombie waiting to be reaped.
+bool isGone(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        // What a test left running is killed, and its end notices are taken before the next test.
+        VqsProcessImp::cleanup();
+        pumpUntil([] { return VqsProcessImp::wxVqsProcess::processes.empty(); }, 2s);
+    }
+    VqsValue start(const VqsValueVector& args, VqsParserBase* by = nullptr)
+    {
+        VqsValue value = vqsProcessClass.constructorFunc();
+        value.callMethod(by ? by : &parser, L"Process", args);
+        return value;
+    }
+    static VqsProcessImp* imp(const VqsValue& value) { return static_cast<VqsProcessImp*>(value.getImp()); }
+    VqsValue call(const VqsValue& self, const wchar_t* method, const VqsValueVector& args = {})
+    {
+        return self.callMethod(&parser, method, args);
+    }
+    // A shell script of the test folder, run as "sh <file>".
+    std::wstring script(const std::string& name, const std::string& body)
+    {
+        std::ofstream(dir / name) << body;
+        return L"sh " + (dir / name).wstring();
+    }
+    bool terminates(const VqsValue& process)
+    {
+        return pumpUntil([&] { return imp(process)->state == VqsProcessImp::stTerminated; });
+    }
+    // What the process writes to its standard output within a few seconds, until the text ends as given.
+    std::wstring readUntil(const VqsValue& process, const std::wstring& ending)
+    {
+        std::wstring text;
+        pumpUntil([&] {
+            const VqsValue chunk = call(process, L"read");
+            if (chunk.isObject())
+                text += chunk.toString(nullptr);
+            return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+        });
+        return text;
+    }
+
+    TempDir dir;
+    TestParser parser;
+};
+
+} // namespace
+
+TEST_F(ProcessTest, RedirectedOutputIsReadByteForByteAndTheExitCodeArrivesWithTheEndNotice)
+{
+    const VqsValue process = start({script("out.sh", "printf 'a\\303\\251'; printf err >&2; exit 3"), 1});
+    ASSERT_TRUE(call(process, L"isRunning").toBool());
+    EXPECT_EQ(getVqsProcessPid(process), imp(process)->pid.load());
+    EXPECT_EQ(call(process, L"getExitCode").getType(), vtBool);
+    ASSERT_TRUE(terminates(process));
+    EXPECT_EQ(call(process, L"read").toString(nullptr), L"a\u00c3\u00a9");
+    EXPECT_EQ(call(process, L"readError").toString(nullptr), L"err");
+    EXPECT_EQ(call(process, L"read").getType(), vtBool);
+    EXPECT_TRUE(call(process, L"isTerminated").toBool());
+    EXPECT_EQ(call(process, L"getExitCode").toNumber(), 3);
+}
+
+TEST_F(ProcessTest, WrittenTextReachesStandardInputAsUtf8)
+{
+    const VqsValue process = start({L"cat", 1});
+    EXPECT_EQ(call(process, L"read").toString(nullptr), L"");
+    EXPECT_TRUE(call(process, L"writeln", {L"abc"}).toBool());
+    EXPECT_EQ(readUntil(process, L"\n"), L"abc\n");
+    EXPECT_TRUE(call(process, L"write", {L"\u00e9"}).toBool());
+    EXPECT_EQ(readUntil(process, L"\u00a9"), L"\u00c3\u00a9");
+    EXPECT_TRUE(call(process, L"kill").toBool());
+    EXPECT_FALSE(call(process, L"isRunning").toBool());
+    EXPECT_FALSE(call(process, L"isTerminated").toBool());
+    EXPECT_FALSE(call(process, L"write", {L"x"}).toBool());
+    ASSERT_TRUE(terminates(process));
+}
+
+TEST_F(ProcessTest, WritingToAProcessThatClosedItsInputReportsFailure)
+{
+    const VqsValue process = start({script("closed.sh", "exec 0<&-\necho closed\nsleep 30\n"), 1});
+    ASSERT_EQ(readUntil(process, L"closed\n"), L"closed\n");
+    EXPECT_FALSE(call(process, L"writeln", {L"lost"}).toBool());
+    EXPECT_TRUE(call(process, L"isRunning").toBool());
+}
+
+TEST_F(ProcessTest, KillEndsTheWholeGroupGrandchildrenIncluded)
+{
+    const VqsValue process = start({script("group.sh", "sleep 300 &\necho $!\nwait\n"), 1});
+    const std::wstring line = readUntil(process, L"\n");
+    const long grandchild = std::stol(line);
+    ASSERT_FALSE(isGone(grandchild));
+    EXPECT_TRUE(call(process, L"kill").toBool());
+    ASSERT_TRUE(terminates(process));
+    EXPECT_TRUE(pumpUntil([&] { return isGone(grandchild); }, 2s));
+    EXPECT_FALSE(call(process, L"kill").toBool());
+}
+
+TEST_F(ProcessTest, KillRightAfterTheStartEndsTheProcess)
+{
+    // Regression: the group did not exist yet, the kill found "no process" and reported success.
+    for (int i = 0; i < 5; ++i) {
+        const VqsValue process = start({L"sleep 300"});
+        EXPECT_TRUE(call(process, L"kill").toBool());
+        ASSERT_TRUE(terminates(process));
+    }
+}
+
+TEST_F(ProcessTest, CleanupKillsWhatRunsButLeavesADetachedProcess)
+{
+    const VqsValue detached = start({L"sleep 300"});
+    const VqsValue owned = start({L"sleep 300"});
+    const VqsValue redirected = start({L"sleep 300", 1});
+    EXPECT_FALSE(call(redirected, L"detach").toBool());
+    EXPECT_TRUE(call(detached, L"detach").toBool());
+
+    VqsProcessImp::cleanup();
+    ASSERT_TRUE(terminates(owned));
+    ASSERT_TRUE(terminates(redirected));
+    pumpFor(100ms);
+    EXPECT_TRUE(call(detached, L"isRunning").toBool());
+    const long pid = getVqsProcessPid(detached);
+    EXPECT_EQ(::kill(pid, 0), 0);
+
+    wxKill(pid, wxSIGKILL, nullptr, wxKILL_CHILDREN);
+    EXPECT_TRUE(terminates(detached));
+    EXPECT_FALSE(call(detached, L"detach").toBool());
+}
+
+TEST_F(ProcessTest, AFreedObjectLeavesItsProcessToAnOrphanThatGoesWithTheEndNotice)
+{
+    long pid = 0;
+    {
+        const VqsValue process = start({L"sleep 300"});
+        pid = getVqsProcessPid(process);
+    }
+    EXPECT_EQ(VqsProcessImp::wxVqsProcess::processes.size(), 1u);
+    EXPECT_TRUE(pumpUntil([&] { return VqsProcessImp::wxVqsProcess::processes.empty(); }));
+    EXPECT_TRUE(isGone(pid));
+}
+
+TEST_F(ProcessTest, AScriptThreadStartsItsProcessThroughTheFrontEndsHandler)
+{
+    RequestHandler handler;
+    std::atomic<bool> finished = false;
+    VqsValue process;
+    std::thread script([&] {
+        TestParser scriptParser;
+        process = start({this->script("five.sh", "exit 5")}, &scriptParser);
+        finished = true;
+    });
+    const bool answered = pumpUntil([&] { return finished.load(); });
+    script.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(handler.executes, 1);
+    EXPECT_NE(getVqsProcessPid(process), 0);
+    ASSERT_TRUE(terminates(process));
+    EXPECT_EQ(call(process, L"getExitCode").toNumber(), 5);
+}
+
+TEST_F(ProcessTest, AStopDuringAStartRequestEndsTheWaitPromptlyAndNothingStarts)
+{
+    RequestHandler handler;
+    const std::filesystem::path marker = dir / "started";
+    StoppableParser scriptParser;
+    VqsValue process = vqsProcessClass.constructorFunc();
+    std::atomic<bool> terminated = false;
+    std::chrono::steady_clock::time_point ended;
+    std::thread script([&] {
+        try {
+            process.callMethod(&scriptParser, L"Process", {L"touch " + marker.wstring()});
+        } catch (const VqsTerminateException&) {
+            terminated = true;
+        }
+        ended = std::chrono::steady_clock::now();
+    });
+    // The main thread is busy elsewhere; the request waits in slices.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GE(scriptParser.checks, 2);
+    const auto stopped = std::chrono::steady_clock::now();
+    scriptParser.stop = true;
+    script.join();
+    EXPECT_TRUE(terminated);
+    EXPECT_LT(ended - stopped, 250ms); // slices of 50 ms, with room for a loaded machine
+    EXPECT_EQ(imp(process)->state, VqsProcessImp::stFailed);
+
+    EXPECT_TRUE(pumpUntil([&] { return handler.executes == 1; }));
+    pumpFor(200ms);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(getVqsProcessPid(process), 0);
+}
+
+TEST_F(ProcessTest, StoppingTheInterpreterEndsAStartRequestsWait)
+{
+    RequestHandler handler;
+    VqsRuntimeErrorObserver observer;
+    VqsParser interpreter(&observer);
+    VqsValue process = vqsProcessClass.constructorFunc();
+    std::atomic<bool> terminated = false;
+    std::thread script([&] {
+        try {
+            process.callMethod(&interpreter, L"Process", {L"sleep 300"});
+        } catch (const VqsTerminateException&) {
+            terminated = true;
+        }
+    });
+    std::this_thread::sleep_for(100ms);
+    interpreter.setExecFlag(VqsParser::efTerminate);
+    script.join();
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(imp(process)->state, VqsProcessImp::stFailed);
+    EXPECT_TRUE(pumpUntil([&] { return handler.executes == 1; }));
+}
+
+TEST_F(ProcessTest, WithoutAFrontEndHandlerAScriptThreadsStartFailsQuietly)
+{
+    std::wstring error = L"not run";
+    VqsValue process;
+    std::thread script([&] {
+        TestParser scriptParser;
+        error = scriptErrorOf([&] { process = start({L"sleep 300"}, &scriptParser); });
+    });
+    script.join();
+    EXPECT_EQ(error, L"");
+    EXPECT_EQ(imp(process)->state, VqsProcessImp::stFailed);
+    EXPECT_FALSE(call(process, L"isRunning").toBool());
+}
+
+TEST_F(ProcessTest, ACommandThatStartsNothingFailsWithoutAnError)
+{
+    const VqsValue onMain = start({L"   "});
+    EXPECT_FALSE(call(onMain, L"isRunning").toBool());
+    EXPECT_FALSE(call(onMain, L"isTerminated").toBool());
+    EXPECT_EQ(call(onMain, L"getExitCode").getType(), vtBool);
+    EXPECT_EQ(imp(onMain)->state, VqsProcessImp::stFailed);
+
+    RequestHandler handler;
+    std::atomic<bool> finished = false;
+    VqsValue requested;
+    std::thread script([&] {
+        TestParser scriptParser;
+        requested = start({L"  "}, &scriptParser);
+        finished = true;
+    });
+    pumpUntil([&] { return finished.load(); });
+    script.join();
+    EXPECT_EQ(imp(requested)->state, VqsProcessImp::stFailed);
+}
+
+TEST_F(ProcessTest, TheCommandIsSplitIntoArgumentsAndNeverGivenToAShell)
+{
+    const std::filesystem::path target = dir / "a b";
+    const VqsValue process =
+        start({L"sh -c 'printf %s \"$1\" > \"$2\"' name \"it's; echo no\" '" + target.wstring() + L"'"});
+    ASSERT_TRUE(terminates(process));
+    EXPECT_EQ(readFile(target), "it's; echo no");
+}
+
+TEST_F(ProcessTest, ConstructorErrors)
+{
+    struct Case {
+        VqsValueVector args;
+        std::wstring error;
+    };
+    const Case cases[] = {
+        {{}, L"Error: Invalid number of arguments."},
+        {{L"sleep 1", 0, 0}, L"Error: Invalid number of arguments."},
+        {{L""}, L"Error: Process command is empty."},
+        {{VqsValue(), 1}, L"Error: Process command is empty."},
+        {{2147483647}, L"Error: Can't get status of process, pid=2147483647"},
+        {{static_cast<double>(getpid())}, L"Error: Can't attach to process, pid=" + std::to_wstring(getpid())},
+    };
+    for (const Case& c : cases) {
+        VqsValue process = vqsProcessClass.constructorFunc();
+        EXPECT_EQ(scriptErrorOf([&] { call(process, L"Process", c.args); }), c.error);
+    }
+    // Regression: a failed attach left its process object among the orphans for good.
+    EXPECT_TRUE(VqsProcessImp::wxVqsProcess::processes.empty());
+    const VqsValue process = start({L"sleep 300"});
+    EXPECT_EQ(scriptErrorOf([&] { call(process, L"Process", {L"sleep 1"}); }),
+              L"Error: Internal Error. Object not new created.");
+}
+
+TEST_F(ProcessTest, AnUnredirectedProcessHasNoStreams)
+{
+    const VqsValue process = start({L"sleep 300"});
+    EXPECT_EQ(call(process, L"read").getType(), vtBool);
+    EXPECT_EQ(call(process, L"readError").getType(), vtBool);
+    EXPECT_FALSE(call(process, L"write", {L"x"}).toBool());
+}
+
+TEST_F(ProcessTest, AnAnalysisPassStartsNothing)
+{
+    parser.analyse = true;
+    const VqsValue process = start({L"touch " + (dir / "analysed").wstring()});
+    EXPECT_EQ(imp(process)->state, VqsProcessImp::stNew);
+    EXPECT_TRUE(call(process, L"kill").toBool());
+    EXPECT_TRUE(call(process, L"detach").toBool());
+    EXPECT_EQ(call(process, L"read").getType(), vtBool);
+    EXPECT_FALSE(call(process, L"writeln", {L"x"}).toBool());
+    pumpFor(100ms);
+    EXPECT_FALSE(std::filesystem::exists(dir / "analysed"));
+}
