@@ -19,6 +19,12 @@ struct TipCase {
     const wchar_t* callStartsAt; // the call whose "(" the tip belongs to
 };
 
+// Tests are listed under the case name alone.
+void PrintTo(const TipCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CallTip : public testing::TestWithParam<TipCase> {};
 
 TEST_P(CallTip, BelongsToTheInnermostCallAroundTheCaret)
@@ -101,6 +107,11 @@ struct HighlightCase {
     int start;
     int end;
 };
+
+void PrintTo(const HighlightCase& c, std::ostream* os)
+{
+    *os << std::string(c.signature, c.signature + wcslen(c.signature)) << " " << c.index;
+}
 
 class Highlight : public testing::TestWithParam<HighlightCase> {};
 

@@ -25,6 +25,12 @@ struct MemberCase {
     std::vector<std::wstring> absent;
 };
 
+// Tests are listed under the case name alone.
+void PrintTo(const MemberCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MemberCompletion : public testing::TestWithParam<MemberCase> {};
 
 TEST_P(MemberCompletion, ListsTheMembersOfTheValueBeforeTheDot)

@@ -24,6 +24,12 @@ struct Probe {
     bool runsInTests; // whether a run of the line, as a control, works without the program around it
 };
 
+// Tests are listed under the case name alone.
+void PrintTo(const Probe& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 bool hasGlobalFunction(const wchar_t* name)
 {
     registerClassesOnce();
