@@ -33,4 +33,12 @@ VqsValue vqsComposeDescribedLocator(const std::wstring& className, const VqsValu
     return locator;
 }
 
+VqsValue vqsLocatorLastPart(const VqsValue& locator)
+{
+    if (!vqsIsLocator(locator))
+        return VqsValue();
+    const VqsValueVector& parts = static_cast<const VqsLocatorImp*>(locator.getImp())->parts();
+    return parts.empty() ? VqsValue() : parts.back();
+}
+
 } // namespace Omrel::VQS

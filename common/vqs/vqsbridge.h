@@ -17,4 +17,8 @@ VqsValue vqsJoinLocators(const VqsValue& left, const VqsValue& right);
 bool vqsDescribedClassExists(const std::wstring& name);
 VqsValue vqsComposeDescribedLocator(const std::wstring& className, const VqsValueVector& args);
 
+// The last part of a Locator, whose "automationClassName" names the application class the Locator
+// designates; null for a Locator without parts.
+VqsValue vqsLocatorLastPart(const VqsValue& locator);
+
 } // namespace Omrel::VQS

@@ -108,6 +108,7 @@ public:
     void analyseNewCompletion();
     void analyseCallTip(VqsValue& base, const std::wstring& name, const VqsLexerPosUnmanaged& callStart, int index);
     void analyseCallEnd();
+    void addObjectAutoCompleteList(VqsValue& value);
 
     Token cur() const { return m_Lexer->getCurToken(); }
     Token next() { return m_Lexer->getNextToken(); }
@@ -150,6 +151,13 @@ private:
     bool parseNew(VqsValueRef& ref, ParseMode mode);
     bool parseCall(VqsValueRef& ref, ParseMode mode);
     void analyseFuncBody(const Containers::Vector<std::wstring>& params, const VqsLexerPosBase& bodyPos);
+    // Whether a hook may still settle what its flag guards in this pass.
+    bool analysisOpen(bool settled) const;
+    bool inAnalysedFile(const VqsLexerPosBase& pos) const;
+    // Behind a "." or "new": whether the word after it holds the caret, and where that word starts.
+    bool caretInNextWord(VqsLexerPosUnmanaged& wordStart);
+    // Where the current token starts, for comparing with the caret.
+    int tokenLimitOffset() const;
     // The pass preamble of run, analyse and evaluateExpr: a stop request ends it, else the flag clears.
     void startPass();
     // Sleeps up to ms, waking early when a stop is requested.

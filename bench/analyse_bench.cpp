@@ -1,0 +1,79 @@
+// One analysis pass as the editor runs it on every edit: a 5,000-line script, a fresh Global
+// object and lexer, the caret at the end behind a member access.
+
+#include "vqs/vqsanalyse.h"
+#include "vqs/vqserrorregister.h"
+#include "vqs/vqsinput.h"
+#include "vqs/vqsparser.h"
+#include "vqs/vqsrti.h"
+#include "vqs/vqssourceprovider.h"
+#include "vqs/vqsvalueimp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <mutex>
+#include <string>
+
+using namespace Omrel::VQS;
+
+namespace {
+
+// Ten lines a block: a function with a branch, a call, text, an object literal and two loops.
+std::wstring script(int lines)
+{
+    std::wstring text;
+    for (int i = 0; i < lines / 10; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        text += L"function helper" + n + L"(a, b) {\n"
+                L"  var sum = a + b;\n"
+                L"  if (sum > 10) { sum = sum - 10; } else { sum = sum * 2; }\n"
+                L"  return sum;\n"
+                L"}\n"
+                L"var value" + n + L" = helper" + n + L"(" + n + L", 3);\n"
+                L"var text" + n + L" = 'item' + value" + n + L";\n"
+                L"var record" + n + L" = {name: text" + n + L", index: " + n + L", list: [1, 2, 3]};\n"
+                L"while (record" + n + L".index < 0) { record" + n + L".index++; }\n"
+                L"for (var k = 0; k < 2; k++) { value" + n + L" = value" + n + L" + k; }\n";
+    }
+    return text + L"record0.na";
+}
+
+void BM_Analyse5000LinesCaretAtEnd(benchmark::State& state)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { vqsRegisterAllClasses(); });
+    const std::wstring name = L"memory:analyse_bench.vqs";
+    const std::wstring text = script(5000);
+    vqsSourceProvider.overrideFileContent(name, text);
+    ErrorRegisterObserver observer;
+    VqsParser parser(&observer);
+    VqsInputStream stream(name);
+    int entries = 0;
+    int steps = 0;
+    bool memberList = false;
+    for (auto _ : state) {
+        observer.m_Errors.clear();
+        VqsAnalyseStruct result;
+        result.m_FileName = name;
+        result.m_CaretPos = static_cast<int>(text.size());
+        parser.clearVars();
+        stream.setFileName(name);
+        parser.setInput(&stream);
+        parser.analyse(result);
+        entries = result.m_AutoComplete.size();
+        steps = static_cast<int>(result.m_StepPositions.size());
+        memberList = result.m_MemberList;
+        benchmark::DoNotOptimize(entries);
+    }
+    // Every line's steps were met and the caret found the record's members.
+    if (!observer.m_Errors.empty() || !memberList || entries == 0 || steps < 5000)
+        state.SkipWithError("the script did not analyse cleanly");
+    state.counters["steps"] = steps;
+    parser.clearVars();
+    vqsComplexValueManager.GC();
+    vqsSourceProvider.discardFileContent(name);
+}
+
+BENCHMARK(BM_Analyse5000LinesCaretAtEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
