@@ -15,13 +15,18 @@ using P = VqsPendingPart;
 
 void VqsGlobalClass::registerGlobalFunctions()
 {
-    registerImpMethod(L"isPresent", &G::pendingFunction<L"isPresent", P::agentLink, V>, 1,
+    auto registerPending = [this](const wchar_t* name, auto function, int argCount, const wchar_t* description,
+                                  const wchar_t* signature) {
+        vqsMarkGlobalFunctionPending(name);
+        registerImpMethod(name, function, argCount, description, signature);
+    };
+    registerPending(L"isPresent", &G::pendingFunction<L"isPresent", P::agentLink, V>, 1,
                       L"Returns true when the component named by the locator is present in the application.",
                       L"isPresent(locator)");
-    registerImpMethod(L"selectApp", &G::pendingFunction<L"selectApp", P::agentLink, V>, 1,
+    registerPending(L"selectApp", &G::pendingFunction<L"selectApp", P::agentLink, V>, 1,
                       L"Selects the application under test by its application id. Returns true on success.",
                       L"selectApp(appId)");
-    registerImpMethod(L"isAppConnected", &G::pendingFunction<L"isAppConnected", P::agentLink, V>, 1,
+    registerPending(L"isAppConnected", &G::pendingFunction<L"isAppConnected", P::agentLink, V>, 1,
                       L"Returns true when the application with that application id is connected.",
                       L"isAppConnected(appId)");
     registerImpMethod(L"trace", &G::trace, -1, L"Output argument value to message log", L"");
@@ -46,55 +51,55 @@ void VqsGlobalClass::registerGlobalFunctions()
     registerImpMethod(L"getWaitTimeout", &G::getWaitTimeout, 0,
                       L"Returns the current waitfor timeout in milliseconds.", L"");
     registerImpMethod(L"setWaitTimeout", &G::setWaitTimeout, 1, L"Sets the waitfor timeout in milliseconds.", L"");
-    registerImpMethod(L"parseInt", &G::pendingFunction<L"parseInt", P::utilities, V, V>, 2,
+    registerPending(L"parseInt", &G::pendingFunction<L"parseInt", P::utilities, V, V>, 2,
                       L"Converts a string to an integer in a radix. Leading white space is ignored; the radix is 10 "
                       L"by default, 16 after a 0x prefix.",
                       L"parseInt(string,radix)");
-    registerImpMethod(L"parseFloat", &G::pendingFunction<L"parseFloat", P::utilities, V>, 1,
+    registerPending(L"parseFloat", &G::pendingFunction<L"parseFloat", P::utilities, V>, 1,
                       L"Converts the string to a number value.", L"parseFloat(string)");
-    registerImpMethod(L"isNaN", &G::pendingFunction<L"isNaN", P::utilities, V>, 1,
+    registerPending(L"isNaN", &G::pendingFunction<L"isNaN", P::utilities, V>, 1,
                       L"Returns true when the argument is NaN.", L"");
-    registerImpMethod(L"isFinite", &G::pendingFunction<L"isFinite", P::utilities, V>, 1,
+    registerPending(L"isFinite", &G::pendingFunction<L"isFinite", P::utilities, V>, 1,
                       L"Returns true when the argument is a finite number.", L"");
     registerImpMethod(L"pause", &G::pause, 1, L"Pauses the script for a number of milliseconds.", L"");
-    registerImpMethod(L"fileGetContents", &G::pendingFunction<L"fileGetContents", P::utilities, V>, 1,
+    registerPending(L"fileGetContents", &G::pendingFunction<L"fileGetContents", P::utilities, V>, 1,
                       L"Reads a whole UTF-8 file as a string.", L"fileGetContents(fileName)");
-    registerImpMethod(L"filePutContents", &G::pendingFunction<L"filePutContents", P::utilities, V, V>, 2,
+    registerPending(L"filePutContents", &G::pendingFunction<L"filePutContents", P::utilities, V, V>, 2,
                       L"Writes a string to a file in UTF-8, replacing its content. Returns true on success.",
                       L"filePutContents(fileName,contents)");
-    registerImpMethod(L"setProjectGlobal", &G::pendingFunction<L"setProjectGlobal", P::utilities, V, V>, 2,
+    registerPending(L"setProjectGlobal", &G::pendingFunction<L"setProjectGlobal", P::utilities, V, V>, 2,
                       L"Stores a value under a key in the project-global value map, which lives through the whole "
                       L"project run, unlike global variables.",
                       L"setProjectGlobal(key,value)");
-    registerImpMethod(L"getProjectGlobal", &G::pendingFunction<L"getProjectGlobal", P::utilities, V>, 1,
+    registerPending(L"getProjectGlobal", &G::pendingFunction<L"getProjectGlobal", P::utilities, V>, 1,
                       L"Reads the value stored under a key by setProjectGlobal.", L"getProjectGlobal(key)");
     registerImpMethod(L"getTimer", &G::getTimer, 0, L"Return the time since startup of the execution in milliseconds.",
                       L"");
-    registerImpMethod(L"openBrowser", &G::pendingFunction<L"openBrowser", P::launcher, V, V>, 2,
+    registerPending(L"openBrowser", &G::pendingFunction<L"openBrowser", P::launcher, V, V>, 2,
                       L"Opens a browser on an address or file and returns its Process object. The options combine "
                       L"one load type (BR_PROJECT_LOADTYPE, BR_STANDALONE, BR_USELOADER) and one browser "
                       L"(BR_VANQUILOPTION, BR_SYSDEFAULT, BR_IE, BR_FIREFOX, BR_CUSTOM).",
                       L"openBrowser(urlOrPath[, options]);");
-    registerImpMethod(L"closeBrowser", &G::pendingFunction<L"closeBrowser", P::launcher, V>, 1,
+    registerPending(L"closeBrowser", &G::pendingFunction<L"closeBrowser", P::launcher, V>, 1,
                       L"Kills the given browser process, or else the last browser opened.",
                       L"closeBrowser([browserProcess]);");
-    registerImpMethod(L"getEnv", &G::pendingFunction<L"getEnv", P::utilities, V>, 1, L"Get environment variable.",
+    registerPending(L"getEnv", &G::pendingFunction<L"getEnv", P::utilities, V>, 1, L"Get environment variable.",
                       L"getEnv(variable)");
-    registerImpMethod(L"putEnv", &G::pendingFunction<L"putEnv", P::utilities, V, V>, 2,
+    registerPending(L"putEnv", &G::pendingFunction<L"putEnv", P::utilities, V, V>, 2,
                       L"Set environment variable value.", L"putEnv(variable,value)");
-    registerImpMethod(L"getSysInfo", &G::pendingFunction<L"getSysInfo", P::utilities>, 0,
+    registerPending(L"getSysInfo", &G::pendingFunction<L"getSysInfo", P::utilities>, 0,
                       L"Get system information object.", L"");
     registerImpMethod(L"setErrorMode", &G::setErrorMode, 2,
                       L"Sets an operation's error mode. The operation is one of OP_ACTION, OP_PROPERTY_ACCESS, "
                       L"OP_WAITFOR; the mode one of EM_NOTHROW, EM_THROW_EXCEPTION.",
                       L"setErrorMode(operation,errorMode)");
-    registerImpMethod(L"externalCall", &G::pendingFunction<L"externalCall", P::agentLink, const VqsValueVector&>, -1,
+    registerPending(L"externalCall", &G::pendingFunction<L"externalCall", P::agentLink, const VqsValueVector&>, -1,
                       L"Calls a function through the Flex ExternalInterface.call() of the application under test, "
                       L"for example to resize its window.",
                       L"externalCall(funcName[,arguments,...])");
-    registerImpMethod(L"getProjectOptions", &G::pendingFunction<L"getProjectOptions", P::utilities>, 0,
+    registerPending(L"getProjectOptions", &G::pendingFunction<L"getProjectOptions", P::utilities>, 0,
                       L"Returns the current project's options.", L"");
-    registerImpMethod(L"setMaxValueNesting", &G::pendingFunction<L"setMaxValueNesting", P::agentLink, V>, 1,
+    registerPending(L"setMaxValueNesting", &G::pendingFunction<L"setMaxValueNesting", P::agentLink, V>, 1,
                       L"Sets how deeply nested a value fetched from the agent may be (5 unless set). Large values "
                       L"can make property reads fetch very large object sets.",
                       L"setMaxValueNesting(maxNesting)");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace Omrel::VQS {
 
@@ -26,5 +27,9 @@ struct VqsPendingName {
 };
 
 VqsValue vqsPendingFunction(VqsParserBase* parser, const wchar_t* name, VqsPendingPart part);
+
+// Whether a registered Global function still waits for its part of the system.
+bool vqsGlobalFunctionPending(const std::wstring& name);
+void vqsMarkGlobalFunctionPending(const std::wstring& name);
 
 } // namespace Omrel::VQS

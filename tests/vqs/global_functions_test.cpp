@@ -84,6 +84,9 @@ TEST_F(GlobalFunctions, EveryFunctionIsRegisteredWithItsCallForm)
         EXPECT_FALSE(description.empty());
     }
     EXPECT_EQ(vqsGlobalClass.findMethod(L"toString"), nullptr);
+    EXPECT_TRUE(vqsGlobalFunctionPending(L"isPresent"));
+    EXPECT_TRUE(vqsGlobalFunctionPending(L"openBrowser"));
+    EXPECT_FALSE(vqsGlobalFunctionPending(L"verify"));
 }
 
 TEST_F(GlobalFunctions, AnalyseModeRecordsNothing)
