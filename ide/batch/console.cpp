@@ -1,0 +1,166 @@
+#include "ide/batch/console.h"
+
+#include "ide/batch/projectdpfiltered.h"
+#include "omrellib/_debug.h"
+#include "runner/vqrunner.h"
+#include "vqexeclog.h"
+#include "vqproject.h"
+#include "vqs/vqsprocessrequest.h"
+#include "vqs/vqsprocessrequesthandler.h"
+#include "vqversion.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <wx/textfile.h>
+
+#include <cerrno>
+#include <cstdio>
+
+DBG_UNIT_REGISTER()
+
+VqConsole* VqConsole::console = nullptr;
+
+VqConsole::VqConsole(wxFile* output) : output(output)
+{
+    console = this;
+    printMsg(wxString::Format(wxS("\nVanquil Version %d.%d.%d%s Build %d.\n"), VQ_VERSION_MAJOR, VQ_VERSION_MINOR, 0,
+                              wxString(), VQ_BUILD_NUMBER));
+    Bind(Omrel::VQS::VQ_PROCESS_EXECUTE, &Omrel::VQS::onProcessExecute);
+    Bind(Omrel::VQS::VQ_ATTACH_PROCESS, &Omrel::VQS::onAttachProcess);
+    Omrel::VQS::setProcessRequestHandler(this);
+    if (runner) {
+        runner->stateChangeCallback = &VqConsole::onRunnerStateChange;
+        runner->userMessageCallback = &VqConsole::onUserMessage;
+    }
+}
+
+VqConsole::~VqConsole()
+{
+    closing = true;
+    Omrel::VQS::setProcessRequestHandler(nullptr);
+    if (runner) {
+        runner->setProject(nullptr);
+        runner->userMessageCallback = nullptr;
+        runner->stateChangeCallback = nullptr;
+    }
+    {
+        std::lock_guard lock(outputLock);
+        reportWriter.reset();
+    }
+    dataProvider.reset();
+    project.reset();
+    writeLine(wxS("\n"));
+    if (console == this)
+        console = nullptr;
+}
+
+bool VqConsole::openProject(const wxString& projectFile, const wxString& runFilterFile,
+                            const VqEnableDisableEntries* entries)
+{
+    auto opened = std::make_unique<VqProject>();
+    errno = 0; // the reason below is that of this open alone
+    if (!opened->open(projectFile)) {
+        const int code = errno;
+        wxString reason = code != 0 ? wxString(wxSysErrorMsgStr(code)) : wxString(wxS("Invalid or corrupted file"));
+        if (!reason.empty())
+            reason[0] = wxToupper(reason[0]);
+        printMsg(umtError, wxS("Can't open project file '") + projectFile + wxS("'\n\n") + reason);
+        return false;
+    }
+    auto provider = std::make_unique<VqProjectDPFiltered>(opened.get(), runFilterFile, entries);
+    if (provider->filterUnreadable) {
+        printMsg(umtError, wxS("Can't read run filter file '") + runFilterFile + wxS("'"));
+        return false;
+    }
+    project = std::move(opened);
+    dataProvider = std::move(provider);
+    if (runner)
+        runner->setProject(dataProvider.get());
+    return true;
+}
+
+bool VqConsole::setOutputXmlFileName(const wxString& file)
+{
+    if (!project)
+        return true;
+    auto writer = std::make_unique<VqLogXmlWriter>(wxFileName(file), project.get());
+    if (!writer->isOk()) {
+        printMsg(umtError, wxS("Can't create XML report file '") + file + wxS("'"));
+        return false;
+    }
+    std::lock_guard lock(outputLock);
+    reportWriter = std::move(writer);
+    return true;
+}
+
+void VqConsole::writeLine(const wxString& line)
+{
+    if (output) {
+        const wxScopedCharBuffer utf8 = line.utf8_str();
+        output->Write(utf8.data(), utf8.length());
+        return;
+    }
+    std::string ascii;
+    ascii.reserve(line.length());
+    for (wxUniChar c : line)
+        ascii += c.GetValue() > 127 ? '_' : static_cast<char>(c.GetValue());
+    std::fwrite(ascii.data(), 1, ascii.size(), stdout);
+    std::fflush(stdout);
+}
+
+void VqConsole::onUserMessage(const VqUserMessage* message)
+{
+    DBG_TRACE(L"UM: %s", message->text.wc_str());
+    VqConsole* self = console;
+    if (!self)
+        return;
+    wxString line = message->text + wxS("\n");
+    line.Replace(wxS("\n"), wxTextFile::GetEOL());
+    std::lock_guard lock(self->outputLock);
+    if (self->project && !message->fileName.empty())
+        line = wxString::Format(wxS("%s(%d) "), self->project->getRelativeFileName(message->fileName),
+                                message->line + 1) +
+               line;
+    self->writeLine(line);
+    if (self->reportWriter)
+        self->reportWriter->writeLog(message);
+    if (message->type == umtEndProject)
+        self->close();
+}
+
+void VqConsole::printMsg(UsrMsgType type, const wxString& text)
+{
+    const VqUserMessage message(type, 0, text, nullptr, VqProjectNode());
+    onUserMessage(&message);
+}
+
+void VqConsole::onRunnerStateChange()
+{
+    VqConsole* self = console;
+    if (!self || !runner)
+        return;
+    const VqRunnerBase::State state = runner->getState();
+    if (state <= VqRunnerBase::stProjectSet) {
+        if (self->launched)
+            self->close();
+    } else if (state == VqRunnerBase::stLaunched) {
+        self->launched = true;
+    } else if (state == VqRunnerBase::stConnectedIdle && runner->failureResult != VqRunnerBase::frNone) {
+        // Stopped by a failure while the agent stays connected: no end-of-project message follows.
+        self->close();
+    }
+}
+
+void VqConsole::close()
+{
+    if (closing)
+        return;
+    closing = true;
+    CallAfter([this] {
+        delete this;
+        if (wxTheApp)
+            wxTheApp->ExitMainLoop();
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The batch console: the front end of an unattended run. It prints the banner and every user
+// message of the run, to standard output or to the "o" file, hands each message to the XML
+// report when one was asked for, answers the script threads' process requests on the main
+// thread, and closes itself (ending the main loop) when the run is over.
+
+#include "ide/batch/cmdline.h"
+#include "vqusrmsg.h"
+
+#include <wx/event.h>
+#include <wx/file.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <mutex>
+
+class VqLogXmlWriter;
+class VqProject;
+class VqProjectDPFiltered;
+
+class VqConsole : public wxEvtHandler {
+public:
+    // output: the batch output file, not owned; null for standard output.
+    explicit VqConsole(wxFile* output);
+    ~VqConsole() override;
+    VqConsole(const VqConsole&) = delete;
+    VqConsole& operator=(const VqConsole&) = delete;
+
+    bool openProject(const wxString& projectFile, const wxString& runFilterFile, const VqEnableDisableEntries* entries);
+    // False, after an error message, when the report file cannot be created.
+    bool setOutputXmlFileName(const wxString& file);
+
+    static void onUserMessage(const VqUserMessage* message);
+    static void onRunnerStateChange();
+    static void printMsg(UsrMsgType type, const wxString& text);
+    static void printMsg(const wxString& text) { printMsg(umtInfo, text); }
+
+    // Ends the batch run once the current event has been handled: the console is deleted and
+    // the main loop left. A request while closing or being destroyed does nothing.
+    void close();
+
+    static VqConsole* console;
+
+private:
+    void writeLine(const wxString& line);
+
+    std::unique_ptr<VqProject> project;
+    std::unique_ptr<VqProjectDPFiltered> dataProvider;
+    bool launched = false;
+    bool closing = false;
+    std::unique_ptr<VqLogXmlWriter> reportWriter;
+    wxFile* output;
+    // Messages come from the main thread and the script thread: one line, one report entry at a time.
+    std::mutex outputLock;
+};

@@ -1,0 +1,82 @@
+#include "ide/batch/projectdpfiltered.h"
+
+#include "omrellib/_debug.h"
+#include "vqproject.h"
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/wfstream.h>
+
+DBG_UNIT_REGISTER()
+
+VqProjectDPFiltered::VqProjectDPFiltered(VqProject* project, const wxString& runFilterFile,
+                                         const VqEnableDisableEntries* entries)
+    : VqProjectDPBase(project)
+{
+    Omrel::Containers::Map<wxString, VqProjectNode> cache;
+    if (!runFilterFile.empty()) {
+        wxFileName name(runFilterFile);
+        name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+        if (name.FileExists()) {
+            applyFilterFile(name.GetFullPath(), cache);
+            if (filterUnreadable)
+                return;
+        }
+    }
+    if (entries && !entries->empty())
+        applyEntries(*entries, cache);
+}
+
+void VqProjectDPFiltered::applyFilterFile(const wxString& path, Omrel::Containers::Map<wxString, VqProjectNode>& cache)
+{
+    wxFileInputStream stream(path);
+    if (!stream.IsOk()) {
+        filterUnreadable = true;
+        return;
+    }
+    wxFileConfig config(stream);
+    if (!config.HasGroup(wxS("/ProjectView")))
+        return;
+    config.SetPath(wxS("/ProjectView"));
+    if (!config.HasGroup(wxS("DisabledScripts")))
+        return;
+    config.SetPath(wxS("DisabledScripts"));
+    project->getRootNode().createHierarchyCache(cache);
+    Omrel::Containers::Set<VqProjectNode> scripts;
+    project->loadNodesSet(&config, scripts, &cache, VqProjectNode::ntScript);
+    for (Omrel::Containers::Set<VqProjectNode>::Iterator it(scripts); !it.atEnd; it++) {
+        filter.disableRecusive(it.key());
+        filter.markParent(it.key(), false);
+    }
+}
+
+void VqProjectDPFiltered::applyEntries(const VqEnableDisableEntries& entries,
+                                       Omrel::Containers::Map<wxString, VqProjectNode>& cache)
+{
+    if (cache.size() == 0)
+        project->getRootNode().createHierarchyCache(cache);
+    for (const VqProjectNodeEnableDisableEntry& entry : entries) {
+        wxString path(entry.path);
+        if (!path.StartsWith(wxS("//")))
+            path = wxS("//") + path;
+        VqProjectNode node;
+        if (!cache.find(path, node)) {
+            DBG_TRACE(L"VqProjectDPFiltered: Can't find %s node in project, ignoring...", path.wc_str());
+            continue;
+        }
+        if (entry.enable)
+            filter.enableRecusive(node);
+        else
+            filter.disableRecusive(node);
+        filter.markParent(node, false);
+        DBG_TRACE(L"VqProjectDPFiltered: node %s %s.", path.wc_str(), entry.enable ? L"enabled" : L"disabled");
+    }
+}
+
+bool VqProjectDPFiltered::isScriptDisabled(VqProjectNode node) const
+{
+    if (!filter.disabledNodes.contains(node))
+        return false;
+    DBG_TRACE(L"VqProjectDPFiltered: script %s disabled, skipping...", node.getHierarchyPath().wc_str());
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The batch run's view of a project: scripts disabled by a run filter file and then by the
+// run-scripts entries of the command line, in their order, are skipped.
+
+#include "ide/batch/cmdline.h"
+#include "vqprojectdp.h"
+#include "vqprojectfilter.h"
+
+#include <wx/string.h>
+
+class VqProjectDPFiltered : public VqProjectDPBase {
+public:
+    VqProjectDPFiltered(VqProject* project, const wxString& runFilterFile, const VqEnableDisableEntries* entries);
+
+    bool isScriptDisabled(VqProjectNode node) const override;
+
+    // The run filter file exists but could not be read: nothing was disabled and the run must not start.
+    bool filterUnreadable = false;
+
+private:
+    void applyFilterFile(const wxString& path, Omrel::Containers::Map<wxString, VqProjectNode>& cache);
+    void applyEntries(const VqEnableDisableEntries& entries, Omrel::Containers::Map<wxString, VqProjectNode>& cache);
+
+    VqProjectFilter filter;
+};
