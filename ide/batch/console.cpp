@@ -74,6 +74,8 @@ bool VqConsole::openProject(const wxString& projectFile, const wxString& runFilt
         printMsg(umtError, wxS("Can't read run filter file '") + runFilterFile + wxS("'"));
         return false;
     }
+    for (const wxString& path : provider->unknownEntries)
+        printMsg(umtWarning, wxS("Can't find '") + path + wxS("' in the project, ignoring it."));
     project = std::move(opened);
     dataProvider = std::move(provider);
     if (runner)

@@ -62,6 +62,7 @@ void VqProjectDPFiltered::applyEntries(const VqEnableDisableEntries& entries,
         VqProjectNode node;
         if (!cache.find(path, node)) {
             DBG_TRACE(L"VqProjectDPFiltered: Can't find %s node in project, ignoring...", path.wc_str());
+            unknownEntries.push_back(path);
             continue;
         }
         if (entry.enable)

@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include <vector>
+
 class VqProjectDPFiltered : public VqProjectDPBase {
 public:
     VqProjectDPFiltered(VqProject* project, const wxString& runFilterFile, const VqEnableDisableEntries* entries);
@@ -16,6 +18,8 @@ public:
 
     // The run filter file exists but could not be read: nothing was disabled and the run must not start.
     bool filterUnreadable = false;
+    // Run-scripts paths that name no node of the project, completed with the leading "//".
+    std::vector<wxString> unknownEntries;
 
 private:
     void applyFilterFile(const wxString& path, Omrel::Containers::Map<wxString, VqProjectNode>& cache);

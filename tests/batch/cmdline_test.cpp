@@ -1,0 +1,79 @@
+// The list-valued options: project-global definitions and run-scripts entries.
+#include "ide/batch/cmdline.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<std::wstring, std::wstring>> definitions(const VqCmdLineDefines& map)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> out;
+    for (VqCmdLineDefines::Iterator it(map); !it.atEnd; it++)
+        out.emplace_back(it.key(), it.data());
+    return out;
+}
+
+} // namespace
+
+TEST(CmdLinePredefines, AcceptedAndRejectedValues)
+{
+    using Defs = std::vector<std::pair<std::wstring, std::wstring>>;
+    struct Case {
+        const wchar_t* text;
+        bool ok;
+        Defs defs;
+    };
+    const Case cases[] = {
+        {L"", true, {}},
+        {L"name1=val1;name2='complex val2'", true, {{L"name1", L"val1"}, {L"name2", L"complex val2"}}},
+        {L"a=1;b='x;y';c=;", true, {{L"a", L"1"}, {L"b", L"x;y"}, {L"c", L""}}},
+        {L"q='it\\'s';p=C:\\dir", true, {{L"p", L"C:\\dir"}, {L"q", L"it's"}}},
+        {L"a=1;a=2", true, {{L"a", L"2"}}},
+        {L"x_1=v", true, {{L"x_1", L"v"}}},
+        {L"a=1;b='x;y';c=", false, {}},
+        {L"_a=1", false, {}},
+        {L"a1 =2", false, {}},
+        {L"a", false, {}},
+        {L"a='open", false, {}},
+        {L"a='ends\\", false, {}},
+        {L"a='x'y", false, {}},
+    };
+    for (const Case& c : cases) {
+        VqCmdLineDefines defs;
+        EXPECT_EQ(parseCmdLinePredefines(c.text, defs), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(definitions(defs), c.defs) << c.text;
+        }
+    }
+}
+
+TEST(CmdLineEnableDisable, EntriesKeepTheirOrder)
+{
+    struct Case {
+        const wchar_t* text;
+        bool ok;
+        std::vector<std::pair<bool, std::wstring>> entries;
+    };
+    const Case cases[] = {
+        {L"", true, {}},
+        {L"+//g1;-//g1//s.vqs", true, {{true, L"//g1"}, {false, L"//g1//s.vqs"}}},
+        {L"+a;", true, {{true, L"a"}}},
+        {L"-;+x", true, {{false, L""}, {true, L"x"}}},
+        {L"+'a;b'", true, {{true, L"a;b"}}},
+        {L";+a", false, {}},
+        {L"a", false, {}},
+        {L"+a;b", false, {}},
+    };
+    for (const Case& c : cases) {
+        VqEnableDisableEntries entries;
+        EXPECT_EQ(parseCmdLineEnableDisable(c.text, entries), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        std::vector<std::pair<bool, std::wstring>> seen;
+        for (const VqProjectNodeEnableDisableEntry& e : entries)
+            seen.emplace_back(e.enable, e.path);
+        EXPECT_EQ(seen, c.entries) << c.text;
+    }
+}

@@ -1,0 +1,248 @@
+// The Vanquil program run as a real subprocess in batch mode, with no display and a home of its
+// own: exit codes, the text output, the XML report and the selection of scripts.
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string quote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+const char* const projectText = R"(<?xml version="1.0" encoding="utf-8"?>
+<Project App="Vanquil" Version="1.0">
+ <Options>
+  <Launch AppLoadType="remoteloader" sdkVer="3.5" loaderURL="" Param="" CloseBrowser="no" WaitForAgent="0" LaunchBrowser="0"/>
+ </Options>
+ <Scripts>
+  <Group Label="G">
+   <Scripts>
+    <Script File="sub/a.vqs"/>
+    <Script File="sub/b.vqs"/>
+   </Scripts>
+  </Group>
+  <Script File="c.vqs"/>
+ </Scripts>
+</Project>
+)";
+
+const std::string banner = "\nVanquil Version 3.7.0 Build 3582.\n\n";
+
+class Batch : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "p" / "sub");
+        write("p/t.vqp", projectText);
+        write("p/sub/a.vqs", "trace(\"in a\");\n");
+        write("p/sub/b.vqs", "trace(\"in b\");\n");
+        write("p/c.vqs", "trace(\"in c\");\n");
+    }
+
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+
+    // Runs the program; the exit status.
+    int run(const std::string& args)
+    {
+        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY HOME=" + quote(dir.string()) +
+                                    " XDG_STATE_HOME=" + quote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
+                                    quote((dir / "config").string()) + " timeout 60 " + VANQUIL_PATH + " " + args +
+                                    " >" + quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string out() { return readFile(dir / "stdout"); }
+    std::string err() { return readFile(dir / "stderr"); }
+    bool printed(const std::string& text) { return out().find(text) != std::string::npos; }
+
+    TempDir temp;
+    const std::filesystem::path& dir = temp.path;
+};
+
+} // namespace
+
+TEST_F(Batch, ExitCodesOfStartUp)
+{
+    struct Case {
+        std::string args;
+        int code;
+        std::string stdoutHas;
+        std::string stderrHas;
+    };
+    const Case cases[] = {
+        {"-p p/t.vqp -r", 2, "", "only batch mode is available"},
+        {"-h", 2, "", "Usage"},
+        {"-b -h", 2, "", "-rs, --run-scripts=<str>"},
+        {"-b -x", 2, "", "Unknown option 'x'"},
+        {"-b p/t.vqp", 2, "", "Usage"},
+        {"-b -t abc -p p/t.vqp", 2, "", "Usage"},
+        {"-b -p p/t.vqp -r -d '_a=1'", 2, "", "Usage"},
+        {"-b -p p/t.vqp -r -rs ';+a'", 2, "", "Usage"},
+        {"-b", 1, banner + "\n", ""},
+        {"-b -p ''", 1, banner + "\n", ""},
+        {"-b -p p/t.vqp", 1, banner + "Nothing to do. Use -r for running tests.\n\n", ""},
+        {"-b -p p/missing.vqp -r", 4,
+         banner + "Can't open project file 'p/missing.vqp'\n\nNo such file or directory\n\n", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args), c.code) << c.args;
+        if (c.stdoutHas.empty())
+            EXPECT_EQ(out(), "") << c.args;
+        else
+            EXPECT_EQ(out(), c.stdoutHas) << c.args;
+        EXPECT_NE(err().find(c.stderrHas), std::string::npos) << c.args << "\n" << err();
+    }
+}
+
+TEST_F(Batch, OutputFilesThatCannotBeCreated)
+{
+    EXPECT_EQ(run("-b -p p/t.vqp -r -o nodir/out.txt"), 3);
+    EXPECT_EQ(out(), "");
+    EXPECT_EQ(run("-b -p p/t.vqp -r -ox nodir/report.xml"), 3);
+    EXPECT_TRUE(printed("Can't create XML report file 'nodir/report.xml'"));
+    EXPECT_FALSE(printed("Starting script"));
+}
+
+TEST_F(Batch, PassingProjectPrintsEveryLine)
+{
+    write("p/sub/a.vqs", "trace(\"in a\");\ntrace(\"caf\xc3\xa9 100%s\");\ntrace(\"two\\nlines\");\n");
+    ASSERT_EQ(run("-b -p p/t.vqp -r"), 0) << err();
+    EXPECT_EQ(out(), banner + "Starting script sub/a.vqs\n"
+                              "sub/a.vqs(1) in a\n"
+                              "sub/a.vqs(2) caf_ 100%s\n"
+                              "sub/a.vqs(3) two\nlines\n"
+                              "Starting script sub/b.vqs\n"
+                              "sub/b.vqs(1) in b\n"
+                              "Starting script c.vqs\n"
+                              "c.vqs(1) in c\n"
+                              "\n"
+                              "Project execution finished.\n"
+                              "3 script(s) succeeded\n"
+                              "0 script(s) failed\n"
+                              "\n");
+    ASSERT_EQ(run("-b -p p/t.vqp -r -o out.txt"), 0) << err();
+    EXPECT_EQ(out(), "");
+    const std::string file = readFile(dir / "out.txt");
+    EXPECT_EQ(file.rfind(banner, 0), 0u);
+    EXPECT_NE(file.find("sub/a.vqs(2) caf\xc3\xa9 100%s\n"), std::string::npos);
+    EXPECT_EQ(file.substr(file.size() - 2), "\n\n");
+}
+
+TEST_F(Batch, FailedRunsGiveTheirExitCodes)
+{
+    write("p/sub/a.vqs", "verify(1 == 2, \"one\");\nverify(false, \"two\");\n");
+    write("p/sub/b.vqs", "pause(5000);\ntrace(\"b done\");\n");
+    struct Case {
+        std::string args;
+        int code;
+        std::string printedText;
+    };
+    const Case cases[] = {
+        {"-b -p p/t.vqp -r -rs '-G//sub/b.vqs'", 5, "1 script(s) failed"},
+        {"-b -p p/t.vqp -r -e 2", 9, "Error limit exceed. Terminating..."},
+        {"-b -p p/t.vqp -r -t 1", 8, "Execution time out. Terminating..."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.args), c.code) << c.args << "\n" << out();
+        EXPECT_TRUE(printed(c.printedText)) << c.args << "\n" << out();
+        EXPECT_FALSE(printed("b done")) << c.args;
+    }
+}
+
+TEST_F(Batch, RunScriptsEntriesSelectInOrder)
+{
+    struct Case {
+        std::string rs;
+        std::string ran;
+    };
+    const Case cases[] = {
+        {"-G;+G//sub/b.vqs", "bc"},
+        {"+G//sub/b.vqs;-//G", "c"},
+        {"-;+//c.vqs", "c"},
+        {"-G//sub/a.vqs;+nothing", "bc"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run("-b -p p/t.vqp -r -rs '" + c.rs + "'"), 0) << c.rs << "\n" << out();
+        std::string ran;
+        for (char s : std::string("abc"))
+            if (printed(std::string("in ") + s))
+                ran += s;
+        EXPECT_EQ(ran, c.ran) << c.rs;
+    }
+    EXPECT_TRUE(printed("Can't find '//nothing' in the project, ignoring it."));
+}
+
+TEST_F(Batch, NothingToRunEndsWithZero)
+{
+    ASSERT_EQ(run("-b -p p/t.vqp -r -rs '-;'"), 0);
+    EXPECT_EQ(out(), banner + "No scripts in the project to run.\n\n");
+}
+
+TEST_F(Batch, RunFilterFileDisablesScripts)
+{
+    // Only script lines count: the group line disables nothing.
+    write("filter.vqd", "[ProjectView/DisabledScripts]\n1=//G//sub/a.vqs\n2=//G\n");
+    ASSERT_EQ(run("-b -p p/t.vqp -r -rf filter.vqd"), 0);
+    EXPECT_FALSE(printed("in a"));
+    EXPECT_TRUE(printed("in b"));
+    EXPECT_TRUE(printed("in c"));
+    // The run-scripts entries come after the filter.
+    ASSERT_EQ(run("-b -p p/t.vqp -r -rf filter.vqd -rs '+G'"), 0);
+    EXPECT_TRUE(printed("in a"));
+    ASSERT_EQ(run("-b -p p/t.vqp -r -rf missing.vqd"), 0);
+    EXPECT_TRUE(printed("in a"));
+}
+
+TEST_F(Batch, UnreadableRunFilterStopsTheRun)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "every file is readable for root";
+    write("filter.vqd", "[ProjectView/DisabledScripts]\n1=//G//sub/a.vqs\n");
+    chmod((dir / "filter.vqd").c_str(), 0);
+    EXPECT_EQ(run("-b -p p/t.vqp -r -rf filter.vqd"), 4);
+    EXPECT_TRUE(printed("Can't read run filter file 'filter.vqd'"));
+    EXPECT_FALSE(printed("Starting script"));
+}
+
+TEST_F(Batch, XmlReportConvertsToHtml)
+{
+    write("p/sub/a.vqs", "verify(false, \"broken\");\n");
+    ASSERT_EQ(run("-b -p p/t.vqp -r -ox report.xml"), 5);
+    const std::string report = readFile(dir / "report.xml");
+    EXPECT_NE(report.find("<Summary scripts=\"3\""), std::string::npos) << report;
+    EXPECT_NE(report.find("Message=\"Verification failed: broken\""), std::string::npos) << report;
+    EXPECT_EQ(report.find("Vanquil Version"), std::string::npos);
+    const std::string convert = "cd " + quote(dir.string()) + " && HOME=" + quote(dir.string()) +
+                                " XDG_STATE_HOME=" + quote((dir / "state").string()) + " " + VQXML2HTML_PATH +
+                                " -i report.xml -o report.html";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    EXPECT_NE(readFile(dir / "report.html").find("t.vqp"), std::string::npos);
+}
+
+TEST_F(Batch, ReportOfARunThatNeverStarted)
+{
+    EXPECT_EQ(run("-b -p p/t.vqp -ox report.xml"), 1);
+    const std::string report = readFile(dir / "report.xml");
+    EXPECT_NE(report.find("Nothing to do. Use -r for running tests."), std::string::npos) << report;
+    EXPECT_EQ(report.find("Vanquil Version"), std::string::npos);
+}
+
+TEST_F(Batch, DefinitionsAreAccepted)
+{
+    EXPECT_EQ(run("-b -p p/t.vqp -r -d \"name1=val1;name2='complex val2'\" -d 'x=1'"), 0) << err();
+    EXPECT_TRUE(printed("3 script(s) succeeded"));
+}
