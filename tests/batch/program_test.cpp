@@ -68,6 +68,14 @@ protected:
     std::string out() { return readFile(dir / "stdout"); }
     std::string err() { return readFile(dir / "stderr"); }
     bool printed(const std::string& text) { return out().find(text) != std::string::npos; }
+    // Converts report.xml of the folder into report.html; the exit status.
+    int convert()
+    {
+        const std::string command = "cd " + quote(dir.string()) + " && HOME=" + quote(dir.string()) +
+                                    " XDG_STATE_HOME=" + quote((dir / "state").string()) + " " + VQXML2HTML_PATH +
+                                    " -i report.xml -o report.html";
+        return std::system(command.c_str());
+    }
 
     TempDir temp;
     const std::filesystem::path& dir = temp.path;
@@ -226,10 +234,7 @@ TEST_F(Batch, XmlReportConvertsToHtml)
     EXPECT_NE(report.find("<Summary scripts=\"3\""), std::string::npos) << report;
     EXPECT_NE(report.find("Message=\"Verification failed: broken\""), std::string::npos) << report;
     EXPECT_EQ(report.find("Vanquil Version"), std::string::npos);
-    const std::string convert = "cd " + quote(dir.string()) + " && HOME=" + quote(dir.string()) +
-                                " XDG_STATE_HOME=" + quote((dir / "state").string()) + " " + VQXML2HTML_PATH +
-                                " -i report.xml -o report.html";
-    ASSERT_EQ(std::system(convert.c_str()), 0);
+    ASSERT_EQ(convert(), 0);
     EXPECT_NE(readFile(dir / "report.html").find("t.vqp"), std::string::npos);
 }
 
@@ -245,4 +250,14 @@ TEST_F(Batch, DefinitionsAreAccepted)
 {
     EXPECT_EQ(run("-b -p p/t.vqp -r -d \"name1=val1;name2='complex val2'\" -d 'x=1'"), 0) << err();
     EXPECT_TRUE(printed("3 script(s) succeeded"));
+}
+
+TEST_F(Batch, ShippedExampleRunsAndConverts)
+{
+    const std::filesystem::path example =
+        std::filesystem::path(VANQUIL_TEST_DATA) / ".." / ".." / "data" / "examples" / "hello" / "hello.vqp";
+    ASSERT_EQ(run("-b -p " + quote(example.string()) + " -r -ox report.xml"), 0) << out();
+    EXPECT_TRUE(printed("2 script(s) succeeded"));
+    ASSERT_EQ(convert(), 0);
+    EXPECT_NE(readFile(dir / "report.html").find("hello.vqp"), std::string::npos);
 }
