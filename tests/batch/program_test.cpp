@@ -261,3 +261,12 @@ TEST_F(Batch, ShippedExampleRunsAndConverts)
     ASSERT_EQ(convert(), 0);
     EXPECT_NE(readFile(dir / "report.html").find("hello.vqp"), std::string::npos);
 }
+
+TEST_F(Batch, ScriptsStartProcessesThroughTheConsole)
+{
+    write("p/c.vqs", "var p = new Process(\"sh -c \\\"exit 3\\\"\");\n"
+                     "while (!p.isTerminated()) pause(50);\n"
+                     "verifyEqual(3, p.getExitCode(), \"exit code\");\n");
+    ASSERT_EQ(run("-b -p p/t.vqp -r -rs '-G'"), 0) << out();
+    EXPECT_TRUE(printed("c.vqs(3) Verification passed: 3 is equal to 3")) << out();
+}
