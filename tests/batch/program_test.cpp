@@ -59,7 +59,7 @@ protected:
     {
         const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY HOME=" + quote(dir.string()) +
                                     " XDG_STATE_HOME=" + quote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
-                                    quote((dir / "config").string()) + " timeout 60 " + VANQUIL_PATH + " " + args +
+                                    quote((dir / "config").string()) + " timeout 120 " + VANQUIL_PATH + " " + args +
                                     " >" + quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -269,4 +269,15 @@ TEST_F(Batch, ScriptsStartProcessesThroughTheConsole)
                      "verifyEqual(3, p.getExitCode(), \"exit code\");\n");
     ASSERT_EQ(run("-b -p p/t.vqp -r -rs '-G'"), 0) << out();
     EXPECT_TRUE(printed("c.vqs(3) Verification passed: 3 is equal to 3")) << out();
+}
+
+// Takes the runner's full launch time-out (a minute): the program must not wait longer.
+TEST_F(Batch, AgentThatNeverComesEndsWithLaunchTimeout)
+{
+    std::string text = projectText;
+    text.replace(text.find("WaitForAgent=\"0\""), 16, "WaitForAgent=\"1\"");
+    write("p/t.vqp", text);
+    ASSERT_EQ(run("-b -p p/t.vqp -r"), 6) << out();
+    EXPECT_TRUE(printed("Time out waiting for connection from agent. Terminating...\n\n")) << out();
+    EXPECT_FALSE(printed("Starting script"));
 }
