@@ -162,7 +162,7 @@ void VqConsole::close()
     closing = true;
     CallAfter([this] {
         delete this;
-        if (wxTheApp)
-            wxTheApp->ExitMainLoop();
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
+            app->ExitMainLoop();
     });
 }
