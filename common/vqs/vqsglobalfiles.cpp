@@ -10,7 +10,6 @@
 #include <wx/filename.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace Omrel::VQS {
 
@@ -45,7 +44,13 @@ VqsValue VqsGlobalImp::fileGetContents(VqsParserBase* parser, const VqsValue& fi
     std::ifstream in(resolveFileName(fileName.toString(parser)), std::ios::binary);
     if (!in)
         return VqsValue(false);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // istream::read turns a failing read (a folder, a device error) into the bad bit instead of throwing.
+    std::string bytes;
+    char chunk[1 << 16];
+    do {
+        in.read(chunk, sizeof chunk);
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    } while (in);
     if (in.bad())
         return VqsValue(false);
     bytes = upToZeroByte(std::move(bytes));
