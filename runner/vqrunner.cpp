@@ -31,6 +31,7 @@ VqRunnerBase::VqRunnerBase()
     parser.setExecCallback(&VqRunnerBase::staticScriptExecCallback);
     Bind(VQ_SCRIPT_END_EVT, &VqRunnerBase::onScriptEnd, this);
     setVqsRunReporter(this);
+    setVqsProjectSource(this);
 }
 
 VqRunnerBase::~VqRunnerBase()
@@ -42,6 +43,7 @@ VqRunnerBase::~VqRunnerBase()
         delete module;
     modules.clear();
     scriptThread.wait();
+    setVqsProjectSource(nullptr);
     setVqsRunReporter(nullptr);
 }
 

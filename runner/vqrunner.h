@@ -11,6 +11,7 @@
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqsinput.h"
 #include "vqs/vqsparser.h"
+#include "vqs/vqsprojectinfo.h"
 #include "vqs/vqsrunreport.h"
 #include "vqusrmsg.h"
 
@@ -39,7 +40,7 @@ public:
     explicit VqErrorLimit(const Omrel::VQS::VqsLexerPosBase& pos) : VqsTerminateException(L"", pos) {}
 };
 
-class VqRunnerBase : public wxEvtHandler, public Omrel::VQS::VqsRunReporter {
+class VqRunnerBase : public wxEvtHandler, public Omrel::VQS::VqsRunReporter, public Omrel::VQS::VqsProjectSource {
 public:
     enum State : int {
         stNotInited = 0,
@@ -109,6 +110,8 @@ public:
                                          int flags);
     void scriptExecCallback(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos, int flags);
     void registerError(const std::wstring& text) override;
+    // The project's file and options for scripts; any thread, read as the script thread reads the project.
+    bool currentProject(Omrel::VQS::VqsProjectOptionsInfo& out) override;
     void debugBreak(std::wstring text);
     void setInputStreamFile(const wchar_t* file);
     wxString getCurFilePath() const;

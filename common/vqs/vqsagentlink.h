@@ -6,6 +6,7 @@
 #include "vqs/vqsvalue.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Omrel::VQS {
 
@@ -23,6 +24,11 @@ public:
 
     // Whether scripts have a current agent connection.
     virtual bool isConnected() = 0;
+    // Makes the first connection whose application id is exactly appId the current one; false,
+    // changing nothing, when there is none.
+    virtual bool selectApp(const std::wstring& appId) = 0;
+    // Whether a connection with exactly that application id exists.
+    virtual bool appConnected(const std::wstring& appId) = 0;
     // Sends the request on the current connection and waits at most timeoutMs for its reply,
     // which fills `reply` (code and decoded payload) when the result is srReplied. srCancelled
     // when synchronous sending is switched off, at once or while waiting: the run was stopped, the

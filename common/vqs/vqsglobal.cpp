@@ -22,6 +22,7 @@ int32_t VqsGlobalImp::execDelayMs = 0;
 DateTime::GDateTime VqsGlobalImp::startupTime;
 std::chrono::steady_clock::time_point VqsGlobalImp::runClockStart = std::chrono::steady_clock::now();
 Containers::Map<std::wstring, VqsValue> VqsGlobalImp::globalVals;
+std::mutex VqsGlobalImp::globalValsMutex;
 
 VqsGlobalClass vqsGlobalClass;
 
@@ -89,6 +90,7 @@ void VqsGlobalImp::startingRun()
 
 void VqsGlobalImp::addGlobalVals(const Containers::Map<std::wstring, std::wstring>& names)
 {
+    std::lock_guard<std::mutex> lock(globalValsMutex);
     for (Containers::Map<std::wstring, std::wstring>::Iterator it(names); !it.atEnd; it++) {
         globalVals.remove(it.key());
         globalVals.insert(it.key(), VqsValue(it.data()));
@@ -97,6 +99,7 @@ void VqsGlobalImp::addGlobalVals(const Containers::Map<std::wstring, std::wstrin
 
 void VqsGlobalImp::cleanGlobalVals()
 {
+    std::lock_guard<std::mutex> lock(globalValsMutex);
     globalVals.clear();
 }
 

@@ -10,6 +10,7 @@
 #include "vqs/vqspending.h"
 
 #include <chrono>
+#include <mutex>
 
 namespace Omrel::VQS {
 
@@ -57,6 +58,34 @@ public:
     VqsValue verifyOrAssertEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected,
                                  bool isAssert);
 
+    // Numbers from text.
+    VqsValue parseInt(VqsParserBase* parser, const VqsValue& text, const VqsValue& radix);
+    VqsValue parseFloat(VqsParserBase* parser, const VqsValue& text);
+    VqsValue isNaN(VqsParserBase* parser, const VqsValue& value);
+    VqsValue isFinite(VqsParserBase* parser, const VqsValue& value);
+
+    // Whole files; relative names lie in the project file's folder.
+    VqsValue fileGetContents(VqsParserBase* parser, const VqsValue& fileName);
+    VqsValue filePutContents(VqsParserBase* parser, const VqsValue& fileName, const VqsValue& contents);
+
+    // The environment and the system.
+    VqsValue getEnv(VqsParserBase* parser, const VqsValue& variable);
+    VqsValue putEnv(VqsParserBase* parser, const VqsValue& variable, const VqsValue& value);
+    VqsValue getSysInfo(VqsParserBase* parser);
+
+    // The project: its options and the values every script of a run shares.
+    VqsValue getProjectOptions(VqsParserBase* parser);
+    VqsValue setProjectGlobal(VqsParserBase* parser, const VqsValue& key, const VqsValue& value);
+    VqsValue getProjectGlobal(VqsParserBase* parser, const VqsValue& key);
+
+    // The application under test: which connection scripts talk to, and the requests that are
+    // not actions on a component.
+    VqsValue selectApp(VqsParserBase* parser, const VqsValue& appId);
+    VqsValue isAppConnected(VqsParserBase* parser, const VqsValue& appId);
+    VqsValue isPresent(VqsParserBase* parser, const VqsValue& locator);
+    VqsValue externalCall(VqsParserBase* parser, const VqsValueVector& args);
+    VqsValue setMaxValueNesting(VqsParserBase* parser, const VqsValue& maxNesting);
+
     // A function whose work arrives with a later part of the system: a script Error that says so.
     template <VqsPendingName name, VqsPendingPart part, class... Args>
     VqsValue pendingFunction(VqsParserBase* parser, Args...)
@@ -76,7 +105,10 @@ public:
     static DateTime::GDateTime startupTime;
     // getTimer counts on this monotonic clock: from the program's start until the first run starts.
     static std::chrono::steady_clock::time_point runClockStart;
+    // Changed on the main and the script thread, read by the editor's analysis too: every access
+    // takes globalValsMutex.
     static Containers::Map<std::wstring, VqsValue> globalVals;
+    static std::mutex globalValsMutex;
 };
 
 // The tail of a verify or assert message: " passed: " or " failed: " and the checked expression's source text.

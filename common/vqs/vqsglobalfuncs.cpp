@@ -20,13 +20,13 @@ void VqsGlobalClass::registerGlobalFunctions()
         vqsMarkGlobalFunctionPending(name);
         registerImpMethod(name, function, argCount, description, signature);
     };
-    registerPending(L"isPresent", &G::pendingFunction<L"isPresent", P::agentLink, V>, 1,
+    registerImpMethod(L"isPresent", &G::isPresent, 1,
                       L"Returns true when the component named by the locator is present in the application.",
                       L"isPresent(locator)");
-    registerPending(L"selectApp", &G::pendingFunction<L"selectApp", P::agentLink, V>, 1,
+    registerImpMethod(L"selectApp", &G::selectApp, 1,
                       L"Selects the application under test by its application id. Returns true on success.",
                       L"selectApp(appId)");
-    registerPending(L"isAppConnected", &G::pendingFunction<L"isAppConnected", P::agentLink, V>, 1,
+    registerImpMethod(L"isAppConnected", &G::isAppConnected, 1,
                       L"Returns true when the application with that application id is connected.",
                       L"isAppConnected(appId)");
     registerImpMethod(L"trace", &G::trace, -1, L"Output argument value to message log", L"");
@@ -51,27 +51,27 @@ void VqsGlobalClass::registerGlobalFunctions()
     registerImpMethod(L"getWaitTimeout", &G::getWaitTimeout, 0,
                       L"Returns the current waitfor timeout in milliseconds.", L"");
     registerImpMethod(L"setWaitTimeout", &G::setWaitTimeout, 1, L"Sets the waitfor timeout in milliseconds.", L"");
-    registerPending(L"parseInt", &G::pendingFunction<L"parseInt", P::utilities, V, V>, 2,
+    registerImpMethod(L"parseInt", &G::parseInt, 2,
                       L"Converts a string to an integer in a radix. Leading white space is ignored; the radix is 10 "
                       L"by default, 16 after a 0x prefix.",
                       L"parseInt(string,radix)");
-    registerPending(L"parseFloat", &G::pendingFunction<L"parseFloat", P::utilities, V>, 1,
+    registerImpMethod(L"parseFloat", &G::parseFloat, 1,
                       L"Converts the string to a number value.", L"parseFloat(string)");
-    registerPending(L"isNaN", &G::pendingFunction<L"isNaN", P::utilities, V>, 1,
+    registerImpMethod(L"isNaN", &G::isNaN, 1,
                       L"Returns true when the argument is NaN.", L"");
-    registerPending(L"isFinite", &G::pendingFunction<L"isFinite", P::utilities, V>, 1,
+    registerImpMethod(L"isFinite", &G::isFinite, 1,
                       L"Returns true when the argument is a finite number.", L"");
     registerImpMethod(L"pause", &G::pause, 1, L"Pauses the script for a number of milliseconds.", L"");
-    registerPending(L"fileGetContents", &G::pendingFunction<L"fileGetContents", P::utilities, V>, 1,
+    registerImpMethod(L"fileGetContents", &G::fileGetContents, 1,
                       L"Reads a whole UTF-8 file as a string.", L"fileGetContents(fileName)");
-    registerPending(L"filePutContents", &G::pendingFunction<L"filePutContents", P::utilities, V, V>, 2,
+    registerImpMethod(L"filePutContents", &G::filePutContents, 2,
                       L"Writes a string to a file in UTF-8, replacing its content. Returns true on success.",
                       L"filePutContents(fileName,contents)");
-    registerPending(L"setProjectGlobal", &G::pendingFunction<L"setProjectGlobal", P::utilities, V, V>, 2,
+    registerImpMethod(L"setProjectGlobal", &G::setProjectGlobal, 2,
                       L"Stores a value under a key in the project-global value map, which lives through the whole "
                       L"project run, unlike global variables.",
                       L"setProjectGlobal(key,value)");
-    registerPending(L"getProjectGlobal", &G::pendingFunction<L"getProjectGlobal", P::utilities, V>, 1,
+    registerImpMethod(L"getProjectGlobal", &G::getProjectGlobal, 1,
                       L"Reads the value stored under a key by setProjectGlobal.", L"getProjectGlobal(key)");
     registerImpMethod(L"getTimer", &G::getTimer, 0, L"Return the time since startup of the execution in milliseconds.",
                       L"");
@@ -83,23 +83,23 @@ void VqsGlobalClass::registerGlobalFunctions()
     registerPending(L"closeBrowser", &G::pendingFunction<L"closeBrowser", P::launcher, V>, 1,
                       L"Kills the given browser process, or else the last browser opened.",
                       L"closeBrowser([browserProcess]);");
-    registerPending(L"getEnv", &G::pendingFunction<L"getEnv", P::utilities, V>, 1, L"Get environment variable.",
+    registerImpMethod(L"getEnv", &G::getEnv, 1, L"Get environment variable.",
                       L"getEnv(variable)");
-    registerPending(L"putEnv", &G::pendingFunction<L"putEnv", P::utilities, V, V>, 2,
+    registerImpMethod(L"putEnv", &G::putEnv, 2,
                       L"Set environment variable value.", L"putEnv(variable,value)");
-    registerPending(L"getSysInfo", &G::pendingFunction<L"getSysInfo", P::utilities>, 0,
+    registerImpMethod(L"getSysInfo", &G::getSysInfo, 0,
                       L"Get system information object.", L"");
     registerImpMethod(L"setErrorMode", &G::setErrorMode, 2,
                       L"Sets an operation's error mode. The operation is one of OP_ACTION, OP_PROPERTY_ACCESS, "
                       L"OP_WAITFOR; the mode one of EM_NOTHROW, EM_THROW_EXCEPTION.",
                       L"setErrorMode(operation,errorMode)");
-    registerPending(L"externalCall", &G::pendingFunction<L"externalCall", P::agentLink, const VqsValueVector&>, -1,
+    registerImpMethod(L"externalCall", &G::externalCall, -1,
                       L"Calls a function through the Flex ExternalInterface.call() of the application under test, "
                       L"for example to resize its window.",
                       L"externalCall(funcName[,arguments,...])");
-    registerPending(L"getProjectOptions", &G::pendingFunction<L"getProjectOptions", P::utilities>, 0,
+    registerImpMethod(L"getProjectOptions", &G::getProjectOptions, 0,
                       L"Returns the current project's options.", L"");
-    registerPending(L"setMaxValueNesting", &G::pendingFunction<L"setMaxValueNesting", P::agentLink, V>, 1,
+    registerImpMethod(L"setMaxValueNesting", &G::setMaxValueNesting, 1,
                       L"Sets how deeply nested a value fetched from the agent may be (5 unless set). Large values "
                       L"can make property reads fetch very large object sets.",
                       L"setMaxValueNesting(maxNesting)");

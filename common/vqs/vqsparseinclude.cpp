@@ -4,10 +4,10 @@
 #include "vqs/vqsparserimp.h"
 
 #include "omrellib/_utf8.h"
+#include "vqs/vqsenvironment.h"
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqssourceprovider.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace Omrel::VQS {
@@ -22,8 +22,7 @@ std::wstring resolveIncludeName(const std::wstring& name, const std::wstring& fo
 {
     std::string path = toUtf8(name);
     if (!path.empty() && path[0] == '~' && (path.size() == 1 || path[1] == '/')) {
-        const char* home = std::getenv("HOME");
-        path = std::string(home ? home : "") + path.substr(1);
+        path = toUtf8(vqsReadEnvironment(L"HOME").value_or(L"")) + path.substr(1);
     }
     fs::path p(path);
     if (p.is_relative()) {

@@ -32,9 +32,12 @@ VqsValue vqsPendingFunction(VqsParserBase* parser, const wchar_t* name, VqsPendi
 {
     if (parser && parser->isAnalyseMode())
         return VqsValue();
-    const wchar_t* waitsFor = part == VqsPendingPart::agentLink ? L"the connection to the application under test"
-                              : part == VqsPendingPart::launcher  ? L"the launcher of the application under test"
-                                                                  : L"the utility functions";
+    const wchar_t* waitsFor = L"";
+    switch (part) {
+    case VqsPendingPart::launcher:
+        waitsFor = L"the launcher of the application under test";
+        break;
+    }
     throwVqsError(std::wstring(name) + L"() is not available in this version: it needs " + waitsFor + L".");
 }
 

@@ -14,8 +14,6 @@ namespace Omrel::VQS {
 class VqsParserBase;
 
 enum class VqsPendingPart {
-    agentLink,  // locators and the remote calls
-    utilities,  // the utility functions
     launcher,   // the browser functions, which launch the application under test
 };
 

@@ -229,11 +229,8 @@ TEST_F(GlobalFunctionsTest, FunctionsOfLaterPartsEndInAClearError)
         std::wstring call;
         std::wstring message;
     } rows[] = {
-        {L"isPresent(1)", L"isPresent() is not available in this version: it needs the connection to the application under test."},
-        {L"externalCall('f', 1, 2)", L"externalCall() is not available in this version: it needs the connection to the application under test."},
-        {L"parseInt('12', 10)", L"parseInt() is not available in this version: it needs the utility functions."},
-        {L"getSysInfo()", L"getSysInfo() is not available in this version: it needs the utility functions."},
         {L"openBrowser('x')", L"openBrowser() is not available in this version: it needs the launcher of the application under test."},
+        {L"closeBrowser()", L"closeBrowser() is not available in this version: it needs the launcher of the application under test."},
     };
     std::wstring script;
     std::vector<Expected> expected;

@@ -84,7 +84,7 @@ TEST_F(GlobalFunctions, EveryFunctionIsRegisteredWithItsCallForm)
         EXPECT_FALSE(description.empty());
     }
     EXPECT_EQ(vqsGlobalClass.findMethod(L"toString"), nullptr);
-    EXPECT_TRUE(vqsGlobalFunctionPending(L"isPresent"));
+    EXPECT_FALSE(vqsGlobalFunctionPending(L"isPresent"));
     EXPECT_TRUE(vqsGlobalFunctionPending(L"openBrowser"));
     EXPECT_FALSE(vqsGlobalFunctionPending(L"verify"));
 }
@@ -100,7 +100,7 @@ TEST_F(GlobalFunctions, AnalyseModeRecordsNothing)
     EXPECT_EQ(global.trace(&parser, {VqsValue(1), VqsValue(L"x")}).toString(&parser), L"1 x");
     EXPECT_EQ(global.setErrorMode(&parser, VqsValue(7), VqsValue(9)).toNumber(), 1);
     EXPECT_TRUE(global.pause(&parser, VqsValue(100000)).isEmpty());
-    const VqsValue pending = global.pendingFunction<L"isPresent", VqsPendingPart::agentLink>(&parser);
+    const VqsValue pending = global.pendingFunction<L"openBrowser", VqsPendingPart::launcher>(&parser);
     EXPECT_TRUE(pending.isEmpty());
     EXPECT_TRUE(link.written.empty());
     EXPECT_TRUE(link.errors.empty());

@@ -9,6 +9,7 @@
 #include "vqs/vqslocator.h"
 #include "vqs/vqsrunreport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +35,17 @@ public:
 class FakeAgent : public VqsAgentLink {
 public:
     bool isConnected() override { return connected; }
+    bool selectApp(const std::wstring& appId) override
+    {
+        const bool known = appConnected(appId);
+        if (known)
+            selected = appId;
+        return known;
+    }
+    bool appConnected(const std::wstring& appId) override
+    {
+        return std::find(apps.begin(), apps.end(), appId) != apps.end();
+    }
     SendResult sendSync(const VqsAgentMessage& request, VqsAgentMessage& reply, int32_t timeoutMs) override
     {
         requests.push_back(request);
@@ -48,6 +60,8 @@ public:
     SendResult result = srReplied;
     VqsAgentMessage answer{768, VqsValue()};
     bool stoppedByUser = false;
+    std::vector<std::wstring> apps;
+    std::wstring selected;
     std::vector<VqsAgentMessage> requests;
     std::vector<int32_t> timeouts;
 };
