@@ -130,6 +130,7 @@ TEST_F(GlobalFunctionsTest, ErrorModeOfWaitsThrowsOrRegisters)
     messages.clear();
     runner->run();
     ASSERT_TRUE(runToEnd());
+    ASSERT_GE(texts().size(), 2u);
     EXPECT_EQ(texts()[1], L"1");
 }
 
