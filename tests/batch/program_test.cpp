@@ -246,9 +246,14 @@ TEST_F(Batch, ReportOfARunThatNeverStarted)
     EXPECT_EQ(report.find("Vanquil Version"), std::string::npos);
 }
 
-TEST_F(Batch, DefinitionsAreAccepted)
+TEST_F(Batch, DefinitionsAreSeenByScripts)
 {
-    EXPECT_EQ(run("-b -p p/t.vqp -r -d \"name1=val1;name2='complex val2'\" -d 'x=1'"), 0) << err();
+    write("p/sub/a.vqs", "trace(getProjectGlobal(\"name1\"), getProjectGlobal(\"name2\"), getProjectGlobal(\"x\"));\n");
+    EXPECT_EQ(run("-b -p p/t.vqp -r -d \"name1=val1;name2='complex val2';x=1\""), 0) << err();
+    EXPECT_TRUE(printed("sub/a.vqs(1) val1 complex val2 1\n")) << out();
+    // A second option keeps only its own text.
+    EXPECT_EQ(run("-b -p p/t.vqp -r -d \"name1=val1;name2='complex val2'\" -d 'x=2'"), 0) << err();
+    EXPECT_TRUE(printed("sub/a.vqs(1)   2\n")) << out();
     EXPECT_TRUE(printed("3 script(s) succeeded"));
 }
 
