@@ -2,6 +2,7 @@
 
 #include "omrellib/_assert.h"
 #include "omrellib/_debug.h"
+#include "runner/agentport.h"
 #include "runner/vqrunner.h"
 #include "vqproject.h"
 #include "vqprojectdp.h"
@@ -14,7 +15,7 @@
 
 DBG_UNIT_REGISTER()
 
-VqRunnerFlex::VqRunnerFlex()
+VqRunnerFlex::VqRunnerFlex() : agentPort(readAgentPortSetting().port)
 {
     listenAddress.AnyAddress();
     listenAddress.Service(agentPort);

@@ -1,5 +1,5 @@
 #pragma once
-// The runner's Flex/AIR module: the agent server on TCP port 2178 and the module's part in each step
+// The runner's Flex/AIR module: the agent server on its TCP port and the module's part in each step
 // of a run. Agents register through the handshake of the agent link; until that link is built a
 // connection is closed as soon as it is accepted, so no agent ever registers.
 
@@ -15,7 +15,6 @@ class VqMessenger;
 
 class VqRunnerFlex : public wxEvtHandler, public RunnerModule {
 public:
-    static constexpr unsigned short agentPort = 2178;
     static constexpr int serverSocketId = 100;
 
     VqRunnerFlex();
@@ -24,6 +23,7 @@ public:
     bool openSocket();
     void closeSocket();
     bool isSocketOpen() const { return serverSocket != nullptr; }
+    unsigned short getAgentPort() const { return agentPort; }
     void onSocketEvent(wxSocketEvent& event);
 
     // The current agent and lookups by application id, under the module lock.
@@ -43,6 +43,7 @@ private:
     bool acceptAlways() const;
     void closeSocketUnlessAcceptAlways();
 
+    const unsigned short agentPort;
     wxIPV4address listenAddress;
     wxSocketServer* serverSocket = nullptr;
     VqMessenger* curMessenger = nullptr;

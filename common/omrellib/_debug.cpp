@@ -86,7 +86,7 @@ std::string formatLinePrefix(int hour, int minute, int second, const char* sourc
     return buffer;
 }
 
-constinit LogToFileTracer _logToFileTracer;
+LogToFileTracer _logToFileTracer;
 
 LogToFileTracer::~LogToFileTracer() { close(); }
 

@@ -3,6 +3,7 @@
 #include "ide/batch/console.h"
 #include "ide/vqconfig.h"
 #include "omrellib/_debug.h"
+#include "runner/agentport.h"
 #include "runner/flexmodule.h"
 #include "runner/vqrunner.h"
 #include "vqcmdline.h"
@@ -87,6 +88,11 @@ bool IDEApp::doInit()
     delete wxLog::SetActiveTarget(new wxOmrelLog);
 
     if (!processCmdLine(true)) {
+        exitCode = ecCmdLine;
+        return true;
+    }
+    if (const AgentPortSetting port = readAgentPortSetting(); !port.error.empty()) {
+        std::fprintf(stderr, "Vanquil: %s\n", port.error.c_str());
         exitCode = ecCmdLine;
         return true;
     }

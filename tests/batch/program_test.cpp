@@ -54,10 +54,11 @@ protected:
 
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
-    // Runs the program; the exit status.
-    int run(const std::string& args)
+    // Runs the program, with extra environment assignments when given; the exit status.
+    int run(const std::string& args, const std::string& environment = "")
     {
-        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY HOME=" + quote(dir.string()) +
+        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY " + environment +
+                                    " HOME=" + quote(dir.string()) +
                                     " XDG_STATE_HOME=" + quote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
                                     quote((dir / "config").string()) + " timeout 120 " + VANQUIL_PATH + " " + args +
                                     " >" + quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
@@ -113,6 +114,18 @@ TEST_F(Batch, ExitCodesOfStartUp)
         else
             EXPECT_EQ(out(), c.stdoutHas) << c.args;
         EXPECT_NE(err().find(c.stderrHas), std::string::npos) << c.args << "\n" << err();
+    }
+}
+
+TEST_F(Batch, AgentPortOutsideTheRangeIsRefused)
+{
+    for (const std::string value : {"", "0", "1023", "65536", "99999999999999999999", "80x", " 3000", "-2000"}) {
+        EXPECT_EQ(run("-b -p p/t.vqp -r", "VANQUIL_AGENT_PORT=" + quote(value)), 2) << value;
+        EXPECT_EQ(out(), "") << value;
+        EXPECT_NE(err().find("VANQUIL_AGENT_PORT must be a port number from 1024 to 65535, not \"" + value + "\"."),
+                  std::string::npos)
+            << value << "\n"
+            << err();
     }
 }
 

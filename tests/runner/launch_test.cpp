@@ -14,7 +14,7 @@ int connectToAgentPort()
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(VqRunnerFlex::agentPort);
+    address.sin_port = htons(runner->getFlexModule()->getAgentPort());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(fd);
@@ -123,7 +123,7 @@ TEST_F(RunnerTest, PortTakenAbortsTheLaunch)
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // earlier tests leave connections in TIME_WAIT
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(VqRunnerFlex::agentPort);
+    address.sin_port = htons(runner->getFlexModule()->getAgentPort());
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(listen(fd, 1), 0);
@@ -131,8 +131,9 @@ TEST_F(RunnerTest, PortTakenAbortsTheLaunch)
     setProject();
     EXPECT_FALSE(runner->launch(L""));
     close(fd);
-    EXPECT_EQ(texts(), std::vector<std::wstring>{
-                           L"Could not listen on port 2178 (is another Vanquil instance running?). Launch aborted."});
+    EXPECT_EQ(texts(), std::vector<std::wstring>{L"Could not listen on port " +
+                                                 std::to_wstring(runner->getFlexModule()->getAgentPort()) +
+                                                 L" (is another Vanquil instance running?). Launch aborted."});
     EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
 }
 

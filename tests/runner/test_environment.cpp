@@ -1,3 +1,4 @@
+#include "support/agent_port.h"
 #include "support/toolkit_environment.h"
 #include "vqs/vqsrti.h"
 
@@ -12,6 +13,7 @@ public:
     }
 };
 
+const auto* const agentPort = ::testing::AddGlobalTestEnvironment(new AgentPortEnvironment);
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new RunnerEnvironment);
 
 } // namespace
