@@ -7,6 +7,12 @@
 
 using Omrel::VQS::VqsAgentLink;
 
+// The messenger's results are the link's, number for number.
+static_assert(int{VqMessenger::ssAnswered} == VqsAgentLink::srReplied);
+static_assert(int{VqMessenger::ssFailed} == VqsAgentLink::srFailed);
+static_assert(int{VqMessenger::ssTimedOut} == VqsAgentLink::srTimedOut);
+static_assert(int{VqMessenger::ssCancelled} == VqsAgentLink::srCancelled);
+
 VqsAgentLink::SendResult sendAgentRequest(VqMessenger& messenger, const Omrel::VQS::VqsAgentMessage& request,
                                           Omrel::VQS::VqsAgentMessage& reply, int32_t timeoutMs)
 {
