@@ -10,11 +10,6 @@
 
 DBG_UNIT_REGISTER()
 
-namespace {
-// Bytes taken from the socket in one read; a frame body arrives in as many as it needs.
-constexpr size_t receiveChunk = 64 * 1024;
-} // namespace
-
 std::shared_ptr<VqMessenger> VqMessenger::create(Handler defaultHandler)
 {
     return std::shared_ptr<VqMessenger>(new VqMessenger(std::move(defaultHandler)), [](VqMessenger* messenger) {
@@ -23,14 +18,16 @@ std::shared_ptr<VqMessenger> VqMessenger::create(Handler defaultHandler)
             delete messenger;
             return;
         }
-        DBG_ASSERT(wxTheApp);
-        wxTheApp->CallAfter([messenger] { delete messenger; });
+        wxAppConsole* app = wxAppConsole::GetInstance();
+        DBG_ASSERT(app);
+        app->CallAfter([messenger] { delete messenger; });
     });
 }
 
 VqMessenger::VqMessenger(Handler defaultHandler)
-    : rxChunk(receiveChunk), defaultHandler(std::move(defaultHandler))
+    : rxChunk(receiveChunk), followUp(this, followUpTimerId), defaultHandler(std::move(defaultHandler))
 {
+    Bind(wxEVT_TIMER, &VqMessenger::OnFollowUp, this, followUpTimerId);
 }
 
 VqMessenger::~VqMessenger()
@@ -57,17 +54,31 @@ void VqMessenger::setSocket(wxSocketBase* accepted)
     if (onStateChange)
         onStateChange(this, stConnected);
     // Bytes that arrived before the binding.
-    receiveStep();
+    receiveAndWake();
+}
+
+void VqMessenger::receiveAndWake()
+{
+    std::vector<std::shared_ptr<SyncWaiter>> waking;
+    {
+        std::lock_guard guard(lock);
+        if (socket && state == stConnected)
+            receiveStep();
+        waking.swap(answered);
+    }
+    for (const std::shared_ptr<SyncWaiter>& waiter : waking)
+        waiter->condition.notify_one();
 }
 
 void VqMessenger::OnSocketEvent(wxSocketEvent& event)
 {
-    std::lock_guard guard(lock);
+    std::unique_lock guard(lock);
     if (!socket || event.GetSocket() != socket || state != stConnected)
         return;
     switch (event.GetSocketEvent()) {
     case wxSOCKET_INPUT:
-        receiveStep();
+        guard.unlock();
+        receiveAndWake();
         break;
     case wxSOCKET_OUTPUT:
         sendStep();
@@ -82,6 +93,11 @@ void VqMessenger::OnSocketEvent(wxSocketEvent& event)
     case wxSOCKET_CONNECTION:
         break;
     }
+}
+
+void VqMessenger::OnFollowUp(wxTimerEvent&)
+{
+    receiveAndWake();
 }
 
 void VqMessenger::disconnect()
@@ -116,6 +132,7 @@ void VqMessenger::destroySocket()
     if (!socket)
         return;
     Unbind(wxEVT_SOCKET, &VqMessenger::OnSocketEvent, this, socketEventId);
+    followUp.Stop();
     socket->Notify(false);
     socket->Destroy();
     socket = nullptr;
@@ -124,16 +141,13 @@ void VqMessenger::destroySocket()
 void VqMessenger::cancelWaiters()
 {
     for (auto it = waitReplies.begin(); it != waitReplies.end();) {
-        SyncWaiter* waiter = it->second.waiter;
+        const std::shared_ptr<SyncWaiter> waiter = it->second.waiter;
         if (!waiter) {
             ++it;
             continue;
         }
-        {
-            std::lock_guard wake(waiter->mutex);
-            waiter->cancelled = true;
-            waiter->condition.notify_one();
-        }
+        waiter->settle(waiter->cancelled);
+        waiter->condition.notify_one();
         it = waitReplies.erase(it);
     }
 }

@@ -15,6 +15,7 @@
 
 #include <wx/event.h>
 #include <wx/socket.h>
+#include <wx/timer.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -38,10 +39,12 @@ public:
     using StateCallback = std::function<void(VqMessenger*, State)>;
 
     static constexpr int socketEventId = 101;
-    // Frames, and bytes read, in one input event: a flooding peer cannot hold the main loop. What is
-    // left stays in the socket, whose next input event follows at once.
+    static constexpr int followUpTimerId = 102;
+    // Frames dispatched, and reads made (one, of up to receiveChunk bytes), in one step: a flooding
+    // peer cannot hold the main loop. Bytes read and not yet dispatched follow in a step of their own
+    // on a later pass of the loop, whatever else arrives.
     static constexpr int maxFramesPerEvent = 16;
-    static constexpr size_t maxBytesPerEvent = 1024 * 1024;
+    static constexpr size_t receiveChunk = 64 * 1024;
     // Unsent bytes, two of the largest frames, past which a peer that stopped reading is closed.
     static constexpr size_t maxSendBacklog = 2 * (size_t{maxFrameLength} + 4);
 
@@ -68,6 +71,7 @@ public:
     void disconnect();
 
     void OnSocketEvent(wxSocketEvent& event);
+    void OnFollowUp(wxTimerEvent& event);
 
     State getState() const { return state; }
 
@@ -76,8 +80,16 @@ public:
     std::wstring appId;
 
 private:
-    // One sendSync, on the waiting thread's stack.
+    // One sendSync's wait, shared with its entry so that a waiter woken early leaves the condition
+    // alive for the notice that woke it.
     struct SyncWaiter {
+        // Sets the flag, answered or cancelled; it is final once the entry is gone under the lock.
+        void settle(bool& flag)
+        {
+            std::lock_guard guard(mutex);
+            flag = true;
+        }
+
         std::mutex mutex;
         std::condition_variable condition;
         VqMessage* reply = nullptr;
@@ -87,10 +99,14 @@ private:
     // A request waiting for its answer: a callback or a waiter.
     struct WaitReply {
         Handler callback;
-        SyncWaiter* waiter = nullptr;
+        std::shared_ptr<SyncWaiter> waiter;
     };
 
     explicit VqMessenger(Handler defaultHandler);
+
+    // A receive step under the lock; the threads whose requests it answered are woken after it,
+    // so that their next request does not wait for the lock.
+    void receiveAndWake();
 
     // Under the lock.
     void writeFrame(const VqMessage& msg);
@@ -112,7 +128,11 @@ private:
     uint32_t nextId = 1;
     bool syncEnabled = true;
     VqFrameReader reader;
+    // Bytes read from the socket; those from rxPos on are not fed to the reader yet.
     std::vector<unsigned char> rxChunk;
+    size_t rxPos = 0;
+    size_t rxEnd = 0;
+    wxTimer followUp;
     Handler defaultHandler;
     // Whole frames, oldest first; the front one is being written.
     std::deque<std::vector<unsigned char>> txQueue;
@@ -120,4 +140,5 @@ private:
     size_t txBacklog = 0;
     bool flushPosted = false;
     std::unordered_map<uint32_t, WaitReply> waitReplies;
+    std::vector<std::shared_ptr<SyncWaiter>> answered;
 };

@@ -1,32 +1,31 @@
-// The messenger's reading side: bytes fed to the frame reader a bounded amount at a time, frames
-// matched to their requests, the policy request answered.
+// The messenger's reading side: bytes fed to the frame reader a bounded number of frames at a time,
+// frames matched to their requests, the policy request answered.
 #include "runner/vqmessenger.h"
 
-#include "omrellib/_assert.h"
 #include "omrellib/_debug.h"
-
-#include <algorithm>
 
 DBG_UNIT_REGISTER()
 
 void VqMessenger::receiveStep()
 {
-    int frames = 0;
-    size_t bytes = 0;
-    while (socket && state == stConnected && frames < maxFramesPerEvent && bytes < maxBytesPerEvent) {
-        // Never past the current step, so what is not dispatched now stays in the socket.
-        const size_t wanted = std::min(reader.wanted(), rxChunk.size());
-        socket->Read(rxChunk.data(), static_cast<wxUint32>(wanted));
-        if (socket->Error() && socket->LastError() != wxSOCKET_WOULDBLOCK) {
-            DBG_TRACE(L"VqMessenger - Error on socket Read: %d", static_cast<int>(socket->LastError()));
-            return;
+    bool read = false;
+    for (int frames = 0; socket && state == stConnected && frames < maxFramesPerEvent;) {
+        if (rxPos == rxEnd) {
+            // One read a step: what else is ready brings the next input event.
+            if (read)
+                return;
+            read = true;
+            socket->Read(rxChunk.data(), static_cast<wxUint32>(rxChunk.size()));
+            if (socket->Error() && socket->LastError() != wxSOCKET_WOULDBLOCK) {
+                DBG_TRACE(L"VqMessenger - Error on socket Read: %d", static_cast<int>(socket->LastError()));
+                return;
+            }
+            rxPos = 0;
+            rxEnd = socket->LastReadCount();
+            if (rxEnd == 0)
+                return;
         }
-        const size_t count = socket->LastReadCount();
-        if (count == 0)
-            return;
-        bytes += count;
-        const size_t taken = reader.feed(rxChunk.data(), count);
-        DBG_ASSERT(taken==count);
+        rxPos += reader.feed(rxChunk.data() + rxPos, rxEnd - rxPos);
         switch (reader.outcome()) {
         case VqFrameReader::roNeedMore:
             break;
@@ -47,6 +46,9 @@ void VqMessenger::receiveStep()
             return;
         }
     }
+    // Frames held back by the bound are already read: no input event would bring them.
+    if (socket && state == stConnected && rxPos < rxEnd)
+        followUp.StartOnce(0);
 }
 
 void VqMessenger::dispatchFrame()
@@ -67,9 +69,8 @@ void VqMessenger::dispatchFrame()
     if (entry.waiter) {
         // The reply first, then the flag the waiter reads it by.
         entry.waiter->reply->set(id, cmd, reader.payload(), reader.payloadSize());
-        std::lock_guard wake(entry.waiter->mutex);
-        entry.waiter->answered = true;
-        entry.waiter->condition.notify_one();
+        entry.waiter->settle(entry.waiter->answered);
+        answered.push_back(std::move(entry.waiter));
         return;
     }
     const VqMessage message(id, cmd, reader.payload(), reader.payloadSize());

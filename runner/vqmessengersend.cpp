@@ -5,6 +5,8 @@
 
 #include <wx/thread.h>
 
+#include <sys/socket.h>
+
 DBG_UNIT_REGISTER()
 
 void VqMessenger::send(VqMessage* msg, Handler callback)
@@ -62,6 +64,21 @@ void VqMessenger::sendStep()
 {
     while (socket && state == stConnected && !txQueue.empty()) {
         const std::vector<unsigned char>& frame = txQueue.front();
+        // The toolkit's Write re-arms the socket's output watch every time, and an output event
+        // follows each frame: a frame the socket takes whole goes past it. Only what is left over
+        // takes the toolkit's path, which asks for the output event that continues it.
+        if (txWritten == 0) {
+            const ssize_t sent = ::send(socket->GetSocket(), frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent == static_cast<ssize_t>(frame.size())) {
+                txBacklog -= frame.size();
+                txQueue.pop_front();
+                continue;
+            }
+            if (sent > 0) {
+                txWritten = static_cast<size_t>(sent);
+                txBacklog -= txWritten;
+            }
+        }
         socket->Write(frame.data() + txWritten, static_cast<wxUint32>(frame.size() - txWritten));
         const wxSocketError error = socket->LastError();
         if (error != wxSOCKET_NOERROR && error != wxSOCKET_WOULDBLOCK) {

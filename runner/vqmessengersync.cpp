@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 VqMessenger::SyncResult VqMessenger::sendSync(VqMessage* msg, VqMessage* reply, int timeoutMs)
 {
-    SyncWaiter waiter;
+    const auto waiter = std::make_shared<SyncWaiter>();
     uint32_t id = 0;
     {
         // One hold for the check and the registration: a disableSendSync comes before or after both.
@@ -16,27 +17,27 @@ VqMessenger::SyncResult VqMessenger::sendSync(VqMessage* msg, VqMessage* reply, 
             return ssCancelled;
         if (!msg || !reply)
             return ssFailed;
-        waiter.reply = reply;
+        waiter->reply = reply;
         id = msg->id = nextId;
         nextId += 2;
-        waitReplies[id] = WaitReply{nullptr, &waiter};
+        waitReplies[id] = WaitReply{nullptr, waiter};
         writeFrame(*msg);
     }
-    std::unique_lock wait(waiter.mutex);
-    const auto settled = [&waiter] { return waiter.answered || waiter.cancelled; };
-    if (!waiter.condition.wait_for(wait, std::chrono::milliseconds(std::max(timeoutMs, 0)), settled)) {
+    std::unique_lock wait(waiter->mutex);
+    const auto settled = [&waiter] { return waiter->answered || waiter->cancelled; };
+    if (!waiter->condition.wait_for(wait, std::chrono::milliseconds(std::max(timeoutMs, 0)), settled)) {
         // Out of time, unless the answer is being taken right now: once the entry is gone under the
         // lock, the flags are final.
         wait.unlock();
         {
             std::lock_guard guard(lock);
             const auto entry = waitReplies.find(id);
-            if (entry != waitReplies.end() && entry->second.waiter == &waiter)
+            if (entry != waitReplies.end() && entry->second.waiter == waiter)
                 waitReplies.erase(entry);
         }
         wait.lock();
     }
-    if (waiter.answered)
+    if (waiter->answered)
         return ssAnswered;
-    return waiter.cancelled ? ssCancelled : ssTimedOut;
+    return waiter->cancelled ? ssCancelled : ssTimedOut;
 }

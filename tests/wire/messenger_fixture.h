@@ -184,7 +184,12 @@ protected:
         peer = std::make_unique<Peer>(address.Service());
         wxSocketBase* accepted = nullptr;
         EXPECT_TRUE(pumpUntil([&] { return (accepted = server->Accept(false)) != nullptr; }));
-        messenger = VqMessenger::create([this](VqMessenger*, const VqMessage* m) { handled.push_back(describe(*m)); });
+        messenger = VqMessenger::create([this](VqMessenger*, const VqMessage* m) {
+            handled.push_back(describe(*m));
+            // Runs once the step that dispatched the first message is over.
+            if (handled.size() == 1)
+                afterFirstStep.CallAfter([this] { dispatchedInFirstStep = handled.size(); });
+        });
         messenger->onStateChange = [this](VqMessenger*, VqMessenger::State state) { states.push_back(state); };
         messenger->setSocket(accepted);
     }
@@ -220,6 +225,8 @@ protected:
     std::unique_ptr<Peer> peer;
     std::shared_ptr<VqMessenger> messenger;
     std::vector<std::string> handled;
+    wxEvtHandler afterFirstStep;
+    size_t dispatchedInFirstStep = 0;
     std::vector<VqMessenger::State> states;
     bool preambleSent = false;
 };

@@ -28,9 +28,8 @@ TEST_F(MessengerTest, FramesSplitAtEveryByteAreDispatchedOnceEach)
 TEST_F(MessengerTest, FramesOfOneSegmentAreDispatchedInOneEvent)
 {
     ASSERT_TRUE(agentSends(joined({frame(2, acConnect), frame(4, acRecordedAction)})));
-    // The first pass of the loop that dispatches anything dispatches both.
-    ASSERT_TRUE(pumpUntil([&] { return !handled.empty(); }));
-    EXPECT_EQ(handled.size(), 2u);
+    ASSERT_TRUE(pumpUntil([&] { return dispatchedInFirstStep > 0; }));
+    EXPECT_EQ(dispatchedInFirstStep, 2u);
 }
 
 TEST_F(MessengerTest, FramesHeldBackByTheBoundFollowWithoutFurtherInput)
@@ -39,9 +38,8 @@ TEST_F(MessengerTest, FramesHeldBackByTheBoundFollowWithoutFurtherInput)
     for (uint32_t id = 2; id <= 80; id += 2)
         frames.push_back(frame(id, acRecordedAction));
     ASSERT_TRUE(agentSends(joined(frames)));
-    ASSERT_TRUE(pumpUntil([&] { return !handled.empty(); }));
-    EXPECT_EQ(handled.size(), static_cast<size_t>(VqMessenger::maxFramesPerEvent));
     ASSERT_TRUE(pumpUntil([&] { return handled.size() == frames.size(); }));
+    EXPECT_EQ(dispatchedInFirstStep, static_cast<size_t>(VqMessenger::maxFramesPerEvent));
     EXPECT_EQ(handled.back(), "3 80 []");
 }
 
@@ -49,7 +47,7 @@ TEST_F(MessengerTest, AFloodDoesNotHoldBackATimer)
 {
     std::atomic<bool> stop{false};
     std::thread flood([&] {
-        const Bytes burst = joined(std::vector<Bytes>(64, frame(2, acRecordedAction)));
+        const Bytes burst = joined(std::vector<Bytes>(4096, frame(2, acRecordedAction)));
         agentSends({});
         while (!stop && peer->write(burst)) {
         }
@@ -57,8 +55,11 @@ TEST_F(MessengerTest, AFloodDoesNotHoldBackATimer)
     bool fired = false;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { fired = true; });
+    const auto start = std::chrono::steady_clock::now();
     timer.StartOnce(20);
-    const bool timely = pumpUntil([&] { return fired; }, std::chrono::seconds(10));
+    // One pass of the loop may outlast the wait: the time is read once the timer has fired.
+    const bool timely = pumpUntil([&] { return fired; }, std::chrono::seconds(10)) &&
+                        std::chrono::steady_clock::now() - start < std::chrono::seconds(10);
     const size_t dispatched = handled.size();
     stop = true;
     messenger->disconnect(); // unblocks the flood's write
@@ -197,6 +198,17 @@ TEST_F(MessengerTest, DestroyingAConnectedMessengerReportsStateZero)
     messenger.reset();
     const std::vector<VqMessenger::State> expected = {VqMessenger::stConnected, VqMessenger::stDisconnected};
     EXPECT_EQ(states, expected);
+    ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
+}
+
+TEST_F(MessengerTest, TheLastHolderOnAnotherThreadLeavesTheDeletionToTheMainThread)
+{
+    std::thread::id closedOn;
+    messenger->onStateChange = [&](VqMessenger*, VqMessenger::State) { closedOn = std::this_thread::get_id(); };
+    std::thread holder([held = std::move(messenger)]() mutable { held.reset(); });
+    holder.join();
+    ASSERT_TRUE(pumpUntil([&] { return closedOn != std::thread::id(); }));
+    EXPECT_EQ(closedOn, std::this_thread::get_id());
     ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
 }
 
