@@ -29,8 +29,8 @@
 // checks every length, count and reference before it allocates or indexes anything, and refuses a
 // malformed payload as a whole. References cost the peer a byte or two but may name big things: a
 // string value named again is the same String, and what else a reference can multiply (names
-// copied into property maps, walks over the properties of a locator's parts or of an array whose
-// length changes) is capped at maxAmfExpansion for one payload.
+// copied into property maps, walks over the properties of a locator's parts named again, or of an
+// array whose length is set again) is capped at maxAmfExpansion for one payload.
 
 #include "omrellib/_exception.h"
 #include "omrellib/_vector.h"
@@ -41,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Omrel::VQS {
@@ -152,5 +153,6 @@ private:
     const unsigned char* end = nullptr;
     int depth = 0;
     std::vector<Omrel::VQS::VqsValue> stringValues;
+    std::unordered_set<const Omrel::VQS::VqsComplexValueImp*> walkedParts;
     size_t expansion = 0;
 };

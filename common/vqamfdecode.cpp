@@ -30,9 +30,10 @@ const std::wstring locatorPartClassName = L"LocatorPart";
 constexpr size_t emptyString = SIZE_MAX;
 
 // What a reference may multiply, in the units of maxAmfExpansion: a character copied into a name,
-// a property visited by a walk over an object.
+// and a property visited by a walk over an object, which takes about as long as copying this many
+// bytes.
 constexpr size_t textCost = sizeof(wchar_t);
-constexpr size_t walkCost = 16;
+constexpr size_t walkCost = 64;
 
 // One level of array or object nesting while it is read.
 class NestingLevel {
@@ -264,12 +265,16 @@ VqsValue AmfCodec::decodeArray(const unsigned char*& cursor, bool wrapper)
         DBG_TRACE(L"%sAMF: (Wrapper class) objects.append(Array), size=%d", indent().c_str(),
                   static_cast<int>(objects.size()));
     }
+    bool lengthSet = false;
     while (peekByte(cursor) != 1) {
         const std::wstring key = decodeStr(cursor);
         const VqsValue value = _decode(cursor);
-        // A new length walks every property of the array.
-        if (key == VqsObjectImp::LENGTH_PROP_NAME)
-            charge(walkCost * static_cast<size_t>(propertyCount(array)));
+        // A new length walks every property of the array: once is paid for by the array's own bytes.
+        if (key == VqsObjectImp::LENGTH_PROP_NAME) {
+            if (lengthSet)
+                charge(walkCost * static_cast<size_t>(propertyCount(array)));
+            lengthSet = true;
+        }
         array.setProperty(nullptr, key, value);
     }
     ++cursor;
@@ -344,7 +349,9 @@ VqsValue AmfCodec::decodeObject(const unsigned char*& cursor, bool wrapper)
     const VqsValue parts = object.getProperty(nullptr, L"parts");
     if (parts.getClass() != &vqsArrayClass)
         throw AmfMalformed{L"a Locator without its parts array"};
-    charge(walkCost * static_cast<size_t>(propertyCount(parts)));
+    // Rebuilding walks the parts: again for every further Locator that names the same array.
+    if (!walkedParts.insert(parts.getImp()).second)
+        charge(walkCost * static_cast<size_t>(propertyCount(parts)));
     const VqsValue locator = VqsLocatorClass::constructorFuncImp();
     static_cast<VqsLocatorImp*>(locator.getImp())->setAllParts(parts);
     return locator;

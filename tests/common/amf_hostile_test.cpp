@@ -137,6 +137,24 @@ std::string u29(int value)
     return hex;
 }
 
+// An array of 1000 elements whose associative part then sets its length `times` times.
+Bytes arrayWithLengthSetAgain(int times)
+{
+    std::string hex = "09 01";
+    for (int i = 0; i < 1000; ++i)
+        hex += " " + std::string(i < 10 ? "03" : i < 100 ? "05" : "07") + text(std::to_string(i)) + " 01";
+    hex += " 0D" + text("length") + " 04 87 68";
+    for (int i = 1; i < times; ++i)
+        hex += u29(1000 << 1) + " 04 87 68"; // the name by reference, the length 1000 again
+    return bytes(hex + " 01");
+}
+
+TEST(AmfHostile, LengthsSetAgainAreBounded)
+{
+    EXPECT_TRUE(decoded(arrayWithLengthSetAgain(2)).ok);
+    EXPECT_FALSE(decoded(arrayWithLengthSetAgain(2000)).ok);
+}
+
 // One parts array of `parts` parts, named by `locators` Locator objects after it.
 Bytes locatorsSharingTheirParts(int parts, int locators)
 {

@@ -201,6 +201,28 @@ TEST_F(MessengerTest, DestroyingAConnectedMessengerReportsStateZero)
     ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
 }
 
+TEST_F(MessengerTest, AnExchangeIsTraced)
+{
+    const TraceLog log;
+    VqMessage request(acRunnerState, Omrel::VQS::VqsValue(3));
+    messenger->send(&request);
+    agentReceives(1);
+    ASSERT_TRUE(agentSends(frame(2, acConnect)));
+    ASSERT_TRUE(pumpUntil([&] { return !handled.empty(); }));
+    messenger->disableSendSync();
+    messenger->enableSendSync();
+    messenger->disconnect();
+    const std::vector<std::string> expected = {
+        "Send message Cmd:102 Id:1 sz:2",
+        "Received message Cmd:1 Id:2",
+        "Disabling and cancelling pending sendSync",
+        "Enabling sendSync",
+        "VqMessenger - clear() start",
+        "VqMessenger - clear() done",
+    };
+    EXPECT_EQ(log.lines(), expected);
+}
+
 TEST_F(MessengerTest, TheLastHolderOnAnotherThreadLeavesTheDeletionToTheMainThread)
 {
     std::thread::id closedOn;
