@@ -49,6 +49,11 @@ bool VqsParserImp::parseExpression(VqsValueRef& ref, ParseMode mode)
 bool VqsParserImp::parseAssignmentExpr(VqsValueRef& ref, ParseMode mode)
 {
     checkAnalysePos();
+    // Every nested expression (parentheses, literals, arguments, the operands of "=" and "?")
+    // comes back here.
+    const NestingLevel level = nestExpression();
+    if (!level.entered())
+        return false;
     if (!parseConditionalExpr(ref, mode))
         return false;
     if (cur() != '=')
@@ -260,6 +265,9 @@ bool VqsParserImp::parseUnaryExpr(VqsValueRef& ref, ParseMode mode)
         return parsePostfixExpr(ref, mode);
     }
     next();
+    const NestingLevel level = nestExpression();
+    if (!level.entered())
+        return false;
     VqsValueRef operand;
     if (!parseUnaryExpr(operand, mode)) {
         errorExprExpected();
