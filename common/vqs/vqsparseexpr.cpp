@@ -214,14 +214,8 @@ bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode, bool (*isO
             ref.setPlain(VqsValue());
             continue;
         }
-        try {
-            function(m_Observer, left, right, token);
-        } catch (const VqsException&) {
-            throw;
-        } catch (const Exceptions::ExceptionBase& e) {
-            giveErrorMsg(L"evaluation error, " + e.message);
+        if (!evaluate([&] { function(m_Observer, left, right, token); }))
             return false;
-        }
         ref.setPlain(left);
     }
     return true;

@@ -4,6 +4,7 @@
 // pass runs in pmExecute with m_AnalyseMode set and leaves out every side effect.
 
 #include "omrellib/_vector.h"
+#include "vqs/vqserrorbase.h"
 #include "vqs/vqslexer.h"
 #include "vqs/vqsparser.h"
 #include "vqs/vqsvalueref.h"
@@ -55,6 +56,22 @@ public:
     // One more level of expression or statement nesting; not entered at the limit, which is reported.
     NestingLevel nestExpression();
     NestingLevel nestStatement();
+    // Runs an operator or a method of a value. An exception of the foundation library that it lets
+    // out, such as a date that does not exist, is no script exception: it becomes the error
+    // "evaluation error, " and its message, and the result is false.
+    template <class Operation>
+    bool evaluate(Operation&& operation)
+    {
+        try {
+            operation();
+            return true;
+        } catch (const VqsException&) {
+            throw;
+        } catch (const Exceptions::ExceptionBase& e) {
+            giveErrorMsg(L"evaluation error, " + e.message);
+            return false;
+        }
+    }
 
     // Variables.
     bool getVarValue(const std::wstring& name, VqsValue& out) const;
