@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 namespace Omrel::VQS {
 
@@ -86,7 +87,7 @@ public:
     VqsValue externalCall(VqsParserBase* parser, const VqsValueVector& args);
     VqsValue setMaxValueNesting(VqsParserBase* parser, const VqsValue& maxNesting);
 
-    // A function whose work arrives with a later part of the system: a script Error that says so.
+    // A function whose work needs what this version lacks (VqsPendingPart): a script Error that says so.
     template <VqsPendingName name, VqsPendingPart part, class... Args>
     VqsValue pendingFunction(VqsParserBase* parser, Args...)
     {
@@ -110,6 +111,19 @@ public:
     static Containers::Map<std::wstring, VqsValue> globalVals;
     static std::mutex globalValsMutex;
 };
+
+// One row of the Global functions' table, which the Global class registers in its order.
+struct VqsGlobalFunction {
+    const wchar_t* name;
+    VqsImpFuncAddr function;
+    int argCount;
+    const wchar_t* description;
+    const wchar_t* signature; // empty: the generated call form
+    bool pending = false;     // its work needs what this version lacks
+};
+
+const std::vector<VqsGlobalFunction>& vqsGlobalFunctions();
+bool vqsGlobalFunctionPending(const std::wstring& name);
 
 // The tail of a verify or assert message: " passed: " or " failed: " and the checked expression's source text.
 std::wstring getAssertOrVerifyMsg(VqsParserBase* parser, bool passed, const VqsValue& failMessage);

@@ -224,7 +224,7 @@ TEST_F(GlobalFunctionsTest, ExecutionDelayPersistsAcrossScriptsUntilTheNextRun)
     EXPECT_EQ(texts(umtTrace), (std::vector<std::wstring>{L"0", L"200"}));
 }
 
-TEST_F(GlobalFunctionsTest, FunctionsOfLaterPartsEndInAClearError)
+TEST_F(GlobalFunctionsTest, FunctionsAwaitingTheLauncherEndInAClearError)
 {
     const struct {
         std::wstring call;
