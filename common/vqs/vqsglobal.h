@@ -54,6 +54,8 @@ public:
     VqsValue assert_(VqsParserBase* parser, const VqsValue& argument, const VqsValue& failMessage);
     VqsValue verifyEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected);
     VqsValue assertEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected);
+    // The script function; the object's own equality stays as Object has it.
+    using VqsObjectImp::isEqual;
     VqsValue isEqual(VqsParserBase* parser, const VqsValue& argument1, const VqsValue& argument2);
     VqsValue trace(VqsParserBase* parser, const VqsValueVector& args);
     VqsValue verifyOrAssertEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected,
