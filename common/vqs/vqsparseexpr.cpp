@@ -259,6 +259,7 @@ bool VqsParserImp::parseUnaryExpr(VqsValueRef& ref, ParseMode mode)
         return parsePostfixExpr(ref, mode);
     }
     next();
+    // A chain of prefix operators nests without passing through an assignment expression.
     const NestingLevel level = nestExpression();
     if (!level.entered())
         return false;
