@@ -130,8 +130,7 @@ void VqsProcessImp::launch(VqsParserBase* parser, const VqsValueVector& args)
     if (args.size() == 2 && args[1].toInt32() == redirectConsole)
         process->Redirect();
     if (wxThread::IsMain()) {
-        pid = launchProcess(command, process);
-        state = pid != 0 ? stRunning : stFailed;
+        recordStart(launchProcess(command, process));
         return;
     }
     std::optional<long> answer;
@@ -141,16 +140,20 @@ void VqsProcessImp::launch(VqsParserBase* parser, const VqsValueVector& args)
         state = stFailed;
         throw;
     }
-    std::lock_guard lock(cs);
-    if (!answer) {
+    if (answer)
+        recordStart(*answer);
+    else
         state = stFailed;
+}
+
+void VqsProcessImp::recordStart(long startedPid)
+{
+    std::lock_guard lock(cs);
+    // A set pid means the end notice came first, even inside the start call; its state stands.
+    if (pid != 0)
         return;
-    }
-    // A set pid means the end notice came before the answer was recorded; its state stands.
-    if (pid == 0) {
-        pid = *answer;
-        state = pid != 0 ? stRunning : stFailed;
-    }
+    pid = startedPid;
+    state = startedPid != 0 ? stRunning : stFailed;
 }
 
 void VqsProcessImp::attach(VqsParserBase* parser, long attachPid)

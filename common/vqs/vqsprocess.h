@@ -80,6 +80,8 @@ public:
 
 private:
     void launch(VqsParserBase* parser, const VqsValueVector& args);
+    // Records the pid a start gave (0: nothing started) unless the end notice was recorded first.
+    void recordStart(long startedPid);
     void attach(VqsParserBase* parser, long attachPid);
     VqsValue writeText(VqsParserBase* parser, const std::wstring& text);
 };

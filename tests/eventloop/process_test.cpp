@@ -1,3 +1,4 @@
+#include "child_ends_first.h"
 #include "event_loop_fixture.h"
 
 #include "support/temp_dir.h"
@@ -171,6 +172,34 @@ TEST_F(ProcessTest, KillRightAfterTheStartEndsTheProcess)
         const VqsValue process = start({L"sleep 300"});
         EXPECT_TRUE(call(process, L"kill").toBool());
         ASSERT_TRUE(terminates(process));
+    }
+}
+
+TEST_F(ProcessTest, AnEndNoticeDuringTheStartCallIsNotOverwritten)
+{
+    // Regression: on the main thread, a command that ended inside the toolkit's start call reported
+    // running for ever, without exit code, and its kill aimed at a reaped pid.
+    RequestHandler handler;
+    for (const bool onMain : {true, false}) {
+        ChildEndsFirst seam;
+        VqsValue process;
+        if (onMain) {
+            process = start({script("seven.sh", "exit 7")});
+        } else {
+            std::atomic<bool> finished = false;
+            std::thread script([&] {
+                TestParser scriptParser;
+                process = start({this->script("seven.sh", "exit 7")}, &scriptParser);
+                finished = true;
+            });
+            const bool answered = pumpUntil([&] { return finished.load(); }, 30s);
+            script.join();
+            ASSERT_TRUE(answered);
+        }
+        EXPECT_EQ(imp(process)->state, VqsProcessImp::stTerminated) << onMain;
+        EXPECT_NE(getVqsProcessPid(process), 0) << onMain;
+        EXPECT_EQ(call(process, L"getExitCode").toNumber(), 7) << onMain;
+        EXPECT_FALSE(call(process, L"kill").toBool()) << onMain;
     }
 }
 
