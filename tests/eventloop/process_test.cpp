@@ -23,22 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// An interpreter whose script can be stopped from another thread.
-class StoppableParser : public TestParser, public VqsStopCheck {
-public:
-    void checkExecFlag() override
-    {
-        ++checks;
-        if (stop) {
-            ++checksAfterStop;
-            throw VqsTerminateException(L"Terminated", position);
-        }
-    }
-    std::atomic<bool> stop{false};
-    std::atomic<int> checks{0};
-    std::atomic<int> checksAfterStop{0};
-};
-
 // Waits, without handling it, until a request has been posted to the main thread.
 bool requestPosted()
 {
