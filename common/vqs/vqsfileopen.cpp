@@ -29,7 +29,7 @@ std::FILE* openScriptFile(const wxString& name, const char* stdioMode, VqsFileKi
     else if (stdioMode[0] == 'a')
         flags |= O_CREAT | O_APPEND;
     // Non-blocking, so that a FIFO answers at once; truncation waits until the kind is known.
-    const int fd = ::open(name.fn_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::open(name.fn_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
     struct stat status;

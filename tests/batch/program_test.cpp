@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,6 +288,26 @@ TEST_F(Batch, ScriptsStartProcessesThroughTheConsole)
                      "verifyEqual(3, p.getExitCode(), \"exit code\");\n");
     ASSERT_EQ(run("-b -p p/t.vqp -r -rs '-G'"), 0) << out();
     EXPECT_TRUE(printed("c.vqs(3) Verification passed: 3 is equal to 3")) << out();
+}
+
+TEST_F(Batch, TimeLimitEndsARunWhoseScriptWillNotStop)
+{
+    // A device that waits for data, as a serial line does: a fresh pseudo-terminal's master has
+    // nothing to read until its other side writes, and its read is where no stop reaches a script.
+    const int master = open("/dev/ptmx", O_RDONLY | O_NOCTTY);
+    if (master < 0)
+        GTEST_SKIP() << "no pseudo-terminals here";
+    close(master);
+    write("p/sub/a.vqs", "var f = new FileStream();\nf.open('/dev/ptmx', FileMode.READ);\nf.readByte();\n");
+    // Regression: the stop waited for the script for ever; the program printed the time-out and hung.
+    EXPECT_EQ(run("-b -p p/t.vqp -r -t 1 -ox report.xml"), 8) << out();
+    EXPECT_TRUE(printed("Execution time out. Terminating...\nStopping script execution.\n"
+                        "The script did not stop in time; it is left to end on its own.\n\n"))
+        << out();
+    EXPECT_FALSE(printed("in b"));
+    const std::string report = readFile(dir / "report.xml");
+    EXPECT_NE(report.find("message=\"Execution time out. Terminating...\""), std::string::npos) << report;
+    EXPECT_NE(report.find("</Report>"), std::string::npos) << report; // completed and closed
 }
 
 // Takes the runner's full launch time-out (a minute): the program must not wait longer.
