@@ -214,6 +214,28 @@ TEST_F(Batch, NothingToRunEndsWithZero)
     EXPECT_EQ(out(), banner + "No scripts in the project to run.\n\n");
 }
 
+TEST_F(Batch, ScriptsThatCannotBeReadFailTheRun)
+{
+    // Regression: with no script readable, the run found nothing to run and ended with 0.
+    std::filesystem::remove(dir / "p" / "sub" / "a.vqs");
+    std::filesystem::remove(dir / "p" / "sub" / "b.vqs");
+    mkfifo((dir / "p" / "sub" / "b.vqs").c_str(), 0600);
+    std::filesystem::remove(dir / "p" / "c.vqs");
+    std::filesystem::create_directory(dir / "p" / "c.vqs");
+    EXPECT_EQ(run("-b -p p/t.vqp -r"), 5);
+    EXPECT_EQ(out(), banner + "Starting script sub/a.vqs\n"
+                              "Cannot find script file sub/a.vqs\n"
+                              "Starting script sub/b.vqs\n"
+                              "Cannot find script file sub/b.vqs\n"
+                              "Starting script c.vqs\n"
+                              "Cannot find script file c.vqs\n"
+                              "\n"
+                              "Project execution finished.\n"
+                              "0 script(s) succeeded\n"
+                              "3 script(s) failed\n"
+                              "\n");
+}
+
 TEST_F(Batch, RunFilterFileDisablesScripts)
 {
     // Only script lines count: the group line disables nothing.
