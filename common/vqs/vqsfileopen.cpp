@@ -20,7 +20,7 @@ bool accepts(VqsFileKinds accepted, mode_t mode)
 
 } // namespace
 
-std::FILE* openScriptFile(const wxString& name, const char* stdioMode, VqsFileKinds accepted)
+std::FILE* openWithoutWaiting(const wxString& name, const char* stdioMode, VqsFileKinds accepted)
 {
     const bool update = std::strchr(stdioMode, '+') != nullptr;
     int flags = update ? O_RDWR : stdioMode[0] == 'r' ? O_RDONLY : O_WRONLY;

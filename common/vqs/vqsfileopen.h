@@ -1,8 +1,8 @@
 #pragma once
-// Opening the files that scripts name without waiting on another process. Opening a FIFO waits
-// until its other end is opened too, and its reads and writes wait on that process, where no stop
-// request reaches the script; so the file is opened without waiting, its kind looked at, and a FIFO
-// or socket refused before the stream is used as usual.
+// Opening the files that scripts or the command line name without waiting on another process.
+// Opening a FIFO waits until its other end is opened too, and its reads and writes wait on that
+// process, where no stop request reaches them; so the file is opened without waiting, its kind
+// looked at, and a FIFO or socket refused before the stream is used as usual.
 
 #include <wx/string.h>
 
@@ -17,6 +17,6 @@ enum class VqsFileKinds {
 
 // The file as a stdio stream in the stdio mode "rb", "wb", "ab" or "w+b"; null when it cannot be
 // opened in that mode or is of a kind not accepted (then nothing was truncated either).
-std::FILE* openScriptFile(const wxString& name, const char* stdioMode, VqsFileKinds accepted);
+std::FILE* openWithoutWaiting(const wxString& name, const char* stdioMode, VqsFileKinds accepted);
 
 } // namespace Omrel::VQS

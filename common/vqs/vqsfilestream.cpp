@@ -103,7 +103,7 @@ VqsValue VqsFileStreamImp::open(VqsParserBase* parser, const VqsValue& fileName,
         throwVqsTypeError(L"Invalid file mode");
     closeFile(file);
     const wxString name(fileName.toString(parser));
-    std::FILE* stream = openScriptFile(name, entry->stdioMode, VqsFileKinds::noPipes);
+    std::FILE* stream = openWithoutWaiting(name, entry->stdioMode, VqsFileKinds::noPipes);
     if (!stream) {
         wxLogSysError(wxS("can't open file '%s'"), name);
         throwVqsError(L"Could not open specified file");

@@ -49,7 +49,7 @@ VqsValue VqsGlobalImp::fileGetContents(VqsParserBase* parser, const VqsValue& fi
         return VqsValue(L"");
     // Only a regular file has a whole to read: a device or a FIFO may never end.
     std::unique_ptr<std::FILE, FileCloser> in(
-        openScriptFile(resolveFileName(fileName.toString(parser)), "rb", VqsFileKinds::regularOnly));
+        openWithoutWaiting(resolveFileName(fileName.toString(parser)), "rb", VqsFileKinds::regularOnly));
     if (!in)
         return VqsValue(false);
     std::string bytes;
@@ -78,7 +78,7 @@ VqsValue VqsGlobalImp::filePutContents(VqsParserBase* parser, const VqsValue& fi
 {
     if (parser->isAnalyseMode())
         return VqsValue(false);
-    std::FILE* out = openScriptFile(resolveFileName(fileName.toString(parser)), "wb", VqsFileKinds::noPipes);
+    std::FILE* out = openWithoutWaiting(resolveFileName(fileName.toString(parser)), "wb", VqsFileKinds::noPipes);
     if (!out)
         return VqsValue(false);
     const std::string bytes = upToZeroByte(toUtf8(contents.isEmpty() ? std::wstring() : contents.toString(parser)));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -253,13 +254,20 @@ TEST_F(Batch, RunFilterFileDisablesScripts)
 
 TEST_F(Batch, UnreadableRunFilterStopsTheRun)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "every file is readable for root";
-    write("filter.vqd", "[ProjectView/DisabledScripts]\n1=//G//sub/a.vqs\n");
-    chmod((dir / "filter.vqd").c_str(), 0);
-    EXPECT_EQ(run("-b -p p/t.vqp -r -rf filter.vqd"), 4);
-    EXPECT_TRUE(printed("Can't read run filter file 'filter.vqd'"));
-    EXPECT_FALSE(printed("Starting script"));
+    // A folder and a FIFO refuse root too; a FIFO's open would wait for a writer that never comes.
+    std::filesystem::create_directory(dir / "folder.vqd");
+    mkfifo((dir / "fifo.vqd").c_str(), 0600);
+    std::vector<std::string> filters = {"folder.vqd", "fifo.vqd"};
+    if (geteuid() != 0) {
+        write("unreadable.vqd", "[ProjectView/DisabledScripts]\n1=//G//sub/a.vqs\n");
+        chmod((dir / "unreadable.vqd").c_str(), 0);
+        filters.push_back("unreadable.vqd");
+    }
+    for (const std::string& filter : filters) {
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rf " + filter), 4) << filter;
+        EXPECT_TRUE(printed("Can't read run filter file '" + filter + "'")) << filter << "\n" << out();
+        EXPECT_FALSE(printed("Starting script")) << filter;
+    }
 }
 
 TEST_F(Batch, XmlReportConvertsToHtml)
