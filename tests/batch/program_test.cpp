@@ -1,6 +1,7 @@
 // The Vanquil program run as a real subprocess in batch mode, with no display and a home of its
 // own: exit codes, the text output, the XML report and the selection of scripts.
 #include "support/temp_dir.h"
+#include "vqversion.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ const char* const projectText = R"(<?xml version="1.0" encoding="utf-8"?>
 </Project>
 )";
 
-const std::string banner = "\nVanquil Version 3.7.0 Build 3582.\n\n";
+const std::string banner = "\nVanquil Version " + std::to_string(VQ_VERSION_MAJOR) + "." +
+                           std::to_string(VQ_VERSION_MINOR) + ".0 Build " + std::to_string(VQ_BUILD_NUMBER) + ".\n\n";
 
 class Batch : public testing::Test {
 protected:
