@@ -40,12 +40,6 @@ inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milli
     return true;
 }
 
-// Runs the event loop for a while whatever happens.
-inline void pumpFor(std::chrono::milliseconds time)
-{
-    pumpUntil([] { return false; }, time);
-}
-
 // Waits, handling no events, until another thread makes the condition hold or the time is out; whether it holds.
 inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
