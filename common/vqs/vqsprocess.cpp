@@ -6,6 +6,7 @@
 #include "vqs/vqsprocesslaunch.h"
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqssignals.h"
+#include "vqs/vqsstopcheck.h"
 
 #include <wx/stream.h>
 #include <wx/thread.h>
@@ -259,7 +260,7 @@ VqsValue VqsProcessImp::read(VqsParserBase* parser)
     if (analysing(parser))
         return false;
     std::lock_guard lock(cs);
-    return readFromStream(process && process->IsRedirected() ? process->GetInputStream() : nullptr);
+    return readFromStream(process && process->IsRedirected() ? process->GetInputStream() : nullptr, parser);
 }
 
 VqsValue VqsProcessImp::readError(VqsParserBase* parser)
@@ -267,10 +268,10 @@ VqsValue VqsProcessImp::readError(VqsParserBase* parser)
     if (analysing(parser))
         return false;
     std::lock_guard lock(cs);
-    return readFromStream(process && process->IsRedirected() ? process->GetErrorStream() : nullptr);
+    return readFromStream(process && process->IsRedirected() ? process->GetErrorStream() : nullptr, parser);
 }
 
-VqsValue VqsProcessImp::readFromStream(wxInputStream* stream)
+VqsValue VqsProcessImp::readFromStream(wxInputStream* stream, VqsParserBase* parser)
 {
     if (!stream)
         return false;
@@ -278,7 +279,10 @@ VqsValue VqsProcessImp::readFromStream(wxInputStream* stream)
         return state == stRunning ? VqsValue(L"") : VqsValue(false);
     std::wstring text;
     char buffer[4097];
-    while (stream->CanRead()) {
+    for (bool first = true; stream->CanRead(); first = false) {
+        // A process that writes without pause keeps this loop going: a stop must still end it.
+        if (!first)
+            checkStop(parser);
         const size_t got = stream->Read(buffer, 4096).LastRead();
         if (got == 0)
             break;

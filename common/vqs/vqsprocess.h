@@ -66,7 +66,8 @@ public:
     // runner calls it when a run finishes.
     static void cleanup();
 
-    VqsValue readFromStream(wxInputStream* stream);
+    // What the stream holds now; between chunks the parser's script may be stopped.
+    VqsValue readFromStream(wxInputStream* stream, VqsParserBase* parser);
     int setTerminated(int pid, int status);
 
     static Debug::RecursiveCriticalSection cs;

@@ -375,6 +375,17 @@ TEST_F(ProcessTest, ConstructorErrors)
               L"Error: Internal Error. Object not new created.");
 }
 
+TEST_F(ProcessTest, ReadingAProcessThatKeepsWritingGivesWayToAStop)
+{
+    // Regression: a read went on as long as output kept coming, whatever the stop said.
+    const VqsValue process = start({L"head -c 2000000 /dev/zero", 1});
+    ASSERT_TRUE(waitUntil([&] { return imp(process)->process->GetInputStream()->CanRead(); }));
+    StoppableParser stopped;
+    stopped.stop = true;
+    EXPECT_THROW(process.callMethod(&stopped, L"read", {}), VqsTerminateException);
+    EXPECT_EQ(stopped.checksAfterStop, 1);
+}
+
 TEST_F(ProcessTest, AnUnredirectedProcessHasNoStreams)
 {
     const VqsValue process = start({L"sleep 300"});
