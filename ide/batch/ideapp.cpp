@@ -15,6 +15,7 @@
 
 #include <wx/filename.h>
 
+#include <chrono>
 #include <cstdio>
 
 DBG_UNIT_REGISTER()
@@ -138,12 +139,29 @@ int IDEApp::doRun()
     return loopResult != 0 ? ecLoopFailed : ecOk;
 }
 
+namespace {
+
+bool leftScriptThreadRunning = false;
+
+} // namespace
+
+bool scriptThreadLeftRunning()
+{
+    return leftScriptThreadRunning;
+}
+
 int IDEApp::OnExit()
 {
     DBG_TRACE(L"Exiting application");
     Omrel::VQS::vqsEnv.clear();
-    delete runner;
-    runner = nullptr;
+    if (runner && !runner->scriptThread.waitFor(std::chrono::milliseconds(0))) {
+        // A script that would not stop still uses the runner: it stays, and the program ends around it.
+        DBG_TRACE(L"Script thread still running at exit");
+        leftScriptThreadRunning = true;
+    } else {
+        delete runner;
+        runner = nullptr;
+    }
     const int result = wxAppConsole::OnExit();
     DBG_TRACE(L"ExitCode = %d", result);
     return result;

@@ -48,3 +48,7 @@ private:
 };
 
 wxDECLARE_APP(IDEApp);
+
+// Whether the program ended its main loop while a script that would not stop still ran: then the
+// runner and everything static that the script's thread may use must stay until the process is gone.
+bool scriptThreadLeftRunning();
