@@ -96,7 +96,8 @@ void XmlRptCounts::add(const XmlRptCounts& other, bool withScripts)
 wxString formatDuration(const GDateTime& start, const GDateTime& end)
 {
     const GTimeDuration d = end - start;
-    return wxString::Format(L"%d sec", d.dayCount * 86400 + d.msOfDay / 1000);
+    // Spans of more than 68 years do not fit an int of seconds.
+    return wxString::Format(L"%lld sec", static_cast<long long>(d.dayCount) * 86400 + d.msOfDay / 1000);
 }
 
 wxString formatErrorCount(int count)

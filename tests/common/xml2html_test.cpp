@@ -147,6 +147,26 @@ TEST_F(Xml2Html, MessagePositions)
     EXPECT_TRUE(contains(page, "<td>Line 4</td>\n<td>Info</td>\n<td>startup line</td>"));
 }
 
+// Regression: the seconds were computed in an int, which spans of more than 68 years overflow.
+TEST_F(Xml2Html, DurationsOfMoreThan68YearsDoNotOverflow)
+{
+    using Omrel::DateTime::GDateTime;
+    struct Case {
+        GDateTime start, end;
+        wxString text;
+    } cases[] = {
+        {GDateTime(2009, 6, 1, 10, 0, 0, 0), GDateTime(2009, 6, 1, 10, 0, 2, 900), L"2 sec"},
+        {GDateTime(1900, 1, 1, 0, 0, 0, 0), GDateTime(2000, 1, 1, 0, 0, 0, 0), L"3155673600 sec"},
+        {GDateTime(), GDateTime(9999, 12, 31, 23, 59, 59, 999), L"315537897599 sec"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatDuration(c.start, c.end), c.text);
+    const std::string page = convert("<Report Project=\"p.vqp\"><Scripts><Script File=\"a.vqs\" "
+                                     "Time=\"1900-01-01 00:00:00\"><Message Time=\"2000-01-01 00:00:00\" "
+                                     "Type=\"Info\" Message=\"later\"/></Script></Scripts></Report>");
+    EXPECT_TRUE(contains(page, "<td align=\"right\">3155673600 sec</td>")) << page;
+}
+
 TEST_F(Xml2Html, MillisecondsAreNotReadAndDurationsTruncate)
 {
     const std::string page = convert(report(script("a.vqs", message("Trace", "t", "10:00:02.999"), "10:00:00.000")));
