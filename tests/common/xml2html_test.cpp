@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/mstream.h>
+#include <wx/stream.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +14,22 @@
 namespace {
 
 const std::filesystem::path reportData = std::filesystem::path(VANQUIL_TEST_DATA) / "report";
+
+// Collects a page in a string, which grows geometrically however large the page.
+class StringOutputStream : public wxOutputStream {
+public:
+    explicit StringOutputStream(std::string& text) : text(text) {}
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        text.append(static_cast<const char*>(buffer), size);
+        return size;
+    }
+
+private:
+    std::string& text;
+};
 
 class Xml2Html : public testing::Test {
 protected:
@@ -28,15 +44,14 @@ protected:
     std::string convert(const std::string& report)
     {
         const auto in = write("in.xml", report);
-        wxMemoryOutputStream out;
+        std::string page;
+        StringOutputStream out(page);
         VqXml2Html converter;
         try {
             converter.process(in.wstring(), &out);
         } catch (const Omrel::Exceptions::ExceptionBase& e) {
             return "error: " + std::string(e.message.begin(), e.message.end());
         }
-        std::string page(out.GetLength(), '\0');
-        out.CopyTo(page.data(), page.size());
         return page;
     }
 
@@ -75,6 +90,19 @@ protected:
 std::string maskFooterTime(const std::string& page)
 {
     return std::regex_replace(page, std::regex("on \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\."), "on @TIME@.");
+}
+
+// A report whose one script, with one error a second after its start, stands depth groups deep.
+std::string deepReport(int depth)
+{
+    std::string text = "<Report Project=\"p.vqp\"><Scripts>";
+    for (int i = 0; i < depth; ++i)
+        text += "<Group Label=\"g\">";
+    text += "<Script File=\"a.vqs\" Time=\"2009-06-01 10:00:00\">"
+            "<Message Time=\"2009-06-01 10:00:01\" Type=\"Error\" Message=\"deep\"/></Script>";
+    for (int i = 0; i < depth; ++i)
+        text += "</Group>";
+    return text + "</Scripts></Report>";
 }
 
 } // namespace
@@ -121,9 +149,11 @@ TEST_F(Xml2Html, Verdicts)
 
 TEST_F(Xml2Html, UnexpectedChildrenAreSkippedAndScriptsSectionsFollowEachOther)
 {
+    // Messages and scripts inside elements that are not read are not read either.
     const std::string text = "<?xml version=\"1.0\"?><Report Project=\"/p/x.vqp\"><Scripts><!-- note --><Other/>" +
-                             script("one.vqs", "") + "</Scripts><Results/><Scripts>" + script("two.vqs", "") +
-                             "</Scripts></Report>";
+                             script("one.vqs", "<Other>" + message("Error", "hidden", "10:00:01") + "</Other>") +
+                             "</Scripts><Results><Group Label=\"r\">" + script("three.vqs", "") +
+                             "</Group></Results><Scripts>" + script("two.vqs", "") + "</Scripts></Report>";
     const std::string page = convert(text);
     const size_t one = page.find(">one.vqs</a>");
     const size_t two = page.find(">two.vqs</a>");
@@ -131,6 +161,8 @@ TEST_F(Xml2Html, UnexpectedChildrenAreSkippedAndScriptsSectionsFollowEachOther)
     ASSERT_NE(two, std::string::npos);
     EXPECT_LT(one, two);
     EXPECT_TRUE(contains(page, "<strong>Total Scripts:</strong> 2 "));
+    EXPECT_TRUE(contains(page, "ALL OK"));
+    EXPECT_FALSE(contains(page, "three.vqs"));
 }
 
 TEST_F(Xml2Html, MessagePositions)
@@ -165,6 +197,35 @@ TEST_F(Xml2Html, DurationsOfMoreThan68YearsDoNotOverflow)
                                      "Time=\"1900-01-01 00:00:00\"><Message Time=\"2000-01-01 00:00:00\" "
                                      "Type=\"Info\" Message=\"later\"/></Script></Scripts></Report>");
     EXPECT_TRUE(contains(page, "<td align=\"right\">3155673600 sec</td>")) << page;
+}
+
+// Regression: groups were read and written by recursion, one level per group, and a group's
+// times were asked of all its descendants for every row, so a deep report took quadratic time
+// and overflowed the stack.
+TEST_F(Xml2Html, GroupsNestedAHundredThousandDeepConvert)
+{
+    const int depth = 100000;
+    const std::string page = convert(deepReport(depth));
+    ASSERT_EQ(page.rfind("error: ", 0), std::string::npos) << page.substr(0, 200);
+    EXPECT_TRUE(page.ends_with("</html>"));
+    EXPECT_TRUE(contains(page, "<strong>Total Scripts:</strong> 1 <strong>Passed:</strong> <span "
+                               "class=\"stylePass\">0</span> <strong>Failed:</strong> <span class=\"styleError\">1</span>"));
+    // The outermost group takes its failure and its time from the script at the bottom.
+    EXPECT_TRUE(contains(page, "<a href=\"#0\">g</a></div></td>\n    <td align=\"center\"><span "
+                               "class=\"STAT_FAIL\">Fail</span></td>\n    <td align=\"right\">0</td>\n    <td "
+                               "align=\"right\">0</td>\n    <td align=\"right\"><span class=\"styleError\">1</span></td>\n"
+                               "    <td align=\"right\">1 sec</td>"));
+    EXPECT_TRUE(contains(page, "<div style=\"padding-left:2000000px\"><a href=\"#100000\">a.vqs</a>"));
+}
+
+// Regression: a document tree that the parser had built was freed by recursion, also when the
+// file then proved broken, so a deep enough broken report overflowed the stack.
+TEST_F(Xml2Html, BrokenReportNestedAMillionDeepIsRefusedAsUnreadable)
+{
+    std::string text = "<Report Project=\"p.vqp\"><Scripts>";
+    for (int i = 0; i < 1000000; ++i)
+        text += "<g>";
+    EXPECT_EQ(convert(text).rfind("error: Cannot open input file ", 0), 0u);
 }
 
 TEST_F(Xml2Html, MillisecondsAreNotReadAndDurationsTruncate)
@@ -216,6 +277,10 @@ TEST_F(Xml2Html, ReaderErrors)
          "error: Invalid message type info"},
         {"<Report Project=\"p\"><Startup><Message Type=\"Info\" Message=\"x\" Time=\"yesterday\"/></Startup></Report>",
          "error: "},
+        // A broken file is the fault to tell, whatever its content got wrong before the break.
+        {"<Report Project=\"p\"><Scripts><Group/></Scripts>", "error: Cannot open input file "},
+        {"<Other><Report Project=\"p\"/>", "error: Cannot open input file "},
+        {"", "error: Cannot open input file "},
     };
     for (const Case& c : cases) {
         const std::string result = convert(c.report);

@@ -91,6 +91,17 @@ TEST_F(Tool, ConversionFailuresPrintTheirMessage)
     EXPECT_EQ(std::filesystem::file_size(dir / "page.html"), 0u);
 }
 
+TEST_F(Tool, BrokenReportNestedAMillionDeepIsRefused)
+{
+    std::ofstream deep(dir / "deep.xml");
+    deep << "<Report Project=\"p.vqp\"><Scripts>";
+    for (int i = 0; i < 1000000; ++i)
+        deep << "<g>";
+    deep.close();
+    EXPECT_EQ(run("-i deep.xml -o page.html"), 254);
+    EXPECT_EQ(out(), "Cannot open input file deep.xml\n");
+}
+
 TEST_F(Tool, RefusesToWriteOverItsInput)
 {
     const std::string before = readFile(dir / "report.xml");
