@@ -2,6 +2,7 @@
 
 #include "omrellib/_exception.h"
 #include "omrellib/_utf8.h"
+#include "vqsafewrite.h"
 #include "vqtreewalk.h"
 #include "vqxmlutil.h"
 #include "vqversion.h"
@@ -9,7 +10,6 @@
 
 #include <boost/format.hpp>
 #include <wx/log.h>
-#include <wx/wfstream.h>
 
 #include <algorithm>
 
@@ -300,6 +300,28 @@ void XmlReport::writeHtml(wxOutputStream* out) const
 
 // ---- the converter
 
+namespace {
+
+// The page's file as a stream: what it takes goes to the replacing file.
+class PageFileStream : public wxOutputStream {
+public:
+    explicit PageFileStream(VqReplacingFile& file) : file(file) {}
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        if (file.write(static_cast<const char*>(buffer), size))
+            return size;
+        m_lasterror = wxSTREAM_WRITE_ERROR;
+        return 0;
+    }
+
+private:
+    VqReplacingFile& file;
+};
+
+} // namespace
+
 void VqXml2Html::process(const std::wstring& xmlFile, wxOutputStream* out)
 {
     report = std::make_unique<XmlReport>();
@@ -310,10 +332,12 @@ void VqXml2Html::process(const std::wstring& xmlFile, wxOutputStream* out)
 void VqXml2Html::process(const std::wstring& xmlFile, const std::wstring& htmlFile)
 {
     checkDistinctFiles(xmlFile, htmlFile);
-    wxLogNull quiet;
-    wxFileOutputStream out(htmlFile);
-    if (!out.IsOk())
+    VqReplacingFile page;
+    if (!page.open(Omrel::toUtf8(htmlFile)))
         throw ExceptionBase(L"Cannot open output file " + htmlFile);
+    PageFileStream out(page);
     process(xmlFile, &out);
-    out.Close();
+    if (!page.commit())
+        throw ExceptionBase(L"Cannot write output file " + htmlFile + L": " +
+                            wxSysErrorMsgStr(page.error()).ToStdWstring());
 }

@@ -131,7 +131,8 @@ public:
 class VqXml2Html {
 public:
     void process(const std::wstring& xmlFile, wxOutputStream* out);
-    // Refuses an output that is the input file itself, which would be emptied before it is read.
+    // The page replaces the file only once it is complete: a failure leaves the old file, or none.
+    // Refuses an output that is the input file itself.
     void process(const std::wstring& xmlFile, const std::wstring& htmlFile);
 
     std::unique_ptr<XmlReport> report;

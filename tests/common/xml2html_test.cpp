@@ -105,6 +105,14 @@ std::string deepReport(int depth)
     return text + "</Scripts></Report>";
 }
 
+int entries(const std::filesystem::path& folder)
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
 } // namespace
 
 TEST_F(Xml2Html, GoldenReportGivesTheGoldenPage)
@@ -289,18 +297,29 @@ TEST_F(Xml2Html, ReaderErrors)
     }
 }
 
-TEST_F(Xml2Html, MissingInputLeavesAnEmptyOutputFile)
+// Regression: the page was emptied before the report was read, so a failed conversion lost it.
+TEST_F(Xml2Html, FailedConversionLeavesTheOldPageOrNone)
 {
-    VqXml2Html converter;
+    write("broken.xml", "<Report Project=\"p\"><Scripts>");
+    write("bad.xml", "<Report Project=\"p\"><Startup><Message/></Startup></Report>");
     const auto out = dir / "out.html";
+    VqXml2Html converter;
     try {
         converter.process((dir / "none.xml").wstring(), out.wstring());
         FAIL();
     } catch (const Omrel::Exceptions::ExceptionBase& e) {
         EXPECT_EQ(e.message, L"Cannot open input file " + (dir / "none.xml").wstring());
     }
-    ASSERT_TRUE(std::filesystem::exists(out));
-    EXPECT_EQ(std::filesystem::file_size(out), 0u);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    write("out.html", "old page");
+    for (const char* input : {"none.xml", "broken.xml", "bad.xml"}) {
+        EXPECT_THROW(converter.process((dir / input).wstring(), out.wstring()), Omrel::Exceptions::ExceptionBase);
+        EXPECT_EQ(readFile(out), "old page") << input;
+    }
+    EXPECT_EQ(entries(dir), 3);
+    converter.process((reportData / "golden_report.xml").wstring(), out.wstring());
+    EXPECT_EQ(maskFooterTime(readFile(out)), readFile(reportData / "golden_page.html"));
+    EXPECT_EQ(entries(dir), 3);
 }
 
 TEST_F(Xml2Html, OutputThatIsTheInputIsRefusedAndTheReportKept)
