@@ -200,10 +200,12 @@ bool VqLogResults::writeXML(wxFile& file, VqProject* project) const
                                               root->finished ? durationSeconds(root->start, root->end) : 0.0,
                                               root->errors),
                              2);
+        const auto children = [](const VqLogResultsNode& node) {
+            return node.kind == VqLogResultsNode::group ? &node.children : nullptr;
+        };
         // The root's children stand at level 2, each generation one deeper.
         walkTree(
-            root->children,
-            [](const VqLogResultsNode& node) { return node.kind == VqLogResultsNode::group ? &node.children : nullptr; },
+            root->children, children,
             [&](const VqLogResultsNode& node, int depth) {
                 ok = ok && writeXMLSection(file, resultsLine(node, project), depth + 2);
             },

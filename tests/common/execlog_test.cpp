@@ -308,7 +308,8 @@ TEST_F(ExecLog, DeepGroupsAreWrittenWithoutRecursion)
     EXPECT_EQ(count(report, "<Group name=\"g\" time=\"2.000\" errors=\"1\">"), size_t(depth));
     EXPECT_EQ(count(report, "</Group>"), size_t(2 * depth));
     const std::string deepest = "\r\n" + std::string((depth + 2) * 2, ' ') +
-                                "<Script name=\"scripts/deep.vqs\" time=\"2.000\" errors=\"1\" message=\"at the bottom\"/>";
+                                "<Script name=\"scripts/deep.vqs\" time=\"2.000\" errors=\"1\" "
+                                "message=\"at the bottom\"/>";
     EXPECT_NE(report.find(deepest), std::string::npos);
     EXPECT_TRUE(report.ends_with("  </Results>\r\n</Report>\r\n"));
 }

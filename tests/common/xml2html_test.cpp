@@ -216,12 +216,14 @@ TEST_F(Xml2Html, GroupsNestedAHundredThousandDeepConvert)
     const std::string page = convert(deepReport(depth));
     ASSERT_EQ(page.rfind("error: ", 0), std::string::npos) << page.substr(0, 200);
     EXPECT_TRUE(page.ends_with("</html>"));
-    EXPECT_TRUE(contains(page, "<strong>Total Scripts:</strong> 1 <strong>Passed:</strong> <span "
-                               "class=\"stylePass\">0</span> <strong>Failed:</strong> <span class=\"styleError\">1</span>"));
+    EXPECT_TRUE(contains(page, "<strong>Total Scripts:</strong> 1 <strong>Passed:</strong> <span class=\"stylePass\">0"
+                               "</span> <strong>Failed:</strong> <span class=\"styleError\">1</span>"));
     // The outermost group takes its failure and its time from the script at the bottom.
-    EXPECT_TRUE(contains(page, "<a href=\"#0\">g</a></div></td>\n    <td align=\"center\"><span "
-                               "class=\"STAT_FAIL\">Fail</span></td>\n    <td align=\"right\">0</td>\n    <td "
-                               "align=\"right\">0</td>\n    <td align=\"right\"><span class=\"styleError\">1</span></td>\n"
+    EXPECT_TRUE(contains(page, "<a href=\"#0\">g</a></div></td>\n"
+                               "    <td align=\"center\"><span class=\"STAT_FAIL\">Fail</span></td>\n"
+                               "    <td align=\"right\">0</td>\n"
+                               "    <td align=\"right\">0</td>\n"
+                               "    <td align=\"right\"><span class=\"styleError\">1</span></td>\n"
                                "    <td align=\"right\">1 sec</td>"));
     EXPECT_TRUE(contains(page, "<div style=\"padding-left:2000000px\"><a href=\"#100000\">a.vqs</a>"));
 }
