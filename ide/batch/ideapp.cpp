@@ -132,6 +132,9 @@ int IDEApp::doRun()
 {
     DBG_TRACE(L"IDEApp::doRun() - start");
     const int loopResult = wxAppConsole::OnRun();
+    // The report is the run's durable record: losing it outranks how the scripts fared.
+    if (reportLost)
+        return ecOutputFile;
     const int runResult = runExitCode();
     if (runResult != ecOk)
         return runResult;
@@ -231,7 +234,7 @@ bool IDEApp::prepareConsoleOutput()
 
 void IDEApp::runConsole()
 {
-    new VqConsole(batchOutput && batchOutput->IsOpened() ? batchOutput.get() : nullptr);
+    new VqConsole(batchOutput && batchOutput->IsOpened() ? batchOutput.get() : nullptr, reportLost);
     wxString project;
     if (!parser->Found(wxS("p"), &project) || project.empty()) {
         exitCode = ecNothingToDo;

@@ -42,6 +42,7 @@ private:
     std::unique_ptr<wxCmdLineParser> parser;
     bool batchMode = false;
     int exitCode = 0;
+    bool reportLost = false;
     VqCmdLineDefines definitions;
     VqEnableDisableEntries runScripts;
     std::unique_ptr<wxFile> batchOutput;

@@ -58,14 +58,16 @@ protected:
 
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
-    // Runs the program, with extra environment assignments when given; the exit status.
-    int run(const std::string& args, const std::string& environment = "")
+    // Runs the program, with extra environment assignments and a command to start it through when
+    // given; the exit status. Under a file-size limit, writes past it fail instead of ending the program.
+    int run(const std::string& args, const std::string& environment = "", const std::string& launcher = "")
     {
-        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY " + environment +
+        const std::string command = "cd " + quote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY " + environment +
                                     " HOME=" + quote(dir.string()) +
                                     " XDG_STATE_HOME=" + quote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
-                                    quote((dir / "config").string()) + " timeout 120 " + VANQUIL_PATH + " " + args +
-                                    " >" + quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
+                                    quote((dir / "config").string()) + " timeout 120 " + launcher + " " + VANQUIL_PATH +
+                                    " " + args + " >" + quote((dir / "stdout").string()) + " 2>" +
+                                    quote((dir / "stderr").string());
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -140,6 +142,24 @@ TEST_F(Batch, OutputFilesThatCannotBeCreated)
     EXPECT_EQ(run("-b -p p/t.vqp -r -ox nodir/report.xml"), 3);
     EXPECT_TRUE(printed("Can't create XML report file 'nodir/report.xml'"));
     EXPECT_FALSE(printed("Starting script"));
+}
+
+// Regression: the report writer dropped the results of its writes, so a report cut short by a
+// full disk ended a run with 0.
+TEST_F(Batch, ReportThatCannotBeWrittenFailsTheRun)
+{
+    EXPECT_EQ(run("-b -p p/t.vqp -r -ox /dev/full"), 3);
+    EXPECT_TRUE(printed("Can't write XML report file '/dev/full': No space left on device\n")) << out();
+    EXPECT_FALSE(printed("Starting script"));
+
+    // A report that stops fitting in the middle of the run: the run goes on, its end tells.
+    write("p/sub/a.vqs", "for (var i = 0; i < 60; i++)\n    trace(\"line \" + i);\n");
+    EXPECT_EQ(run("-b -p p/t.vqp -r -ox report.xml", "", "prlimit --fsize=4096"), 3) << err();
+    EXPECT_TRUE(printed("c.vqs(1) in c\n")) << out();
+    EXPECT_TRUE(printed("0 script(s) failed\nCan't write XML report file 'report.xml': File too large\n")) << out();
+    const std::string report = readFile(dir / "report.xml");
+    EXPECT_LE(report.size(), 4096u);
+    EXPECT_EQ(report.find("</Report>"), std::string::npos);
 }
 
 TEST_F(Batch, PassingProjectPrintsEveryLine)
