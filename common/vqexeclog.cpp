@@ -2,11 +2,13 @@
 
 #include "omrellib/_utf8.h"
 #include "vqproject.h"
+#include "vqtreewalk.h"
 #include "vqusrmsg.h"
 #include "vqxmlutil.h"
 #include "vqversion.h"
 
 #include <algorithm>
+#include <cerrno>
 
 using Omrel::DateTime::GDateTime;
 
@@ -72,13 +74,25 @@ double durationSeconds(const GDateTime& start, const GDateTime& end)
     return std::max(ms, 0LL) / 1000.0;
 }
 
-void writeXMLSection(wxFile& file, const wxString& line, int level)
+bool writeXMLSection(wxFile& file, const wxString& line, int level)
 {
     const std::string bytes = Omrel::toUtf8(wxString(L' ', level * 2).ToStdWstring() + line.ToStdWstring() + L"\r\n");
-    file.Write(bytes.data(), bytes.size());
+    // A short write is followed by one more, which then tells why the rest does not fit.
+    for (size_t done = 0; done < bytes.size();) {
+        const size_t written = file.Write(bytes.data() + done, bytes.size() - done);
+        if (written == 0)
+            return false;
+        done += written;
+    }
+    return true;
 }
 
 // ---- summary tree
+
+VqLogResultsNode::~VqLogResultsNode()
+{
+    releaseTree(children, [](VqLogResultsNode& node) { return &node.children; });
+}
 
 void VqLogResults::addLog(const VqUserMessage* message)
 {
@@ -158,39 +172,49 @@ void VqLogResults::endProject(const VqUserMessage* message)
     current = nullptr;
 }
 
-void VqLogResults::writeNode(wxFile& file, const VqLogResultsNode& node, int level, VqProject* project) const
+namespace {
+
+// The summary line of a group's start or of a script.
+wxString resultsLine(const VqLogResultsNode& node, VqProject* project)
 {
     const double seconds = node.finished ? durationSeconds(node.start, node.end) : 0.0;
-    if (node.kind == VqLogResultsNode::group) {
-        writeXMLSection(file,
-                        wxString::Format(L"<Group name=\"%s\" time=\"%.3f\" errors=\"%d\">", encodeXmlStr(node.name),
-                                         seconds, node.errors),
-                        level);
-        for (const auto& child : node.children)
-            writeNode(file, *child, level + 1, project);
-        writeXMLSection(file, L"</Group>", level);
-        return;
-    }
+    if (node.kind == VqLogResultsNode::group)
+        return wxString::Format(L"<Group name=\"%s\" time=\"%.3f\" errors=\"%d\">", encodeXmlStr(node.name), seconds,
+                                node.errors);
     const wxString name = project ? project->getRelativeFileName(node.name) : node.name;
     wxString line = wxString::Format(L"<Script name=\"%s\" time=\"%.3f\" errors=\"%d\"", encodeXmlStr(name), seconds,
                                       node.errors);
     if (node.errors > 0 && !node.message.empty())
         line += L" message=\"" + encodeXmlStr(node.message) + L"\"";
-    writeXMLSection(file, line + L"/>", level);
+    return line + L"/>";
 }
 
-void VqLogResults::writeXML(wxFile& file, VqProject* project) const
+} // namespace
+
+bool VqLogResults::writeXML(wxFile& file, VqProject* project) const
 {
-    writeXMLSection(file, L"<Results>", 1);
-    if (root) {
-        writeXMLSection(file,
-                        wxString::Format(L"<Summary scripts=\"%d\" time=\"%0.3f\" errors=\"%d\"/>", count,
-                                         root->finished ? durationSeconds(root->start, root->end) : 0.0, root->errors),
-                        2);
-        for (const auto& child : root->children)
-            writeNode(file, *child, 2, project);
+    bool ok = writeXMLSection(file, L"<Results>", 1);
+    if (root && ok) {
+        ok = writeXMLSection(file,
+                             wxString::Format(L"<Summary scripts=\"%d\" time=\"%0.3f\" errors=\"%d\"/>", count,
+                                              root->finished ? durationSeconds(root->start, root->end) : 0.0,
+                                              root->errors),
+                             2);
+        const auto children = [](const VqLogResultsNode& node) {
+            return node.kind == VqLogResultsNode::group ? &node.children : nullptr;
+        };
+        // The root's children stand at level 2, each generation one deeper.
+        walkTree(
+            root->children, children,
+            [&](const VqLogResultsNode& node, int depth) {
+                ok = ok && writeXMLSection(file, resultsLine(node, project), depth + 2);
+            },
+            [&](const VqLogResultsNode& node, int depth) {
+                if (node.kind == VqLogResultsNode::group)
+                    ok = ok && writeXMLSection(file, L"</Group>", depth + 2);
+            });
     }
-    writeXMLSection(file, L"</Results>", 1);
+    return ok && writeXMLSection(file, L"</Results>", 1);
 }
 
 // ---- the writer
@@ -200,18 +224,23 @@ VqLogXmlWriter::VqLogXmlWriter(const wxFileName& fileName, VqProject* project) :
     if (!file.Create(fileName.GetFullPath(), true))
         return;
     const wxString projectPath = project ? project->getFileName() : wxString();
-    writeXMLSection(file, L"<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0);
-    writeXMLSection(file,
-                    wxString::Format(L"<Report App=\"Vanquil\" Version=\"%d.%d\" Project=\"%s\">", VQ_VERSION_MAJOR,
-                                     VQ_VERSION_MINOR, encodeXmlStr(projectPath)),
-                    0);
+    writeLine(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0);
+    writeLine(wxString::Format(L"<Report App=\"Vanquil\" Version=\"%d.%d\" Project=\"%s\">", VQ_VERSION_MAJOR,
+                               VQ_VERSION_MINOR, encodeXmlStr(projectPath)),
+              0);
     outlevel = 1;
 }
 
 VqLogXmlWriter::~VqLogXmlWriter()
 {
+    if (file.IsOpened())
+        static_cast<void>(close());
+}
+
+bool VqLogXmlWriter::close()
+{
     if (!file.IsOpened())
-        return;
+        return complete;
     switch (section) {
     case inStartup: closeSection(L"Startup"); break;
     case inScripts:
@@ -227,21 +256,36 @@ VqLogXmlWriter::~VqLogXmlWriter()
         break;
     case noSection: break;
     }
-    results.writeXML(file, project);
+    if (failure == 0 && !results.writeXML(file, project))
+        noteFailure();
     closeSection(L"Report");
-    file.Close();
+    if (!file.Close() && failure == 0)
+        noteFailure();
+    complete = failure == 0;
+    return complete;
+}
+
+void VqLogXmlWriter::noteFailure()
+{
+    failure = file.GetLastError() != 0 ? file.GetLastError() : EIO;
+}
+
+void VqLogXmlWriter::writeLine(const wxString& line, int level)
+{
+    if (failure == 0 && file.IsOpened() && !writeXMLSection(file, line, level))
+        noteFailure();
 }
 
 void VqLogXmlWriter::openSection(const wxString& tag)
 {
-    writeXMLSection(file, L"<" + tag + L">", outlevel);
+    writeLine(L"<" + tag + L">", outlevel);
     ++outlevel;
 }
 
 void VqLogXmlWriter::closeSection(const wxString& name)
 {
     --outlevel;
-    writeXMLSection(file, L"</" + name + L">", outlevel);
+    writeLine(L"</" + name + L">", outlevel);
 }
 
 wxString VqLogXmlWriter::relativeName(const wxString& fullPath) const
@@ -319,7 +363,7 @@ void VqLogXmlWriter::writeMessage(const VqUserMessage* message, const wxString& 
         line += wxString::Format(L" Line=\"%d\" Col=\"%d\"", message->line + 1, message->col + 1);
     }
     line += L" Message=\"" + encodeXmlStr(message->text) + L"\"/>";
-    writeXMLSection(file, line, outlevel);
+    writeLine(line, outlevel);
 }
 
 void VqLogXmlWriter::startScript(const VqUserMessage* message)

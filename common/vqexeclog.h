@@ -30,6 +30,9 @@ struct VqLogResultsNode {
         : kind(kind), name(name), parent(parent), start(start), end(start)
     {
     }
+    ~VqLogResultsNode();
+    VqLogResultsNode(const VqLogResultsNode&) = delete;
+    VqLogResultsNode& operator=(const VqLogResultsNode&) = delete;
 
     Kind kind;
     wxString name;
@@ -46,7 +49,8 @@ struct VqLogResultsNode {
 class VqLogResults {
 public:
     void addLog(const VqUserMessage* message);
-    void writeXML(wxFile& file, VqProject* project) const;
+    // False when a line could not be written; the lines after it are not tried.
+    [[nodiscard]] bool writeXML(wxFile& file, VqProject* project) const;
 
     int count = 0;  // start-of-script markers seen
 
@@ -57,7 +61,6 @@ private:
     void closeGroup();
     void error(const VqUserMessage* message);
     void endProject(const VqUserMessage* message);
-    void writeNode(wxFile& file, const VqLogResultsNode& node, int level, VqProject* project) const;
 
     std::unique_ptr<VqLogResultsNode> root;
     VqLogResultsNode* current = nullptr;
@@ -67,17 +70,27 @@ private:
 class VqLogXmlWriter {
 public:
     VqLogXmlWriter(const wxFileName& file, VqProject* project);
+    // Completes the report unless close() did; whether that worked is then not told.
     ~VqLogXmlWriter();
     VqLogXmlWriter(const VqLogXmlWriter&) = delete;
     VqLogXmlWriter& operator=(const VqLogXmlWriter&) = delete;
 
-    bool isOk() const { return file.IsOpened(); }
+    // True while the file is open and every line so far was written in full.
+    bool isOk() const { return file.IsOpened() && failure == 0; }
     // Calls must not overlap; the writer keeps nothing of the message.
     void writeLog(const VqUserMessage* message);
+    // Closes what is open, writes the summary and closes the file. False when the file never
+    // opened, or a line or the close failed: the report on disk is then incomplete. A line that
+    // failed ends the writing, so that a report with a gap never looks whole.
+    [[nodiscard]] bool close();
+    // The system error of the first failed write or of the close; 0 when none failed.
+    int error() const { return failure; }
 
 private:
     enum Section { noSection, inStartup, inScripts, afterScripts, inShutdown };
 
+    void writeLine(const wxString& line, int level);
+    void noteFailure();
     void openSection(const wxString& tag);
     void closeSection(const wxString& name);
     void openScriptSection(const wxString& fullPath, const Omrel::DateTime::GDateTime& time);
@@ -91,6 +104,8 @@ private:
 
     wxFile file;
     VqProject* project;
+    int failure = 0;
+    bool complete = false;
     int outlevel = 0;
     Section section = noSection;
     wxString currentScript;
@@ -108,5 +123,6 @@ wxString reportTime(const Omrel::DateTime::GDateTime& time);
 // end - start in seconds; a node that never finished counts as lasting no time.
 double durationSeconds(const Omrel::DateTime::GDateTime& start, const Omrel::DateTime::GDateTime& end);
 
-// Writes one report line, indented by level, as UTF-8 with CR LF.
-void writeXMLSection(wxFile& file, const wxString& line, int level);
+// Writes one report line, indented by level, as UTF-8 with CR LF; false when it was not written
+// in full (the file's last error tells why).
+[[nodiscard]] bool writeXMLSection(wxFile& file, const wxString& line, int level);

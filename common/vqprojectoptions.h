@@ -8,8 +8,9 @@ class wxXmlNode;
 
 class VqProjectOptions {
 public:
-    // How the application under test is loaded.
-    enum AppLoadType {
+    // How the application under test is loaded. The int base makes a value outside the table one that
+    // the setter can refuse, not undefined behaviour.
+    enum AppLoadType : int {
         altStandalone = 0,   // in a browser, the application itself with the agent compiled in
         altUseLoader = 1,    // in a browser, through the local loader page for the SDK version
         altRemoteLoader = 2, // in a browser, through the remote loader page at loaderURL

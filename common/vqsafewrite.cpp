@@ -35,11 +35,11 @@ bool followLinks(std::string path, std::string& target)
     return false;
 }
 
-bool writeAll(int fd, const std::string& bytes)
+bool writeAll(int fd, const char* data, size_t size)
 {
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -64,7 +64,7 @@ bool writeInPlace(const std::string& path, const std::string& bytes)
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
-    return finish(fd, writeAll(fd, bytes) && fsync(fd) == 0);
+    return finish(fd, writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0);
 }
 
 // The mode a newly created file gets; the umask is read without changing it, which other
@@ -79,11 +79,29 @@ mode_t defaultFileMode()
     return 0644;
 }
 
+constexpr size_t bufferSize = 64 * 1024;
+
 } // namespace
 
-bool writeFileReplacing(const std::string& path, const std::string& bytes)
+VqReplacingFile::~VqReplacingFile()
 {
-    std::string target;
+    const int error = errno;
+    if (fd >= 0)
+        close(fd);
+    if (!temp.empty())
+        unlink(temp.c_str());
+    errno = error;
+}
+
+bool VqReplacingFile::open(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        // A device or a pipe cannot be renamed over, and takes what it gets as it comes.
+        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        direct = fd >= 0;
+        return direct;
+    }
     if (!followLinks(path, target))
         return false;
     struct stat existing {};
@@ -93,26 +111,79 @@ bool writeFileReplacing(const std::string& path, const std::string& bytes)
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + base + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    temp = folder + "." + base + ".XXXXXX";
+    fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        if (!exists)
-            return false;
-        return writeInPlace(target, bytes);
+        const int error = errno;
+        temp.clear();
+        if (exists)
+            inPlaceTarget = target;
+        errno = error;
+        return false;
     }
-    bool ok = writeAll(fd, bytes);
-    if (ok && exists) {
-        ok = fchmod(fd, existing.st_mode & 07777) == 0;
-        if (ok && fchown(fd, existing.st_uid, existing.st_gid) != 0)
-            errno = 0; // another owner cannot always be kept; the content matters more
-    } else if (ok) {
-        ok = fchmod(fd, defaultFileMode()) == 0;
-    }
-    ok = finish(fd, ok && fsync(fd) == 0);
-    if (ok && rename(temp.c_str(), target.c_str()) == 0)
-        return true;
-    const int error = errno;
-    unlink(temp.c_str());
-    errno = error;
+    if (fchmod(fd, exists ? existing.st_mode & 07777 : defaultFileMode()) != 0)
+        return false;
+    if (exists && fchown(fd, existing.st_uid, existing.st_gid) != 0)
+        errno = 0; // another owner cannot always be kept; the content matters more
+    return true;
+}
+
+bool VqReplacingFile::fail()
+{
+    if (failure == 0)
+        failure = errno != 0 ? errno : EIO;
+    errno = failure;
     return false;
+}
+
+bool VqReplacingFile::flush()
+{
+    const bool written = writeAll(fd, buffer.data(), buffer.size());
+    buffer.clear();
+    return written || fail();
+}
+
+bool VqReplacingFile::write(const char* data, size_t size)
+{
+    if (fd < 0) {
+        errno = EBADF;
+        return fail();
+    }
+    if (failure != 0)
+        return fail();
+    if (buffer.size() + size > bufferSize && !flush())
+        return false;
+    if (size >= bufferSize)
+        return writeAll(fd, data, size) || fail();
+    buffer.append(data, size);
+    return true;
+}
+
+bool VqReplacingFile::commit()
+{
+    if (fd < 0) {
+        errno = EBADF;
+        return fail();
+    }
+    // A device or a pipe has nothing to make durable, and refuses fsync.
+    bool ok = failure == 0 && flush() && (direct || fsync(fd) == 0 || fail());
+    const int closed = close(fd);
+    fd = -1;
+    if (ok && closed != 0)
+        ok = fail();
+    if (ok && !direct && rename(temp.c_str(), target.c_str()) != 0)
+        ok = fail();
+    if (ok)
+        temp.clear();
+    else
+        errno = failure;
+    return ok;
+}
+
+bool writeFileReplacing(const std::string& path, const std::string& bytes)
+{
+    VqReplacingFile file;
+    if (file.open(path))
+        return file.write(bytes.data(), bytes.size()) && file.commit();
+    return !file.inPlaceOnly().empty() && writeInPlace(file.inPlaceOnly(), bytes);
 }

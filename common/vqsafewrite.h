@@ -3,10 +3,47 @@
 
 #include <string>
 
-// Writes bytes to path through a temporary file in the target's folder that is renamed over
-// it. A symbolic link is followed to its target, which is what gets replaced; an existing
-// file keeps its permission bits and, where the process may set them, its owner and group.
-// A file the process may not write is refused (nothing is replaced). Where the folder cannot
-// take a temporary file but the file itself is writable, the file is rewritten in place.
-// On failure errno tells why.
+// A file whose new content takes the place of the old only once it is complete: it is written
+// to a temporary file in the target's folder that commit() renames over the target. A symbolic
+// link is followed to its target, which is what gets replaced; an existing file keeps its
+// permission bits and, where the process may set them, its owner and group. A file the process
+// may not write is refused (nothing is replaced). A target that exists and is no regular file
+// (a device, a pipe) is written directly. On failure errno, and error() for the writing steps,
+// tell why.
+class VqReplacingFile {
+public:
+    VqReplacingFile() = default;
+    // Removes the temporary file unless it was committed.
+    ~VqReplacingFile();
+    VqReplacingFile(const VqReplacingFile&) = delete;
+    VqReplacingFile& operator=(const VqReplacingFile&) = delete;
+
+    // False when the target may not be written or its folder takes no temporary file.
+    [[nodiscard]] bool open(const std::string& path);
+    // After a failed open: the existing, writable target whose folder alone refused the
+    // temporary file, so that only rewriting it in place remains; empty otherwise.
+    const std::string& inPlaceOnly() const { return inPlaceTarget; }
+
+    // Writes are buffered; the first failure makes every later write and the commit fail.
+    [[nodiscard]] bool write(const char* data, size_t size);
+    // Puts the complete content in place; false, with the target untouched, when any step failed.
+    [[nodiscard]] bool commit();
+    // The system error of the first failed write or commit step; 0 when none failed.
+    int error() const { return failure; }
+
+private:
+    bool flush();
+    bool fail();
+
+    int fd = -1;
+    bool direct = false;  // writing into the target itself
+    std::string target;
+    std::string temp;
+    std::string inPlaceTarget;
+    std::string buffer;
+    int failure = 0;
+};
+
+// Writes bytes to path as VqReplacingFile does. Where the folder cannot take a temporary file
+// but the file itself is writable, the file is rewritten in place. On failure errno tells why.
 bool writeFileReplacing(const std::string& path, const std::string& bytes);

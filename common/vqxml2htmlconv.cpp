@@ -1,17 +1,17 @@
 #include "vqxml2htmlconv.h"
 
 #include "omrellib/_exception.h"
-#include "omrellib/_misc.h"
 #include "omrellib/_utf8.h"
+#include "vqsafewrite.h"
+#include "vqtreewalk.h"
 #include "vqxmlutil.h"
 #include "vqversion.h"
 #include "vqxml2htmltemplates.h"
 
 #include <boost/format.hpp>
-#include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/wfstream.h>
-#include <wx/xml/xml.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -24,34 +24,6 @@ namespace {
 bool isZero(const GDateTime& time) { return time.dayNumber == 0 && time.msOfDay == 0; }
 
 wxString formatTime(const GDateTime& time) { return time.dateTime2str(); }
-
-// "/" and "\" both separate folders in report paths, whichever system wrote them.
-wxString localPath(const wxString& path)
-{
-    wxString local = path;
-    local.Replace(L"\\", L"/");
-    return local;
-}
-
-wxString lastPart(const wxString& path)
-{
-    const wxString local = localPath(path);
-    const int slash = local.Find(L'/', true);
-    return slash == wxNOT_FOUND ? local : local.Mid(slash + 1);
-}
-
-wxString requiredAttribute(wxXmlNode* element, const wxString& name, const wchar_t* error)
-{
-    wxString value;
-    if (!element->GetAttribute(name, &value))
-        throw ExceptionBase(error);
-    return value;
-}
-
-GDateTime readTime(const wxString& text)
-{
-    return GDateTime::str2dateTime(text.ToStdWstring().c_str(), L"yyyy-MM-dd HH:mm:ss");
-}
 
 wxString rowClass(bool group, int errors, int warnings)
 {
@@ -67,6 +39,19 @@ wxString statusText(int errors, int warnings)
     if (warnings)
         return L"<span class=\"STAT_WARN\">Warnings</span>";
     return L"<span class=\"STAT_PASS\">Pass</span>";
+}
+
+// The children of a node: those of a group, null for any other node.
+const std::vector<std::unique_ptr<XmlRptBaseNode>>* childrenOf(const XmlRptBaseNode& node)
+{
+    const auto* group = dynamic_cast<const XmlRptGroup*>(&node);
+    return group ? &group->children : nullptr;
+}
+
+std::vector<std::unique_ptr<XmlRptBaseNode>>* childrenOf(XmlRptBaseNode& node)
+{
+    auto* group = dynamic_cast<XmlRptGroup*>(&node);
+    return group ? &group->children : nullptr;
 }
 
 // Refuses an output path that names the input file, also through another path to it.
@@ -96,7 +81,8 @@ void XmlRptCounts::add(const XmlRptCounts& other, bool withScripts)
 wxString formatDuration(const GDateTime& start, const GDateTime& end)
 {
     const GTimeDuration d = end - start;
-    return wxString::Format(L"%d sec", d.dayCount * 86400 + d.msOfDay / 1000);
+    // Spans of more than 68 years do not fit an int of seconds.
+    return wxString::Format(L"%lld sec", static_cast<long long>(d.dayCount) * 86400 + d.msOfDay / 1000);
 }
 
 wxString formatErrorCount(int count)
@@ -109,20 +95,21 @@ wxString replaceStrings(const wxString& text, const wxString* names, const wxStr
     wxString result;
     size_t pos = 0;
     while (pos < text.length()) {
-        int found = -1;
-        if (text[pos] == L'[') {
-            for (int i = 0; i < count; ++i) {
-                if (text.compare(pos, names[i].length(), names[i]) == 0) {
-                    found = i;
-                    break;
-                }
-            }
+        const size_t open = text.find(L'[', pos);
+        if (open == wxString::npos) {
+            result.append(text, pos, wxString::npos);
+            break;
         }
-        if (found >= 0) {
-            result += values[found];
-            pos += names[found].length();
+        result.append(text, pos, open - pos);
+        const wxString* name = std::find_if(names, names + count, [&](const wxString& candidate) {
+            return text.compare(open, candidate.length(), candidate) == 0;
+        });
+        if (name != names + count) {
+            result += values[name - names];
+            pos = open + name->length();
         } else {
-            result += text[pos++];
+            result += L'[';
+            pos = open + 1;
         }
     }
     return result;
@@ -145,7 +132,7 @@ wxString XmlRptBaseNode::expandString(const wxString& templ) const
                               L"[NODE_EXEC_DUR]",  L"[NODE_ACTIONS]",    L"[NODE_VERIFICATIONS]",
                               L"[NODE_WARNINGS]",  L"[NODE_ERRORS]",     L"[NODE_STATUS]"};
     const wxString values[] = {rowClass(isGroup(), errors, warnings),
-                               wxString::Format(L"%d", level * 20),
+                               wxString::Format(L"%lld", level * 20LL),
                                wxString::Format(L"%d", id),
                                // Names come from project files: shown as text, never as markup.
                                encodeXmlStr(name),
@@ -167,61 +154,16 @@ void XmlRptBaseNode::writeDetails(wxOutputStream* out) const
     writeToStream(out, expandString(ReportPage::details));
 }
 
-std::unique_ptr<XmlRptBaseNode> XmlRptBaseNode::load(wxXmlNode* element, int level, int& nextId)
+void XmlRptMessages::addMessage(std::unique_ptr<VqUserMessage> message)
 {
-    if (element->GetType() != wxXML_ELEMENT_NODE)
-        return nullptr;
-    if (element->GetName() == L"Group") {
-        const wxString label = requiredAttribute(element, L"Label", L"Cannot read Group Label attribute");
-        auto group = std::make_unique<XmlRptGroup>(label.ToStdWstring(), level, nextId++);
-        for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) {
-            if (auto node = load(child, level + 1, nextId)) {
-                group->add(*node, true);
-                group->children.push_back(std::move(node));
-            }
-        }
-        return group;
+    switch (message->type) {
+    case umtError: ++errors; break;
+    case umtWarning: ++warnings; break;
+    case umtAction: ++actions; break;
+    case umtVerification: ++verifications; break;
+    default: break;
     }
-    if (element->GetName() == L"Script") {
-        const wxString file = localPath(requiredAttribute(element, L"File", L"Cannot read Script File attribute"));
-        const wxString time = requiredAttribute(element, L"Time", L"Cannot read Script Time attribute");
-        auto script =
-            std::make_unique<XmlRptScript>(lastPart(file).ToStdWstring(), level, nextId++, file, readTime(time));
-        script->loadMessages(element);
-        script->scripts = 1;
-        script->passed = script->errors == 0 ? 1 : 0;
-        return script;
-    }
-    return nullptr;
-}
-
-void XmlRptMessages::loadMessages(wxXmlNode* element)
-{
-    for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != L"Message")
-            continue;
-        wxString type, text, time;
-        if (!child->GetAttribute(L"Type", &type) || !child->GetAttribute(L"Message", &text) ||
-            !child->GetAttribute(L"Time", &time))
-            throw ExceptionBase(L"Cannot read message properties.");
-        const UsrMsgType messageType = str2Umt(type);
-        wxString file = defaultFile;
-        wxString fileAttribute;
-        if (child->GetAttribute(L"File", &fileAttribute))
-            file = localPath(fileAttribute);
-        int line = -1;
-        wxString lineText;
-        if (child->GetAttribute(L"Line", &lineText) && !lineText.empty())
-            line = Omrel::str2int(lineText.ToStdWstring());
-        messages.push_back(std::make_unique<VqUserMessage>(messageType, text, readTime(time), file, line));
-        switch (messageType) {
-        case umtError: ++errors; break;
-        case umtWarning: ++warnings; break;
-        case umtAction: ++actions; break;
-        case umtVerification: ++verifications; break;
-        default: break;
-        }
-    }
+    messages.push_back(std::move(message));
 }
 
 GDateTime XmlRptMessages::getStart() const { return messages.empty() ? GDateTime() : messages.front()->time; }
@@ -259,68 +201,42 @@ GDateTime XmlRptScript::getStart() const { return start; }
 
 GDateTime XmlRptScript::getEnd() const { return messages.empty() ? start : messages.back()->time; }
 
-void XmlRptGroup::writeStat(wxOutputStream* out) const
+void XmlRptScript::finish()
 {
-    XmlRptBaseNode::writeStat(out);
-    for (const auto& child : children)
-        child->writeStat(out);
+    scripts = 1;
+    passed = errors == 0 ? 1 : 0;
+}
+
+XmlRptGroup::~XmlRptGroup()
+{
+    releaseTree(children, [](XmlRptBaseNode& node) { return childrenOf(node); });
 }
 
 void XmlRptGroup::writeDetails(wxOutputStream* out) const
 {
     XmlRptBaseNode::writeDetails(out);
     writeToStream(out, ReportPage::groupSpacer);
+}
+
+void XmlRptGroup::finish()
+{
     for (const auto& child : children)
-        child->writeDetails(out);
-}
-
-GDateTime XmlRptGroup::getStart() const
-{
+        add(*child, true);
     for (const auto& child : children) {
-        const GDateTime start = child->getStart();
-        if (!isZero(start))
-            return start;
+        if (!isZero(child->getStart())) {
+            start = child->getStart();
+            break;
+        }
     }
-    return GDateTime();
-}
-
-GDateTime XmlRptGroup::getEnd() const
-{
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        const GDateTime end = (*it)->getEnd();
-        if (!isZero(end))
-            return end;
-    }
-    return GDateTime();
-}
-
-// ---- the report
-
-void XmlReport::load(wxXmlNode* report)
-{
-    name = lastPart(requiredAttribute(report, L"Project", L"Cannot read Project attribute"));
-    int nextId = 0;
-    for (wxXmlNode* child = report->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE)
-            continue;
-        const wxString tag = child->GetName();
-        if (tag == L"Startup" || tag == L"Shutdown") {
-            auto& part = tag == L"Startup" ? startup : shutdown;
-            if (part)
-                throw ExceptionBase(tag == L"Startup" ? L"Duplicate Startup tag." : L"Duplicate Shutdown tag.");
-            part = std::make_unique<XmlRptStartup>(tag.ToStdWstring(), 0, nextId++, wxString());
-            part->loadMessages(child);
-            add(*part, false);
-        } else if (tag == L"Scripts") {
-            for (wxXmlNode* node = child->GetChildren(); node; node = node->GetNext()) {
-                if (auto loaded = XmlRptBaseNode::load(node, 0, nextId)) {
-                    add(*loaded, true);
-                    nodes.push_back(std::move(loaded));
-                }
-            }
+        if (!isZero((*it)->getEnd())) {
+            end = (*it)->getEnd();
+            break;
         }
     }
 }
+
+// ---- the report
 
 GDateTime XmlReport::getStart() const
 {
@@ -357,10 +273,12 @@ void XmlReport::writeHtml(wxOutputStream* out) const
                                      formatDuration(start, end)};
     writeToStream(out, replaceStrings(ReportPage::header, headerNames, headerValues, std::size(headerNames)));
 
+    // Groups before their children, depth first, without recursion however deep the report.
+    const auto children = [](const XmlRptBaseNode& node) { return childrenOf(node); };
+    const auto nothing = [](const XmlRptBaseNode&, int) {};
     if (startup)
         startup->writeStat(out);
-    for (const auto& node : nodes)
-        node->writeStat(out);
+    walkTree(nodes, children, [out](const XmlRptBaseNode& node, int) { node.writeStat(out); }, nothing);
     if (shutdown)
         shutdown->writeStat(out);
 
@@ -371,8 +289,7 @@ void XmlReport::writeHtml(wxOutputStream* out) const
 
     if (startup)
         startup->writeDetails(out);
-    for (const auto& node : nodes)
-        node->writeDetails(out);
+    walkTree(nodes, children, [out](const XmlRptBaseNode& node, int) { node.writeDetails(out); }, nothing);
     if (shutdown)
         shutdown->writeDetails(out);
 
@@ -383,33 +300,44 @@ void XmlReport::writeHtml(wxOutputStream* out) const
 
 // ---- the converter
 
+namespace {
+
+// The page's file as a stream: what it takes goes to the replacing file.
+class PageFileStream : public wxOutputStream {
+public:
+    explicit PageFileStream(VqReplacingFile& file) : file(file) {}
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        if (file.write(static_cast<const char*>(buffer), size))
+            return size;
+        m_lasterror = wxSTREAM_WRITE_ERROR;
+        return 0;
+    }
+
+private:
+    VqReplacingFile& file;
+};
+
+} // namespace
+
 void VqXml2Html::process(const std::wstring& xmlFile, wxOutputStream* out)
 {
-    report.reset();
-    {
-        // The document is released before the page is written: only the report tree stays.
-        wxXmlDocument document;
-        {
-            wxLogNull quiet;  // the caller shows our own message instead of the parser's
-            if (!wxFileName::FileExists(xmlFile) || !document.Load(xmlFile, L"UTF-8"))
-                throw ExceptionBase(L"Cannot open input file " + xmlFile);
-        }
-        wxXmlNode* root = document.GetRoot();
-        if (!root || root->GetName() != L"Report")
-            throw ExceptionBase(L"Invalid XML results file. Cannot find <Report> tag.");
-        report = std::make_unique<XmlReport>();
-        report->load(root);
-    }
+    report = std::make_unique<XmlReport>();
+    report->load(xmlFile);
     report->writeHtml(out);
 }
 
 void VqXml2Html::process(const std::wstring& xmlFile, const std::wstring& htmlFile)
 {
     checkDistinctFiles(xmlFile, htmlFile);
-    wxLogNull quiet;
-    wxFileOutputStream out(htmlFile);
-    if (!out.IsOk())
+    VqReplacingFile page;
+    if (!page.open(Omrel::toUtf8(htmlFile)))
         throw ExceptionBase(L"Cannot open output file " + htmlFile);
+    PageFileStream out(page);
     process(xmlFile, &out);
-    out.Close();
+    if (!page.commit())
+        throw ExceptionBase(L"Cannot write output file " + htmlFile + L": " +
+                            wxSysErrorMsgStr(page.error()).ToStdWstring());
 }

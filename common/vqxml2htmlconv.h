@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-class wxXmlNode;
-
 // What a node, or the whole report, counts of its messages and scripts.
 struct XmlRptCounts {
     int errors = 0;
@@ -41,9 +39,6 @@ public:
     // Fills the node placeholders of a template.
     wxString expandString(const wxString& templ) const;
 
-    // A node for a child of Scripts or of a Group; null for anything that is neither.
-    static std::unique_ptr<XmlRptBaseNode> load(wxXmlNode* element, int level, int& nextId);
-
     std::wstring name;
     int level;
     int id;  // unique within the page: links the statistics row to the details
@@ -59,7 +54,8 @@ public:
     {
     }
 
-    void loadMessages(wxXmlNode* element);
+    // Keeps a message read from the report and counts it.
+    void addMessage(std::unique_ptr<VqUserMessage> message);
     void writeDetails(wxOutputStream* out) const override;
     Omrel::DateTime::GDateTime getStart() const override;
     Omrel::DateTime::GDateTime getEnd() const override;
@@ -81,6 +77,8 @@ public:
 
     Omrel::DateTime::GDateTime getStart() const override;
     Omrel::DateTime::GDateTime getEnd() const override;
+    // Counts the script, as passed when it has no error; called once its messages are read.
+    void finish();
 
     Omrel::DateTime::GDateTime start;
 };
@@ -91,24 +89,34 @@ public:
     using XmlRptMessages::XmlRptMessages;
 };
 
+// A group's own row and section; the page's walk writes its children after it.
 class XmlRptGroup : public XmlRptBaseNode {
 public:
     using XmlRptBaseNode::XmlRptBaseNode;
+    ~XmlRptGroup() override;
 
-    void writeStat(wxOutputStream* out) const override;
     void writeDetails(wxOutputStream* out) const override;
-    Omrel::DateTime::GDateTime getStart() const override;
-    Omrel::DateTime::GDateTime getEnd() const override;
+    Omrel::DateTime::GDateTime getStart() const override { return start; }
+    Omrel::DateTime::GDateTime getEnd() const override { return end; }
+    // Sums the children's counts and takes the group's times from them; called once they are read.
+    void finish();
 
     std::vector<std::unique_ptr<XmlRptBaseNode>> children;
 
 protected:
     bool isGroup() const override { return true; }
+
+private:
+    // Kept by finish(): asking the children for every row would make a deep report's page quadratic.
+    Omrel::DateTime::GDateTime start;
+    Omrel::DateTime::GDateTime end;
 };
 
 class XmlReport : public XmlRptCounts {
 public:
-    void load(wxXmlNode* report);
+    // Reads a report file. "Cannot open input file " and the name when it is missing, unreadable
+    // or not well-formed XML; otherwise the first fault of its content.
+    void load(const std::wstring& xmlFile);
     void writeHtml(wxOutputStream* out) const;
 
     Omrel::DateTime::GDateTime getStart() const;
@@ -123,7 +131,8 @@ public:
 class VqXml2Html {
 public:
     void process(const std::wstring& xmlFile, wxOutputStream* out);
-    // Refuses an output that is the input file itself, which would be emptied before it is read.
+    // The page replaces the file only once it is complete: a failure leaves the old file, or none.
+    // Refuses an output that is the input file itself.
     void process(const std::wstring& xmlFile, const std::wstring& htmlFile);
 
     std::unique_ptr<XmlReport> report;

@@ -24,29 +24,51 @@ bool ScriptThread::start(const wchar_t* path)
     boost::lock_guard<boost::recursive_mutex> lock(mutex);
     DBG_ASSERT(thread==0 || !thread->joinable());
     file = path;
+    {
+        std::lock_guard endLock(endMutex);
+        ended = false;
+    }
     boost::thread::attributes attributes;
     attributes.set_stack_size(vqsScriptStackSize);
-    thread = std::make_unique<boost::thread>(attributes, [this] { doEntry(); });
+    thread = std::make_unique<boost::thread>(attributes, [this] {
+        doEntry();
+        std::lock_guard endLock(endMutex);
+        ended = true;
+        bodyEnded.notify_all();
+    });
     return thread != nullptr;
 }
 
 bool ScriptThread::running()
 {
-    boost::lock_guard<boost::recursive_mutex> lock(mutex);
-    return thread && thread->joinable();
+    return joinable() != nullptr;
 }
 
 void ScriptThread::wait()
 {
-    boost::thread* joining = nullptr;
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(mutex);
-        if (thread && thread->joinable())
-            joining = thread.get();
-    }
     // Outside the lock, so that running() stays callable while the main thread waits.
-    if (joining)
+    if (boost::thread* joining = joinable())
         joining->join();
+}
+
+bool ScriptThread::waitFor(std::chrono::milliseconds limit)
+{
+    boost::thread* joining = joinable();
+    if (!joining)
+        return true;
+    {
+        std::unique_lock lock(endMutex);
+        if (!bodyEnded.wait_for(lock, limit, [this] { return ended; }))
+            return false;
+    }
+    joining->join();
+    return true;
+}
+
+boost::thread* ScriptThread::joinable()
+{
+    boost::lock_guard<boost::recursive_mutex> lock(mutex);
+    return thread && thread->joinable() ? thread.get() : nullptr;
 }
 
 namespace {

@@ -7,7 +7,10 @@
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/thread.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class ScriptThread {
@@ -21,13 +24,22 @@ public:
     // True from start until the join, also after the body has returned.
     bool running();
     void wait();
+    // Joins the thread if it ends within the limit; whether no thread runs any more.
+    bool waitFor(std::chrono::milliseconds limit);
 
     // The body, on the new thread.
     int doEntry();
     void registerRuntimeError(std::wstring text, const Omrel::VQS::VqsLexerPosBase& pos);
 
 private:
+    // The thread while it can still be joined, else null.
+    boost::thread* joinable();
+
     boost::recursive_mutex mutex;  // guards file and thread between the main thread's calls
     std::wstring file;
     std::unique_ptr<boost::thread> thread;
+    // Set as the thread's last act, so that a wait can give up in time.
+    std::mutex endMutex;
+    std::condition_variable bodyEnded;
+    bool ended = false;
 };

@@ -11,6 +11,8 @@
 
 #include <wx/filefn.h>
 
+#include <chrono>
+
 DBG_UNIT_REGISTER()
 
 using namespace Omrel::VQS;
@@ -234,7 +236,12 @@ void VqRunnerBase::stop(StopFlag flag)
                 module->beforeScriptThreadTerminate();
             if (scriptThread.running()) {
                 DBG_TRACE(L"Waiting for script thread to finish.");
-                scriptThread.wait();
+                // A script blocked where no stop reaches it must not hold the run: it is left to end
+                // on its own, and its end event finds the run over.
+                if (!scriptThread.waitFor(std::chrono::milliseconds(scriptStopTimeout))) {
+                    DBG_TRACE(L"Script thread still running; going on without it.");
+                    writeUserMessage(umtWarning, L"The script did not stop in time; it is left to end on its own.", 0);
+                }
             }
             for (RunnerModule* module : modules)
                 module->afterScriptThreadTerminate();

@@ -140,6 +140,8 @@ public:
     bool debugMode = false;
     std::atomic<int> lastBreakLine{-1};  // written by the script thread; the front end reads it while parked
     int launchTimeout = 60000;
+    // How long a stop waits for the script to end, in milliseconds.
+    int scriptStopTimeout = 5000;
     wxTimer launchTimer;
     wxTimer limitTimer;
     int failureResult = frNone;

@@ -18,8 +18,9 @@ bool VqRunnerBase::projectHasAnyScripts()
     VqProjectNode node = currentNode;
     if (node.isNull() && restartFromFirst && projectProvider)
         node = projectProvider->getFirstScript();
+    // An enabled script counts even when its file cannot be read: the run reports it and counts it failed.
     for (; !node.isNull(); node = node.getNextScript())
-        if (node.isScript() && node.getFileName().FileExists())
+        if (node.isScript() && (node.getFileName().FileExists() || !projectProvider->isScriptDisabled(node)))
             return true;
     return false;
 }

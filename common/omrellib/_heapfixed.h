@@ -58,10 +58,10 @@ private:
     static E* link(E* element)
     {
         E* next;
-        std::memcpy(&next, element, sizeof next);
+        std::memcpy(&next, static_cast<const void*>(element), sizeof next);
         return next;
     }
-    static void setLink(E* element, E* next) { std::memcpy(element, &next, sizeof next); }
+    static void setLink(E* element, E* next) { std::memcpy(static_cast<void*>(element), &next, sizeof next); }
 };
 
 } // namespace Omrel::Heaps

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <unordered_set>
 #include <vector>
 
 namespace Omrel::VQS {
@@ -142,14 +143,41 @@ VqsValue VqsArrayImp::createFromVector(const VqsValueVector& values)
     return array;
 }
 
-std::wstring VqsArrayImp::joined(VqsParserBase* parser, const std::wstring& separator) const
+std::wstring VqsArrayImp::joined(VqsParserBase* parser, const std::wstring& separator, bool ownText) const
 {
-    const int len = length();
+    // An array nested in an element gives its toString text, built here with an explicit stack: a
+    // script can nest arrays far deeper than the thread's stack would allow recursion.
+    struct Level {
+        VqsValue held;
+        const VqsArrayImp* array;
+        int length;
+        int next;
+    };
+    std::vector<Level> open{{VqsValue(), this, length(), 0}};
+    std::unordered_set<const VqsArrayImp*> converting;
+    if (ownText)
+        converting.insert(this);
     std::wstring text;
-    for (int k = 0; k < len; ++k) {
+    while (!open.empty()) {
+        Level& level = open.back();
+        if (level.next == level.length) {
+            converting.erase(level.array);
+            open.pop_back();
+            continue;
+        }
+        const int k = level.next++;
         if (k > 0)
-            text += separator;
-        text += read(parser, k).toString(parser);
+            text += open.size() == 1 ? separator : L",";
+        VqsValue element = level.array->read(parser, k);
+        const auto* nested = element.isObject() ? dynamic_cast<const VqsArrayImp*>(element.getImp()) : nullptr;
+        if (!nested) {
+            text += element.toString(parser);
+            continue;
+        }
+        // An array that contains itself would never end.
+        if (!converting.insert(nested).second)
+            throwVqsError(L"Stack overflow");
+        open.push_back({std::move(element), nested, nested->length(), 0});
     }
     return text;
 }
@@ -159,7 +187,7 @@ std::wstring VqsArrayImp::toString(VqsParserBase* parser) const
     if (analysing(parser))
         return L"";
     RecursionMarkerCreator guard(this, &toStringTag, parser);
-    return joined(parser, L",");
+    return joined(parser, L",", true);
 }
 
 std::wstring VqsArrayImp::toPrintableString(int depth) const
@@ -191,7 +219,7 @@ VqsValue VqsArrayImp::join(VqsParserBase* parser, const VqsValue& separator)
     if (analysing(parser))
         return VqsValue(L"");
     RecursionMarkerCreator guard(this, &joinTag, parser);
-    return VqsValue(joined(parser, separator.isEmpty() ? L"," : separator.toString(parser)));
+    return VqsValue(joined(parser, separator.isEmpty() ? L"," : separator.toString(parser), false));
 }
 
 VqsValue VqsArrayImp::pop(VqsParserBase* parser)

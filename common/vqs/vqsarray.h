@@ -48,7 +48,9 @@ private:
     void move(VqsParserBase* parser, int from, int to);
     // Exchanges two slots, holes included.
     void exchange(VqsParserBase* parser, int lower, int upper);
-    std::wstring joined(VqsParserBase* parser, const std::wstring& separator) const;
+    // The elements' texts joined by the separator; ownText: this array's own toString text is being
+    // built, so that meeting it again inside is a cycle.
+    std::wstring joined(VqsParserBase* parser, const std::wstring& separator, bool ownText) const;
 };
 
 class VqsArrayClass : public VqsObjectClass {

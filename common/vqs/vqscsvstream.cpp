@@ -5,6 +5,7 @@
 #include "vqs/vqserror.h"
 #include "vqs/vqsfilestream.h"
 #include "vqs/vqsparserbase.h"
+#include "vqs/vqsstopcheck.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,14 +28,14 @@ bool isChar(int byte, wchar_t c)
 // Reads one record's bytes field by field with one byte of push-back.
 class CsvRecordReader {
 public:
-    CsvRecordReader(FILE* in, const VqsCSVStreamImp& csv) : in(in), csv(csv) {}
+    CsvRecordReader(FILE* in, const VqsCSVStreamImp& csv, VqsParserBase* parser) : in(in), csv(csv), parser(parser) {}
 
     // The fields of the next record, or false when the file ends before its first field.
     VqsValue read()
     {
         VqsValueVector fields;
         for (;;) {
-            const int first = std::getc(in);
+            const int first = nextByte();
             if (first == EOF) {
                 if (fields.empty())
                     return false;
@@ -51,7 +52,7 @@ public:
                 readUnenclosed(first, bytes);
             fields.push_back(decode(bytes));
 
-            const int next = std::getc(in);
+            const int next = nextByte();
             if (isChar(next, csv.delimiter))
                 continue;
             if (next == EOF)
@@ -59,7 +60,7 @@ public:
             if (!isChar(next, csv.lineEnding[0]))
                 continue; // dropped; the next field begins right after it
             for (size_t k = 1; k < csv.lineEnding.size(); ++k) {
-                if (!isChar(std::getc(in), csv.lineEnding[k]))
+                if (!isChar(nextByte(), csv.lineEnding[k]))
                     throwVqsError(L"Invalid end of line character sequence in CSV file");
             }
             break;
@@ -68,6 +69,14 @@ public:
     }
 
 private:
+    // A record from a device may never end: every so many bytes a stop gets its chance.
+    int nextByte()
+    {
+        if (++bytesRead % stopCheckInterval == 0)
+            checkStop(parser);
+        return std::getc(in);
+    }
+
     bool isLineEnding(int byte) const
     {
         for (wchar_t c : csv.lineEnding) {
@@ -80,11 +89,11 @@ private:
     void readEnclosed(std::string& bytes)
     {
         for (;;) {
-            const int x = std::getc(in);
+            const int x = nextByte();
             if (x == EOF)
                 throwVqsError(L"Unexpected end of file in CSV file");
             if (isChar(x, csv.enclosure)) {
-                const int y = std::getc(in);
+                const int y = nextByte();
                 if (!isChar(y, csv.enclosure)) {
                     if (y != EOF)
                         std::ungetc(y, in);
@@ -97,7 +106,7 @@ private:
 
     void readUnenclosed(int x, std::string& bytes)
     {
-        for (; x != EOF; x = std::getc(in)) {
+        for (; x != EOF; x = nextByte()) {
             if (isChar(x, csv.delimiter) || isLineEnding(x)) {
                 std::ungetc(x, in);
                 return;
@@ -115,8 +124,12 @@ private:
         return decodeCharsetBytes(getCharsetConv(csv.charset), csv.charset, bytes.data(), bytes.size());
     }
 
+    static constexpr size_t stopCheckInterval = 64 * 1024;
+
     FILE* in;
     const VqsCSVStreamImp& csv;
+    VqsParserBase* parser;
+    size_t bytesRead = 0;
 };
 
 } // namespace
@@ -197,7 +210,7 @@ VqsValue VqsCSVStreamImp::readLine(VqsParserBase* parser)
         return VqsArrayImp::createFromVector({});
     if (!fileHandle || !fileHandle->IsOpened())
         throwVqsError(L"Could not read file");
-    return CsvRecordReader(fileHandle->fp(), *this).read();
+    return CsvRecordReader(fileHandle->fp(), *this, parser).read();
 }
 
 bool VqsCSVStreamImp::haveDelimiter(const std::wstring& text) const

@@ -2,7 +2,11 @@
 
 #include "vqs/vqscharset.h"
 #include "vqs/vqserror.h"
+#include "vqs/vqsfileopen.h"
 #include "vqs/vqsparserbase.h"
+#include "vqs/vqsstopcheck.h"
+
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cmath>
@@ -98,8 +102,13 @@ VqsValue VqsFileStreamImp::open(VqsParserBase* parser, const VqsValue& fileName,
     if (entry == std::end(fileModes))
         throwVqsTypeError(L"Invalid file mode");
     closeFile(file);
-    if (!file.Open(wxString(fileName.toString(parser)), entry->stdioMode))
+    const wxString name(fileName.toString(parser));
+    std::FILE* stream = openWithoutWaiting(name, entry->stdioMode, VqsFileKinds::noPipes);
+    if (!stream) {
+        wxLogSysError(wxS("can't open file '%s'"), name);
         throwVqsError(L"Could not open specified file");
+    }
+    file.Attach(stream, name);
     return {};
 }
 
@@ -203,6 +212,8 @@ VqsValue VqsFileStreamImp::readMultibyte(VqsParserBase* parser, const VqsValue& 
     std::string bytes;
     bytes.reserve(std::min(count, readChunk));
     while (bytes.size() < count && file.IsOpened()) {
+        if (!bytes.empty())
+            checkStop(parser); // from a device the read lasts as long as the length asks
         const size_t chunk = std::min(count - bytes.size(), readChunk);
         const size_t start = bytes.size();
         bytes.resize(start + chunk);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 namespace Omrel::VQS {
 
@@ -53,6 +54,8 @@ public:
     VqsValue assert_(VqsParserBase* parser, const VqsValue& argument, const VqsValue& failMessage);
     VqsValue verifyEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected);
     VqsValue assertEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected);
+    // The script function; the object's own equality stays as Object has it.
+    using VqsObjectImp::isEqual;
     VqsValue isEqual(VqsParserBase* parser, const VqsValue& argument1, const VqsValue& argument2);
     VqsValue trace(VqsParserBase* parser, const VqsValueVector& args);
     VqsValue verifyOrAssertEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected,
@@ -86,7 +89,7 @@ public:
     VqsValue externalCall(VqsParserBase* parser, const VqsValueVector& args);
     VqsValue setMaxValueNesting(VqsParserBase* parser, const VqsValue& maxNesting);
 
-    // A function whose work arrives with a later part of the system: a script Error that says so.
+    // A function whose work needs what this version lacks (VqsPendingPart): a script Error that says so.
     template <VqsPendingName name, VqsPendingPart part, class... Args>
     VqsValue pendingFunction(VqsParserBase* parser, Args...)
     {
@@ -110,6 +113,19 @@ public:
     static Containers::Map<std::wstring, VqsValue> globalVals;
     static std::mutex globalValsMutex;
 };
+
+// One row of the Global functions' table, which the Global class registers in its order.
+struct VqsGlobalFunction {
+    const wchar_t* name;
+    VqsImpFuncAddr function;
+    int argCount;
+    const wchar_t* description;
+    const wchar_t* signature; // empty: the generated call form
+    bool pending = false;     // its work needs what this version lacks
+};
+
+const std::vector<VqsGlobalFunction>& vqsGlobalFunctions();
+bool vqsGlobalFunctionPending(const std::wstring& name);
 
 // The tail of a verify or assert message: " passed: " or " failed: " and the checked expression's source text.
 std::wstring getAssertOrVerifyMsg(VqsParserBase* parser, bool passed, const VqsValue& failMessage);

@@ -1,22 +1,28 @@
 // The Global functions that read and write a whole text file. The names come from the script and
 // opening them is the job: a file that cannot be opened or read only makes the call answer false.
 
+#include "vqs/vqsfileopen.h"
 #include "vqs/vqsglobal.h"
 #include "vqs/vqsparserbase.h"
 #include "vqs/vqsprojectinfo.h"
+#include "vqs/vqsstopcheck.h"
 
 #include "omrellib/_utf8.h"
 
 #include <wx/filename.h>
 
-#include <fstream>
+#include <memory>
 
 namespace Omrel::VQS {
 
 namespace {
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 // "~" is the home folder; a relative name lies in the project file's folder, else in the working directory.
-std::string resolveFileName(const std::wstring& name)
+wxString resolveFileName(const std::wstring& name)
 {
     VqsProjectOptionsInfo project;
     wxString base;
@@ -24,7 +30,7 @@ std::string resolveFileName(const std::wstring& name)
         base = wxFileName(project.projectFileName).GetPath();
     wxFileName file(name);
     file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, base);
-    return toUtf8(file.GetFullPath().ToStdWstring());
+    return file.GetFullPath();
 }
 
 std::string upToZeroByte(std::string bytes)
@@ -41,17 +47,22 @@ VqsValue VqsGlobalImp::fileGetContents(VqsParserBase* parser, const VqsValue& fi
 {
     if (parser->isAnalyseMode())
         return VqsValue(L"");
-    std::ifstream in(resolveFileName(fileName.toString(parser)), std::ios::binary);
+    // Only a regular file has a whole to read: a device or a FIFO may never end.
+    std::unique_ptr<std::FILE, FileCloser> in(
+        openWithoutWaiting(resolveFileName(fileName.toString(parser)), "rb", VqsFileKinds::regularOnly));
     if (!in)
         return VqsValue(false);
-    // istream::read turns a failing read (a folder, a device error) into the bad bit instead of throwing.
     std::string bytes;
     char chunk[1 << 16];
-    do {
-        in.read(chunk, sizeof chunk);
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    } while (in);
-    if (in.bad())
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, in.get());
+        bytes.append(chunk, got);
+        if (got < sizeof chunk)
+            break;
+        // A file that grows while it is read need not hold the script beyond a stop.
+        checkStop(parser);
+    }
+    if (std::ferror(in.get()))
         return VqsValue(false);
     bytes = upToZeroByte(std::move(bytes));
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -67,13 +78,14 @@ VqsValue VqsGlobalImp::filePutContents(VqsParserBase* parser, const VqsValue& fi
 {
     if (parser->isAnalyseMode())
         return VqsValue(false);
-    std::ofstream out(resolveFileName(fileName.toString(parser)), std::ios::binary | std::ios::trunc);
+    std::FILE* out = openWithoutWaiting(resolveFileName(fileName.toString(parser)), "wb", VqsFileKinds::noPipes);
     if (!out)
         return VqsValue(false);
     const std::string bytes = upToZeroByte(toUtf8(contents.isEmpty() ? std::wstring() : contents.toString(parser)));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return VqsValue(!out.fail());
+    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), out);
+    // Closing writes what the stream still buffers, so it decides as well.
+    const bool closed = std::fclose(out) == 0;
+    return VqsValue(written == bytes.size() && closed);
 }
 
 } // namespace Omrel::VQS

@@ -49,6 +49,11 @@ bool VqsParserImp::parseExpression(VqsValueRef& ref, ParseMode mode)
 bool VqsParserImp::parseAssignmentExpr(VqsValueRef& ref, ParseMode mode)
 {
     checkAnalysePos();
+    // Every nested expression (parentheses, literals, arguments, the operands of "=" and "?")
+    // comes back here.
+    const NestingLevel level = nestExpression();
+    if (!level.entered())
+        return false;
     if (!parseConditionalExpr(ref, mode))
         return false;
     if (cur() != '=')
@@ -209,14 +214,8 @@ bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode, bool (*isO
             ref.setPlain(VqsValue());
             continue;
         }
-        try {
-            function(m_Observer, left, right, token);
-        } catch (const VqsException&) {
-            throw;
-        } catch (const Exceptions::ExceptionBase& e) {
-            giveErrorMsg(L"evaluation error, " + e.message);
+        if (!evaluate([&] { function(m_Observer, left, right, token); }))
             return false;
-        }
         ref.setPlain(left);
     }
     return true;
@@ -260,6 +259,10 @@ bool VqsParserImp::parseUnaryExpr(VqsValueRef& ref, ParseMode mode)
         return parsePostfixExpr(ref, mode);
     }
     next();
+    // A chain of prefix operators nests without passing through an assignment expression.
+    const NestingLevel level = nestExpression();
+    if (!level.entered())
+        return false;
     VqsValueRef operand;
     if (!parseUnaryExpr(operand, mode)) {
         errorExprExpected();

@@ -62,6 +62,28 @@ private:
     VqsLexerPos returnPos;
 };
 
+// A called body is a text of its own: its nesting starts afresh, and the caller's is back after it.
+// An analysed body is not: it is read where it is declared.
+class FreshNesting {
+public:
+    explicit FreshNesting(VqsParserImp& imp) : imp(imp), exprDepth(imp.m_ExprDepth), stmtDepth(imp.m_StmtDepth)
+    {
+        imp.m_ExprDepth = imp.m_StmtDepth = 0;
+    }
+    ~FreshNesting()
+    {
+        imp.m_ExprDepth = exprDepth;
+        imp.m_StmtDepth = stmtDepth;
+    }
+    FreshNesting(const FreshNesting&) = delete;
+    FreshNesting& operator=(const FreshNesting&) = delete;
+
+private:
+    VqsParserImp& imp;
+    int32_t exprDepth;
+    int32_t stmtDepth;
+};
+
 } // namespace
 
 VqsValue VqsParserImp::parseFuncDecl(ParseMode mode, bool isExpression)
@@ -148,6 +170,7 @@ VqsValue VqsParserImp::execFuncCall(VqsFuncImp* func, const VqsValueVector& args
         giveErrorMsg(L"Maximum function call nesting reached, possible endless recursion detected");
         return VqsValue();
     }
+    FreshNesting nesting(*this);
     CallFrame frame(*this);
     for (size_t i = 0; i < func->params.size(); ++i)
         frame.locals.setProperty(m_Parser, func->params[i], i < args.size() ? args[i] : VqsValue());

@@ -209,11 +209,15 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
     if (mode != pmExecute)
         return true;
     VqsValue result;
-    try {
-        result = base.callMethod(m_Parser, name, args);
-    } catch (const Exceptions::ExceptionBase&) {
-        if (!m_AnalyseMode)
-            throw;
+    if (!m_AnalyseMode) {
+        if (!evaluate([&] { result = base.callMethod(m_Parser, name, args); }))
+            return false;
+    } else {
+        // An analysis drops what a call throws: the call yields null.
+        try {
+            result = base.callMethod(m_Parser, name, args);
+        } catch (const Exceptions::ExceptionBase&) {
+        }
     }
     ref.setPlain(result);
     return true;

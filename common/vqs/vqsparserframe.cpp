@@ -46,6 +46,33 @@ private:
 
 } // namespace
 
+NestingLevel::NestingLevel(VqsParserImp& imp, int32_t& depth, int32_t limit, const wchar_t* error)
+    : depth(depth), counted(depth < limit)
+{
+    if (counted)
+        ++depth;
+    else
+        imp.giveErrorMsg(error);
+}
+
+NestingLevel::~NestingLevel()
+{
+    if (counted)
+        --depth;
+}
+
+NestingLevel VqsParserImp::nestExpression()
+{
+    return NestingLevel(*this, m_ExprDepth, maxExprDepth,
+                        L"Maximum expression nesting reached, split the expression into smaller ones");
+}
+
+NestingLevel VqsParserImp::nestStatement()
+{
+    return NestingLevel(*this, m_StmtDepth, maxStmtDepth,
+                        L"Maximum statement nesting reached, move inner statements into functions");
+}
+
 LexerRelease::LexerRelease(VqsParserImp& imp) : imp(imp)
 {
     if (imp.m_LexerHeld)
@@ -109,7 +136,7 @@ void VqsParserImp::run(VqsValue& result)
     PassScope pass(*this, m_LexerHeld);
     startPass();
     m_AnalyseMode = false;
-    m_FuncDepth = m_IncludeDepth = m_CallDepth = 0;
+    m_FuncDepth = m_IncludeDepth = m_CallDepth = m_ExprDepth = m_StmtDepth = 0;
     result = VqsValue();
     try {
         while (parseStatement(pmExecute, result)) {
@@ -132,7 +159,7 @@ void VqsParserImp::analyse(VqsAnalyseStruct& analyse)
     startPass();
     m_AnalyseMode = true;
     m_AutoCompleteDone = m_CallTipDone = false;
-    m_FuncDepth = m_IncludeDepth = m_CallDepth = 0;
+    m_FuncDepth = m_IncludeDepth = m_CallDepth = m_ExprDepth = m_StmtDepth = 0;
     m_Analyse = &analyse;
     try {
         VqsValue value;

@@ -4,6 +4,7 @@
 // pass runs in pmExecute with m_AnalyseMode set and leaves out every side effect.
 
 #include "omrellib/_vector.h"
+#include "vqs/vqserrorbase.h"
 #include "vqs/vqslexer.h"
 #include "vqs/vqsparser.h"
 #include "vqs/vqsvalueref.h"
@@ -17,6 +18,7 @@
 namespace Omrel::VQS {
 
 class VqsGlobalImp;
+class NestingLevel;
 
 class VqsParserImp {
 public:
@@ -25,6 +27,11 @@ public:
 
     static constexpr int maxCallDepth = 128;
     static constexpr int maxIncludeDepth = 64;
+    // How deeply the text of one script or function body may nest; a call starts its body afresh.
+    // A body at both limits fits the smallest stack a parse runs on (a main thread's 8 MB) with
+    // room to spare, and maxCallDepth such bodies fit the script thread's (vqsScriptStackSize).
+    static constexpr int maxExprDepth = 100;
+    static constexpr int maxStmtDepth = 200;
 
     VqsParserImp(VqsParser* parser, VqsRuntimeErrorObserver* observer);
     ~VqsParserImp();
@@ -46,6 +53,25 @@ public:
     void errorExprExpected();
     VqsLexerPosBase tokenStart() const;
     VqsGlobalImp* globalImp() const;
+    // One more level of expression or statement nesting; not entered at the limit, which is reported.
+    NestingLevel nestExpression();
+    NestingLevel nestStatement();
+    // Runs an operator or a method of a value. An exception of the foundation library that it lets
+    // out, such as a date that does not exist, is no script exception: it becomes the error
+    // "evaluation error, " and its message, and the result is false.
+    template <class Operation>
+    bool evaluate(Operation&& operation)
+    {
+        try {
+            operation();
+            return true;
+        } catch (const VqsException&) {
+            throw;
+        } catch (const Exceptions::ExceptionBase& e) {
+            giveErrorMsg(L"evaluation error, " + e.message);
+            return false;
+        }
+    }
 
     // Variables.
     bool getVarValue(const std::wstring& name, VqsValue& out) const;
@@ -121,6 +147,8 @@ public:
     int32_t m_FuncDepth = 0;
     int32_t m_IncludeDepth = 0;
     int32_t m_CallDepth = 0;
+    int32_t m_ExprDepth = 0;
+    int32_t m_StmtDepth = 0;
     mutable std::recursive_mutex m_ExecMutex;
     // Written under m_ExecMutex; read without it on the owning thread's hot path.
     std::atomic<int> m_ExecFlag{VqsParser::efRun};
@@ -162,6 +190,22 @@ private:
     void startPass();
     // Sleeps up to ms, waking early when a stop is requested.
     void sleepUnlessStopped(int ms);
+};
+
+// One level of expression or statement nesting for its lifetime. At the limit it reports the error
+// and counts nothing; the construct then stops there instead of recursing on.
+class NestingLevel {
+public:
+    NestingLevel(VqsParserImp& imp, int32_t& depth, int32_t limit, const wchar_t* error);
+    ~NestingLevel();
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+    bool entered() const { return counted; }
+
+private:
+    int32_t& depth;
+    bool counted;
 };
 
 // Lets go of the parser's lexer for a scope in which the owning thread waits, and takes it back.

@@ -17,6 +17,11 @@ bool VqsParserImp::parseStatement(ParseMode mode, VqsValue& value)
 {
     checkExecFlag();
     checkAnalysePos();
+    if (cur() == '}' || cur() == VqsLexer::ttEOF)
+        return false;
+    const NestingLevel level = nestStatement();
+    if (!level.entered())
+        return false;
     switch (cur()) {
     case ';':
         next();
@@ -28,9 +33,6 @@ bool VqsParserImp::parseStatement(ParseMode mode, VqsValue& value)
         reportExecStep(mode, VqsParser::skStep);
         eatToken('}');
         return true;
-    case '}':
-    case VqsLexer::ttEOF:
-        return false;
     case VqsLexer::ttDEBUGGER:
         next();
         reportExecStep(mode, VqsParser::skDebugger);

@@ -24,7 +24,7 @@ void VqsParserImp::parseWaitFor(ParseMode mode, VqsValue& value)
     // Only an executed wait needs it; skipped text must read past a wait whatever the timeout holds.
     const double timeoutMs = mode == pmExecute ? static_cast<double>(globalImp()->getWaitTimeout(m_Parser)) : 0;
     int pauseMs = firstPauseMs;
-    for (;;) {
+    for (bool firstAttempt = true;; firstAttempt = false) {
         VqsValueRef condition;
         if (!parseAssignmentExpr(condition, mode)) {
             errorExprExpected();
@@ -34,10 +34,11 @@ void VqsParserImp::parseWaitFor(ParseMode mode, VqsValue& value)
             value = VqsValue(true);
             return;
         }
-        // Whole milliseconds, as a stopwatch counts them: a timeout of 0 still allows a second attempt.
+        // A condition always gets its second attempt, after the first pause, however long the first
+        // one took: even a timeout of 0 waits once.
         const auto elapsedMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (static_cast<double>(elapsedMs) > timeoutMs) {
+        if (!firstAttempt && static_cast<double>(elapsedMs) > timeoutMs) {
             reportExecStep(pmExecute, VqsParser::skWaitForTimeout);
             value = VqsValue(false);
             return;

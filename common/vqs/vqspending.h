@@ -1,7 +1,8 @@
 #pragma once
-// Global functions registered now whose work arrives with a later part of the system. A call ends in
-// a script Error naming the function and what it waits for; none pretends to succeed. In the
-// editor's analysis a call yields null, as the finished functions do there.
+// Global functions that are registered although their work needs what this version lacks, such as
+// the launcher of the application under test. A call ends in a script Error naming the function and
+// what it needs; none pretends to succeed. In the editor's analysis a call yields null, as the
+// finished functions do there.
 
 #include "vqs/vqsvalue.h"
 
@@ -25,9 +26,5 @@ struct VqsPendingName {
 };
 
 VqsValue vqsPendingFunction(VqsParserBase* parser, const wchar_t* name, VqsPendingPart part);
-
-// Whether a registered Global function still waits for its part of the system.
-bool vqsGlobalFunctionPending(const std::wstring& name);
-void vqsMarkGlobalFunctionPending(const std::wstring& name);
 
 } // namespace Omrel::VQS

@@ -6,6 +6,7 @@
 #include "vqs/vqsprocesslaunch.h"
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqssignals.h"
+#include "vqs/vqsstopcheck.h"
 
 #include <wx/stream.h>
 #include <wx/thread.h>
@@ -130,8 +131,7 @@ void VqsProcessImp::launch(VqsParserBase* parser, const VqsValueVector& args)
     if (args.size() == 2 && args[1].toInt32() == redirectConsole)
         process->Redirect();
     if (wxThread::IsMain()) {
-        pid = launchProcess(command, process);
-        state = pid != 0 ? stRunning : stFailed;
+        recordStart(launchProcess(command, process));
         return;
     }
     std::optional<long> answer;
@@ -141,16 +141,20 @@ void VqsProcessImp::launch(VqsParserBase* parser, const VqsValueVector& args)
         state = stFailed;
         throw;
     }
-    std::lock_guard lock(cs);
-    if (!answer) {
+    if (answer)
+        recordStart(*answer);
+    else
         state = stFailed;
+}
+
+void VqsProcessImp::recordStart(long startedPid)
+{
+    std::lock_guard lock(cs);
+    // A set pid means the end notice came first, even inside the start call; its state stands.
+    if (pid != 0)
         return;
-    }
-    // A set pid means the end notice came before the answer was recorded; its state stands.
-    if (pid == 0) {
-        pid = *answer;
-        state = pid != 0 ? stRunning : stFailed;
-    }
+    pid = startedPid;
+    state = startedPid != 0 ? stRunning : stFailed;
 }
 
 void VqsProcessImp::attach(VqsParserBase* parser, long attachPid)
@@ -256,7 +260,7 @@ VqsValue VqsProcessImp::read(VqsParserBase* parser)
     if (analysing(parser))
         return false;
     std::lock_guard lock(cs);
-    return readFromStream(process && process->IsRedirected() ? process->GetInputStream() : nullptr);
+    return readFromStream(process && process->IsRedirected() ? process->GetInputStream() : nullptr, parser);
 }
 
 VqsValue VqsProcessImp::readError(VqsParserBase* parser)
@@ -264,10 +268,10 @@ VqsValue VqsProcessImp::readError(VqsParserBase* parser)
     if (analysing(parser))
         return false;
     std::lock_guard lock(cs);
-    return readFromStream(process && process->IsRedirected() ? process->GetErrorStream() : nullptr);
+    return readFromStream(process && process->IsRedirected() ? process->GetErrorStream() : nullptr, parser);
 }
 
-VqsValue VqsProcessImp::readFromStream(wxInputStream* stream)
+VqsValue VqsProcessImp::readFromStream(wxInputStream* stream, VqsParserBase* parser)
 {
     if (!stream)
         return false;
@@ -275,7 +279,10 @@ VqsValue VqsProcessImp::readFromStream(wxInputStream* stream)
         return state == stRunning ? VqsValue(L"") : VqsValue(false);
     std::wstring text;
     char buffer[4097];
-    while (stream->CanRead()) {
+    for (bool first = true; stream->CanRead(); first = false) {
+        // A process that writes without pause keeps this loop going: a stop must still end it.
+        if (!first)
+            checkStop(parser);
         const size_t got = stream->Read(buffer, 4096).LastRead();
         if (got == 0)
             break;

@@ -66,7 +66,8 @@ public:
     // runner calls it when a run finishes.
     static void cleanup();
 
-    VqsValue readFromStream(wxInputStream* stream);
+    // What the stream holds now; between chunks the parser's script may be stopped.
+    VqsValue readFromStream(wxInputStream* stream, VqsParserBase* parser);
     int setTerminated(int pid, int status);
 
     static Debug::RecursiveCriticalSection cs;
@@ -80,6 +81,8 @@ public:
 
 private:
     void launch(VqsParserBase* parser, const VqsValueVector& args);
+    // Records the pid a start gave (0: nothing started) unless the end notice was recorded first.
+    void recordStart(long startedPid);
     void attach(VqsParserBase* parser, long attachPid);
     VqsValue writeText(VqsParserBase* parser, const std::wstring& text);
 };

@@ -22,10 +22,9 @@ std::atomic<wxEvtHandler*> requestHandler{nullptr};
 template <class Record>
 void waitForAnswer(Record& record, VqsParserBase* parser)
 {
-    auto* stopCheck = dynamic_cast<VqsStopCheck*>(parser);
     while (!record.done) {
-        if (record.condition.WaitTimeout(50) != wxCOND_NO_ERROR && !record.done && stopCheck)
-            stopCheck->checkExecFlag();
+        if (record.condition.WaitTimeout(50) != wxCOND_NO_ERROR && !record.done)
+            checkStop(parser);
     }
 }
 

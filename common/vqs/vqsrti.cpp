@@ -69,8 +69,8 @@ void VqsClassRTI::setName(const std::wstring& name, const wchar_t* newTypeName)
     }
 }
 
-void VqsClassRTI::addImpMethod(const std::wstring& name, VqsImpFuncAddr function, int argCount,
-                               const std::wstring& description, const std::wstring& signature)
+void VqsClassRTI::registerImpMethod(const std::wstring& name, VqsImpFuncAddr function, int argCount,
+                                    const std::wstring& description, const std::wstring& signature)
 {
     addMethod(instanceMethods, name, function, argCount, description, signature);
 }

@@ -82,13 +82,21 @@ public:
     // The typeof name is typeName when given, else the lower-cased name.
     void setName(const std::wstring& name, const wchar_t* typeName);
 
+    // An implementation's member function in the form the instance-method table holds.
+    template <class Imp, class... Args>
+    static VqsImpFuncAddr impFunction(VqsValue (Imp::*function)(VqsParserBase*, Args...))
+    {
+        using BaseFunc = VqsValue (VqsObjectImp::*)(VqsParserBase*, Args...);
+        return VqsImpFuncAddr(static_cast<BaseFunc>(function));
+    }
     template <class Imp, class... Args>
     void registerImpMethod(const std::wstring& name, VqsValue (Imp::*function)(VqsParserBase*, Args...),
                            int argCount, const std::wstring& description, const std::wstring& signature)
     {
-        using BaseFunc = VqsValue (VqsObjectImp::*)(VqsParserBase*, Args...);
-        addImpMethod(name, VqsImpFuncAddr(static_cast<BaseFunc>(function)), argCount, description, signature);
+        registerImpMethod(name, impFunction(function), argCount, description, signature);
     }
+    void registerImpMethod(const std::wstring& name, VqsImpFuncAddr function, int argCount,
+                           const std::wstring& description, const std::wstring& signature);
     void registerClassMethod(const std::wstring& name, VqsClassFuncAddr function, int argCount,
                              const std::wstring& description, const std::wstring& signature);
     // Removes the newest entry of the name from each method table.
@@ -110,10 +118,6 @@ public:
     Containers::Map<VqsOperToken, VqsBinaryOperFunc> binaryOpers;
     Containers::Hashtable<VqsImpMethod> instanceMethods{113};
     Containers::Hashtable<VqsClassMethod> classMethods{113};
-
-private:
-    void addImpMethod(const std::wstring& name, VqsImpFuncAddr function, int argCount,
-                      const std::wstring& description, const std::wstring& signature);
 };
 
 class VqsRTI {

@@ -22,7 +22,16 @@ DBG_UNIT_REGISTER()
 
 VqConsole* VqConsole::console = nullptr;
 
-VqConsole::VqConsole(wxFile* output) : output(output)
+namespace {
+
+wxString reportWriteError(const wxString& file, int error)
+{
+    return wxS("Can't write XML report file '") + file + wxS("': ") + wxSysErrorMsgStr(error);
+}
+
+} // namespace
+
+VqConsole::VqConsole(wxFile* output, bool& reportLost) : reportLost(reportLost), output(output)
 {
     console = this;
     printMsg(wxString::Format(wxS("\nVanquil Version %d.%d.%d%s Build %d.\n"), VQ_VERSION_MAJOR, VQ_VERSION_MINOR, 0,
@@ -45,9 +54,14 @@ VqConsole::~VqConsole()
         runner->userMessageCallback = nullptr;
         runner->stateChangeCallback = nullptr;
     }
+    std::unique_ptr<VqLogXmlWriter> writer;
     {
         std::lock_guard lock(outputLock);
-        reportWriter.reset();
+        writer = std::move(reportWriter);
+    }
+    if (writer && !writer->close()) {
+        printMsg(umtError, reportWriteError(reportFile, writer->error()));
+        reportLost = true;
     }
     dataProvider.reset();
     project.reset();
@@ -89,11 +103,14 @@ bool VqConsole::setOutputXmlFileName(const wxString& file)
         return true;
     auto writer = std::make_unique<VqLogXmlWriter>(wxFileName(file), project.get());
     if (!writer->isOk()) {
-        printMsg(umtError, wxS("Can't create XML report file '") + file + wxS("'"));
+        // A file that opened but took no header fails the same way as one that did not open.
+        printMsg(umtError, writer->error() != 0 ? reportWriteError(file, writer->error())
+                                                : wxS("Can't create XML report file '") + file + wxS("'"));
         return false;
     }
     std::lock_guard lock(outputLock);
     reportWriter = std::move(writer);
+    reportFile = file;
     return true;
 }
 

@@ -20,8 +20,9 @@ class VqProjectDPFiltered;
 
 class VqConsole : public wxEvtHandler {
 public:
-    // output: the batch output file, not owned; null for standard output.
-    explicit VqConsole(wxFile* output);
+    // output: the batch output file, not owned; null for standard output. reportLost is set
+    // when the XML report could not be written in full.
+    VqConsole(wxFile* output, bool& reportLost);
     ~VqConsole() override;
     VqConsole(const VqConsole&) = delete;
     VqConsole& operator=(const VqConsole&) = delete;
@@ -49,6 +50,8 @@ private:
     bool launched = false;
     bool closing = false;
     std::unique_ptr<VqLogXmlWriter> reportWriter;
+    wxString reportFile;
+    bool& reportLost;
     wxFile* output;
     // Messages come from the main thread and the script thread: one line, one report entry at a time.
     std::mutex outputLock;

@@ -15,6 +15,7 @@
 
 #include <wx/filename.h>
 
+#include <chrono>
 #include <cstdio>
 
 DBG_UNIT_REGISTER()
@@ -131,6 +132,9 @@ int IDEApp::doRun()
 {
     DBG_TRACE(L"IDEApp::doRun() - start");
     const int loopResult = wxAppConsole::OnRun();
+    // The report is the run's durable record: losing it outranks how the scripts fared.
+    if (reportLost)
+        return ecOutputFile;
     const int runResult = runExitCode();
     if (runResult != ecOk)
         return runResult;
@@ -138,12 +142,29 @@ int IDEApp::doRun()
     return loopResult != 0 ? ecLoopFailed : ecOk;
 }
 
+namespace {
+
+bool leftScriptThreadRunning = false;
+
+} // namespace
+
+bool scriptThreadLeftRunning()
+{
+    return leftScriptThreadRunning;
+}
+
 int IDEApp::OnExit()
 {
     DBG_TRACE(L"Exiting application");
     Omrel::VQS::vqsEnv.clear();
-    delete runner;
-    runner = nullptr;
+    if (runner && !runner->scriptThread.waitFor(std::chrono::milliseconds(0))) {
+        // A script that would not stop still uses the runner: it stays, and the program ends around it.
+        DBG_TRACE(L"Script thread still running at exit");
+        leftScriptThreadRunning = true;
+    } else {
+        delete runner;
+        runner = nullptr;
+    }
     const int result = wxAppConsole::OnExit();
     DBG_TRACE(L"ExitCode = %d", result);
     return result;
@@ -213,7 +234,7 @@ bool IDEApp::prepareConsoleOutput()
 
 void IDEApp::runConsole()
 {
-    new VqConsole(batchOutput && batchOutput->IsOpened() ? batchOutput.get() : nullptr);
+    new VqConsole(batchOutput && batchOutput->IsOpened() ? batchOutput.get() : nullptr, reportLost);
     wxString project;
     if (!parser->Found(wxS("p"), &project) || project.empty()) {
         exitCode = ecNothingToDo;

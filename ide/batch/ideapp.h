@@ -42,9 +42,14 @@ private:
     std::unique_ptr<wxCmdLineParser> parser;
     bool batchMode = false;
     int exitCode = 0;
+    bool reportLost = false;
     VqCmdLineDefines definitions;
     VqEnableDisableEntries runScripts;
     std::unique_ptr<wxFile> batchOutput;
 };
 
 wxDECLARE_APP(IDEApp);
+
+// Whether the program ended its main loop while a script that would not stop still ran: then the
+// runner and everything static that the script's thread may use must stay until the process is gone.
+bool scriptThreadLeftRunning();

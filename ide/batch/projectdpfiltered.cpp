@@ -2,7 +2,9 @@
 
 #include "omrellib/_debug.h"
 #include "vqproject.h"
+#include "vqs/vqsfileopen.h"
 
+#include <wx/ffile.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/wfstream.h>
@@ -17,7 +19,8 @@ VqProjectDPFiltered::VqProjectDPFiltered(VqProject* project, const wxString& run
     if (!runFilterFile.empty()) {
         wxFileName name(runFilterFile);
         name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
-        if (name.FileExists()) {
+        // Whatever is there counts as a filter file; what is not a readable file stops the run.
+        if (name.Exists()) {
             applyFilterFile(name.GetFullPath(), cache);
             if (filterUnreadable)
                 return;
@@ -29,11 +32,13 @@ VqProjectDPFiltered::VqProjectDPFiltered(VqProject* project, const wxString& run
 
 void VqProjectDPFiltered::applyFilterFile(const wxString& path, Omrel::Containers::Map<wxString, VqProjectNode>& cache)
 {
-    wxFileInputStream stream(path);
-    if (!stream.IsOk()) {
+    // A regular file only: a FIFO would hold the start of the run until something writes to it.
+    wxFFile file(Omrel::VQS::openWithoutWaiting(path, "rb", Omrel::VQS::VqsFileKinds::regularOnly));
+    if (!file.IsOpened()) {
         filterUnreadable = true;
         return;
     }
+    wxFFileInputStream stream(file);
     wxFileConfig config(stream);
     if (!config.HasGroup(wxS("/ProjectView")))
         return;

@@ -1,9 +1,11 @@
 // The Vanquil program run as a real subprocess in batch mode, with no display and a home of its
 // own: exit codes, the text output, the XML report and the selection of scripts.
 #include "support/temp_dir.h"
+#include "vqversion.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,7 +42,8 @@ const char* const projectText = R"(<?xml version="1.0" encoding="utf-8"?>
 </Project>
 )";
 
-const std::string banner = "\nVanquil Version 3.7.0 Build 3582.\n\n";
+const std::string banner = "\nVanquil Version " + std::to_string(VQ_VERSION_MAJOR) + "." +
+                           std::to_string(VQ_VERSION_MINOR) + ".0 Build " + std::to_string(VQ_BUILD_NUMBER) + ".\n\n";
 
 class Batch : public testing::Test {
 protected:
@@ -54,14 +58,16 @@ protected:
 
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
-    // Runs the program, with extra environment assignments when given; the exit status.
-    int run(const std::string& args, const std::string& environment = "")
+    // Runs the program, with extra environment assignments and a command to start it through when
+    // given; the exit status. Under a file-size limit, writes past it fail instead of ending the program.
+    int run(const std::string& args, const std::string& environment = "", const std::string& launcher = "")
     {
-        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY " + environment +
+        const std::string command = "cd " + quote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY " + environment +
                                     " HOME=" + quote(dir.string()) +
                                     " XDG_STATE_HOME=" + quote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
-                                    quote((dir / "config").string()) + " timeout 120 " + VANQUIL_PATH + " " + args +
-                                    " >" + quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
+                                    quote((dir / "config").string()) + " timeout 120 " + launcher + " " + VANQUIL_PATH +
+                                    " " + args + " >" + quote((dir / "stdout").string()) + " 2>" +
+                                    quote((dir / "stderr").string());
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -136,6 +142,24 @@ TEST_F(Batch, OutputFilesThatCannotBeCreated)
     EXPECT_EQ(run("-b -p p/t.vqp -r -ox nodir/report.xml"), 3);
     EXPECT_TRUE(printed("Can't create XML report file 'nodir/report.xml'"));
     EXPECT_FALSE(printed("Starting script"));
+}
+
+// Regression: the report writer dropped the results of its writes, so a report cut short by a
+// full disk ended a run with 0.
+TEST_F(Batch, ReportThatCannotBeWrittenFailsTheRun)
+{
+    EXPECT_EQ(run("-b -p p/t.vqp -r -ox /dev/full"), 3);
+    EXPECT_TRUE(printed("Can't write XML report file '/dev/full': No space left on device\n")) << out();
+    EXPECT_FALSE(printed("Starting script"));
+
+    // A report that stops fitting in the middle of the run: the run goes on, its end tells.
+    write("p/sub/a.vqs", "for (var i = 0; i < 60; i++)\n    trace(\"line \" + i);\n");
+    EXPECT_EQ(run("-b -p p/t.vqp -r -ox report.xml", "", "prlimit --fsize=4096"), 3) << err();
+    EXPECT_TRUE(printed("c.vqs(1) in c\n")) << out();
+    EXPECT_TRUE(printed("0 script(s) failed\nCan't write XML report file 'report.xml': File too large\n")) << out();
+    const std::string report = readFile(dir / "report.xml");
+    EXPECT_LE(report.size(), 4096u);
+    EXPECT_EQ(report.find("</Report>"), std::string::npos);
 }
 
 TEST_F(Batch, PassingProjectPrintsEveryLine)
@@ -213,6 +237,28 @@ TEST_F(Batch, NothingToRunEndsWithZero)
     EXPECT_EQ(out(), banner + "No scripts in the project to run.\n\n");
 }
 
+TEST_F(Batch, ScriptsThatCannotBeReadFailTheRun)
+{
+    // Regression: with no script readable, the run found nothing to run and ended with 0.
+    std::filesystem::remove(dir / "p" / "sub" / "a.vqs");
+    std::filesystem::remove(dir / "p" / "sub" / "b.vqs");
+    mkfifo((dir / "p" / "sub" / "b.vqs").c_str(), 0600);
+    std::filesystem::remove(dir / "p" / "c.vqs");
+    std::filesystem::create_directory(dir / "p" / "c.vqs");
+    EXPECT_EQ(run("-b -p p/t.vqp -r"), 5);
+    EXPECT_EQ(out(), banner + "Starting script sub/a.vqs\n"
+                              "Cannot find script file sub/a.vqs\n"
+                              "Starting script sub/b.vqs\n"
+                              "Cannot find script file sub/b.vqs\n"
+                              "Starting script c.vqs\n"
+                              "Cannot find script file c.vqs\n"
+                              "\n"
+                              "Project execution finished.\n"
+                              "0 script(s) succeeded\n"
+                              "3 script(s) failed\n"
+                              "\n");
+}
+
 TEST_F(Batch, RunFilterFileDisablesScripts)
 {
     // Only script lines count: the group line disables nothing.
@@ -230,13 +276,20 @@ TEST_F(Batch, RunFilterFileDisablesScripts)
 
 TEST_F(Batch, UnreadableRunFilterStopsTheRun)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "every file is readable for root";
-    write("filter.vqd", "[ProjectView/DisabledScripts]\n1=//G//sub/a.vqs\n");
-    chmod((dir / "filter.vqd").c_str(), 0);
-    EXPECT_EQ(run("-b -p p/t.vqp -r -rf filter.vqd"), 4);
-    EXPECT_TRUE(printed("Can't read run filter file 'filter.vqd'"));
-    EXPECT_FALSE(printed("Starting script"));
+    // A folder and a FIFO refuse root too; a FIFO's open would wait for a writer that never comes.
+    std::filesystem::create_directory(dir / "folder.vqd");
+    mkfifo((dir / "fifo.vqd").c_str(), 0600);
+    std::vector<std::string> filters = {"folder.vqd", "fifo.vqd"};
+    if (geteuid() != 0) {
+        write("unreadable.vqd", "[ProjectView/DisabledScripts]\n1=//G//sub/a.vqs\n");
+        chmod((dir / "unreadable.vqd").c_str(), 0);
+        filters.push_back("unreadable.vqd");
+    }
+    for (const std::string& filter : filters) {
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rf " + filter), 4) << filter;
+        EXPECT_TRUE(printed("Can't read run filter file '" + filter + "'")) << filter << "\n" << out();
+        EXPECT_FALSE(printed("Starting script")) << filter;
+    }
 }
 
 TEST_F(Batch, XmlReportConvertsToHtml)
@@ -287,6 +340,26 @@ TEST_F(Batch, ScriptsStartProcessesThroughTheConsole)
                      "verifyEqual(3, p.getExitCode(), \"exit code\");\n");
     ASSERT_EQ(run("-b -p p/t.vqp -r -rs '-G'"), 0) << out();
     EXPECT_TRUE(printed("c.vqs(3) Verification passed: 3 is equal to 3")) << out();
+}
+
+TEST_F(Batch, TimeLimitEndsARunWhoseScriptWillNotStop)
+{
+    // A device that waits for data, as a serial line does: a fresh pseudo-terminal's master has
+    // nothing to read until its other side writes, and its read is where no stop reaches a script.
+    const int master = open("/dev/ptmx", O_RDONLY | O_NOCTTY);
+    if (master < 0)
+        GTEST_SKIP() << "no pseudo-terminals here";
+    close(master);
+    write("p/sub/a.vqs", "var f = new FileStream();\nf.open('/dev/ptmx', FileMode.READ);\nf.readByte();\n");
+    // Regression: the stop waited for the script for ever; the program printed the time-out and hung.
+    EXPECT_EQ(run("-b -p p/t.vqp -r -t 1 -ox report.xml"), 8) << out();
+    EXPECT_TRUE(printed("Execution time out. Terminating...\nStopping script execution.\n"
+                        "The script did not stop in time; it is left to end on its own.\n\n"))
+        << out();
+    EXPECT_FALSE(printed("in b"));
+    const std::string report = readFile(dir / "report.xml");
+    EXPECT_NE(report.find("message=\"Execution time out. Terminating...\""), std::string::npos) << report;
+    EXPECT_NE(report.find("</Report>"), std::string::npos) << report; // completed and closed
 }
 
 // Takes the runner's full launch time-out (a minute): the program must not wait longer.

@@ -1,10 +1,15 @@
 #include "vqexeclog.h"
 
 #include "report_fixture.h"
+#include "support/file_size_limit.h"
 
 #include <wx/log.h>
 
+#include <pthread.h>
+
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <wx/xml/xml.h>
 
@@ -21,6 +26,7 @@ protected:
             EXPECT_TRUE(writer.isOk());
             for (const auto& message : messages)
                 writer.writeLog(message.get());
+            EXPECT_TRUE(writer.close());
         }
         return readFile(file);
     }
@@ -66,6 +72,30 @@ protected:
         return message;
     }
 };
+
+// Runs work on a thread of its own with a small stack, which deep recursion would overflow.
+void runOnSmallStack(size_t stackSize, const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackSize), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t found = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + part.size()))
+        ++found;
+    return found;
+}
 
 } // namespace
 
@@ -205,8 +235,83 @@ TEST_F(ExecLog, FileThatCannotBeCreatedLeavesTheWriterNotOk)
 {
     VqLogXmlWriter writer(wxFileName((dir / "missing" / "r.xml").wstring()), &project);
     EXPECT_FALSE(writer.isOk());
+    EXPECT_EQ(writer.error(), 0);
     VqUserMessageList list;
     EXPECT_FALSE(list.save(&writer));
+    EXPECT_FALSE(writer.close());
+}
+
+// Regression: the writer dropped the results of its writes, so a report on a full disk was cut
+// short while everything looked fine.
+TEST_F(ExecLog, FullDeviceFailsWithTheHeader)
+{
+    wxLogNull quiet;
+    addWorkedExample();
+    VqLogXmlWriter writer(wxFileName(L"/dev/full"), &project);
+    EXPECT_FALSE(writer.isOk());
+    EXPECT_EQ(writer.error(), ENOSPC);
+    VqUserMessageList list;
+    for (const auto& message : messages)
+        list.add(message.get());
+    EXPECT_FALSE(list.save(&writer));
+    EXPECT_FALSE(writer.close());
+    EXPECT_EQ(writer.error(), ENOSPC);
+}
+
+TEST_F(ExecLog, WriteThatFailsDuringTheRunFailsTheClose)
+{
+    startScript(loginScript(), 0, 0);
+    for (int i = 0; i < 40; ++i)
+        add(umtTrace, wxString::Format(L"line %d", i), 1, i, loginPath(), i, 0);
+    add(umtEndProject, L"", 2, 0);
+    const auto file = dir / "report.xml";
+    const int status = runWithFileSizeLimit(2048, [&] {
+        wxLogNull quiet;
+        VqLogXmlWriter writer(wxFileName(file.wstring()), &project);
+        if (!writer.isOk())
+            return 10;
+        for (const auto& message : messages)
+            writer.writeLog(message.get());
+        if (writer.isOk() || writer.close())
+            return 11;
+        return writer.error() == EFBIG ? 0 : 12;
+    });
+    EXPECT_EQ(status, 0);
+    const std::string report = readFile(file);
+    EXPECT_LE(report.size(), 2048u);
+    EXPECT_NE(report.find("<Report "), std::string::npos);
+    EXPECT_EQ(report.find("</Report>"), std::string::npos);
+}
+
+// Regression: the summary was written, and its tree freed, by recursion one level per group, so
+// a deep enough project overflowed the stack once the whole run was written.
+TEST_F(ExecLog, DeepGroupsAreWrittenWithoutRecursion)
+{
+    const int depth = 3000;
+    wxString path;
+    for (int i = 0; i < depth; ++i)
+        path += L"//g";
+    startAt(path + L"//deep.vqs", L"deep.vqs", 0);
+    add(umtError, L"at the bottom", 1, 0);
+    add(umtEndProject, L"", 2, 0);
+    const auto file = dir / "deep.xml";
+    bool closed = false;
+    runOnSmallStack(128 * 1024, [&] {
+        VqLogXmlWriter writer(wxFileName(file.wstring()), &project);
+        for (const auto& message : messages)
+            writer.writeLog(message.get());
+        closed = writer.close();
+    });
+    EXPECT_TRUE(closed);
+    const std::string report = readFile(file);
+    EXPECT_EQ(count(report, "<Group Label=\"g\">"), size_t(depth));
+    EXPECT_EQ(count(report, "<Group name=\"g\" time=\"2.000\" errors=\"1\">"), size_t(depth));
+    EXPECT_EQ(count(report, "</Group>"), size_t(2 * depth));
+    const std::string deepest = "\r\n" + std::string((depth + 2) * 2, ' ') +
+                                "<Script name=\"scripts/deep.vqs\" time=\"2.000\" errors=\"1\" "
+                                "message=\"at the bottom\"/>";
+    EXPECT_NE(report.find(deepest), std::string::npos);
+    EXPECT_TRUE(report.ends_with("  </Results>\r\n</Report>\r\n"));
 }
 
 TEST_F(ExecLog, ListSavesEveryMessageInOrder)

@@ -50,7 +50,8 @@ TEST_F(HelpTest, OpensThePageInTheDefaultBrowser)
     desktop.setHandler("b.desktop");
     desktop.desktopFile("b.desktop", "[Desktop Entry]\nExec=" + browser.string() + " %u\n");
     showWordHelp(L"String");
-    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(readFile(out), "file://" + (help / "String.html").string() + "\n");
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -112,7 +114,9 @@ TEST(UserMessageQueue, TwoProducersLoseNothingAndKeepTheirOrder)
     std::thread b(produce, 1);
     int next[2] = {0, 0};
     int received = 0;
-    while (received < 2 * perProducer) {
+    // A lost message would otherwise keep this loop waiting for ever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (received < 2 * perProducer && std::chrono::steady_clock::now() < deadline) {
         std::unique_ptr<VqUserMessage> message(queue.pop());
         if (!message) {
             std::this_thread::yield();
@@ -124,6 +128,7 @@ TEST(UserMessageQueue, TwoProducersLoseNothingAndKeepTheirOrder)
     }
     a.join();
     b.join();
+    EXPECT_EQ(received, 2 * perProducer);
     EXPECT_EQ(queue.pop(), nullptr);
     EXPECT_EQ(queue.count, 0);
 }

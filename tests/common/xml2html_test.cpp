@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/mstream.h>
+#include <wx/stream.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +14,22 @@
 namespace {
 
 const std::filesystem::path reportData = std::filesystem::path(VANQUIL_TEST_DATA) / "report";
+
+// Collects a page in a string, which grows geometrically however large the page.
+class StringOutputStream : public wxOutputStream {
+public:
+    explicit StringOutputStream(std::string& text) : text(text) {}
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        text.append(static_cast<const char*>(buffer), size);
+        return size;
+    }
+
+private:
+    std::string& text;
+};
 
 class Xml2Html : public testing::Test {
 protected:
@@ -28,15 +44,14 @@ protected:
     std::string convert(const std::string& report)
     {
         const auto in = write("in.xml", report);
-        wxMemoryOutputStream out;
+        std::string page;
+        StringOutputStream out(page);
         VqXml2Html converter;
         try {
             converter.process(in.wstring(), &out);
         } catch (const Omrel::Exceptions::ExceptionBase& e) {
             return "error: " + std::string(e.message.begin(), e.message.end());
         }
-        std::string page(out.GetLength(), '\0');
-        out.CopyTo(page.data(), page.size());
         return page;
     }
 
@@ -75,6 +90,27 @@ protected:
 std::string maskFooterTime(const std::string& page)
 {
     return std::regex_replace(page, std::regex("on \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\."), "on @TIME@.");
+}
+
+// A report whose one script, with one error a second after its start, stands depth groups deep.
+std::string deepReport(int depth)
+{
+    std::string text = "<Report Project=\"p.vqp\"><Scripts>";
+    for (int i = 0; i < depth; ++i)
+        text += "<Group Label=\"g\">";
+    text += "<Script File=\"a.vqs\" Time=\"2009-06-01 10:00:00\">"
+            "<Message Time=\"2009-06-01 10:00:01\" Type=\"Error\" Message=\"deep\"/></Script>";
+    for (int i = 0; i < depth; ++i)
+        text += "</Group>";
+    return text + "</Scripts></Report>";
+}
+
+int entries(const std::filesystem::path& folder)
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -121,9 +157,11 @@ TEST_F(Xml2Html, Verdicts)
 
 TEST_F(Xml2Html, UnexpectedChildrenAreSkippedAndScriptsSectionsFollowEachOther)
 {
+    // Messages and scripts inside elements that are not read are not read either.
     const std::string text = "<?xml version=\"1.0\"?><Report Project=\"/p/x.vqp\"><Scripts><!-- note --><Other/>" +
-                             script("one.vqs", "") + "</Scripts><Results/><Scripts>" + script("two.vqs", "") +
-                             "</Scripts></Report>";
+                             script("one.vqs", "<Other>" + message("Error", "hidden", "10:00:01") + "</Other>") +
+                             "</Scripts><Results><Group Label=\"r\">" + script("three.vqs", "") +
+                             "</Group></Results><Scripts>" + script("two.vqs", "") + "</Scripts></Report>";
     const std::string page = convert(text);
     const size_t one = page.find(">one.vqs</a>");
     const size_t two = page.find(">two.vqs</a>");
@@ -131,6 +169,8 @@ TEST_F(Xml2Html, UnexpectedChildrenAreSkippedAndScriptsSectionsFollowEachOther)
     ASSERT_NE(two, std::string::npos);
     EXPECT_LT(one, two);
     EXPECT_TRUE(contains(page, "<strong>Total Scripts:</strong> 2 "));
+    EXPECT_TRUE(contains(page, "ALL OK"));
+    EXPECT_FALSE(contains(page, "three.vqs"));
 }
 
 TEST_F(Xml2Html, MessagePositions)
@@ -145,6 +185,57 @@ TEST_F(Xml2Html, MessagePositions)
     EXPECT_TRUE(contains(page, "<td><a href=\"file:lib/b.vqs#7\">Line 7, lib/b.vqs</a></td>"));
     EXPECT_TRUE(contains(page, "<td>-</td>\n<td>Trace</td>\n<td>none</td>"));
     EXPECT_TRUE(contains(page, "<td>Line 4</td>\n<td>Info</td>\n<td>startup line</td>"));
+}
+
+// Regression: the seconds were computed in an int, which spans of more than 68 years overflow.
+TEST_F(Xml2Html, DurationsOfMoreThan68YearsDoNotOverflow)
+{
+    using Omrel::DateTime::GDateTime;
+    struct Case {
+        GDateTime start, end;
+        wxString text;
+    } cases[] = {
+        {GDateTime(2009, 6, 1, 10, 0, 0, 0), GDateTime(2009, 6, 1, 10, 0, 2, 900), L"2 sec"},
+        {GDateTime(1900, 1, 1, 0, 0, 0, 0), GDateTime(2000, 1, 1, 0, 0, 0, 0), L"3155673600 sec"},
+        {GDateTime(), GDateTime(9999, 12, 31, 23, 59, 59, 999), L"315537897599 sec"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatDuration(c.start, c.end), c.text);
+    const std::string page = convert("<Report Project=\"p.vqp\"><Scripts><Script File=\"a.vqs\" "
+                                     "Time=\"1900-01-01 00:00:00\"><Message Time=\"2000-01-01 00:00:00\" "
+                                     "Type=\"Info\" Message=\"later\"/></Script></Scripts></Report>");
+    EXPECT_TRUE(contains(page, "<td align=\"right\">3155673600 sec</td>")) << page;
+}
+
+// Regression: groups were read and written by recursion, one level per group, and a group's
+// times were asked of all its descendants for every row, so a deep report took quadratic time
+// and overflowed the stack.
+TEST_F(Xml2Html, GroupsNestedAHundredThousandDeepConvert)
+{
+    const int depth = 100000;
+    const std::string page = convert(deepReport(depth));
+    ASSERT_EQ(page.rfind("error: ", 0), std::string::npos) << page.substr(0, 200);
+    EXPECT_TRUE(page.ends_with("</html>"));
+    EXPECT_TRUE(contains(page, "<strong>Total Scripts:</strong> 1 <strong>Passed:</strong> <span class=\"stylePass\">0"
+                               "</span> <strong>Failed:</strong> <span class=\"styleError\">1</span>"));
+    // The outermost group takes its failure and its time from the script at the bottom.
+    EXPECT_TRUE(contains(page, "<a href=\"#0\">g</a></div></td>\n"
+                               "    <td align=\"center\"><span class=\"STAT_FAIL\">Fail</span></td>\n"
+                               "    <td align=\"right\">0</td>\n"
+                               "    <td align=\"right\">0</td>\n"
+                               "    <td align=\"right\"><span class=\"styleError\">1</span></td>\n"
+                               "    <td align=\"right\">1 sec</td>"));
+    EXPECT_TRUE(contains(page, "<div style=\"padding-left:2000000px\"><a href=\"#100000\">a.vqs</a>"));
+}
+
+// Regression: a document tree that the parser had built was freed by recursion, also when the
+// file then proved broken, so a deep enough broken report overflowed the stack.
+TEST_F(Xml2Html, BrokenReportNestedAMillionDeepIsRefusedAsUnreadable)
+{
+    std::string text = "<Report Project=\"p.vqp\"><Scripts>";
+    for (int i = 0; i < 1000000; ++i)
+        text += "<g>";
+    EXPECT_EQ(convert(text).rfind("error: Cannot open input file ", 0), 0u);
 }
 
 TEST_F(Xml2Html, MillisecondsAreNotReadAndDurationsTruncate)
@@ -196,6 +287,10 @@ TEST_F(Xml2Html, ReaderErrors)
          "error: Invalid message type info"},
         {"<Report Project=\"p\"><Startup><Message Type=\"Info\" Message=\"x\" Time=\"yesterday\"/></Startup></Report>",
          "error: "},
+        // A broken file is the fault to tell, whatever its content got wrong before the break.
+        {"<Report Project=\"p\"><Scripts><Group/></Scripts>", "error: Cannot open input file "},
+        {"<Other><Report Project=\"p\"/>", "error: Cannot open input file "},
+        {"", "error: Cannot open input file "},
     };
     for (const Case& c : cases) {
         const std::string result = convert(c.report);
@@ -204,18 +299,29 @@ TEST_F(Xml2Html, ReaderErrors)
     }
 }
 
-TEST_F(Xml2Html, MissingInputLeavesAnEmptyOutputFile)
+// Regression: the page was emptied before the report was read, so a failed conversion lost it.
+TEST_F(Xml2Html, FailedConversionLeavesTheOldPageOrNone)
 {
-    VqXml2Html converter;
+    write("broken.xml", "<Report Project=\"p\"><Scripts>");
+    write("bad.xml", "<Report Project=\"p\"><Startup><Message/></Startup></Report>");
     const auto out = dir / "out.html";
+    VqXml2Html converter;
     try {
         converter.process((dir / "none.xml").wstring(), out.wstring());
         FAIL();
     } catch (const Omrel::Exceptions::ExceptionBase& e) {
         EXPECT_EQ(e.message, L"Cannot open input file " + (dir / "none.xml").wstring());
     }
-    ASSERT_TRUE(std::filesystem::exists(out));
-    EXPECT_EQ(std::filesystem::file_size(out), 0u);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    write("out.html", "old page");
+    for (const char* input : {"none.xml", "broken.xml", "bad.xml"}) {
+        EXPECT_THROW(converter.process((dir / input).wstring(), out.wstring()), Omrel::Exceptions::ExceptionBase);
+        EXPECT_EQ(readFile(out), "old page") << input;
+    }
+    EXPECT_EQ(entries(dir), 3);
+    converter.process((reportData / "golden_report.xml").wstring(), out.wstring());
+    EXPECT_EQ(maskFooterTime(readFile(out)), readFile(reportData / "golden_page.html"));
+    EXPECT_EQ(entries(dir), 3);
 }
 
 TEST_F(Xml2Html, OutputThatIsTheInputIsRefusedAndTheReportKept)

@@ -3,11 +3,12 @@
 #include "support/temp_dir.h"
 #include "vqfilechangenotifier.h"
 
+#include <wx/timer.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -38,6 +39,14 @@ protected:
         std::ofstream(dir / folder / name, std::ios::app) << "x";
     }
     std::string folderPath(const std::string& folder) const { return (dir / folder).string(); }
+    // Whether the folder was reported within a generous time.
+    bool reported(const std::string& folder)
+    {
+        const std::string path = folderPath(folder);
+        return pumpUntil([&] {
+            return std::find(receiver.folders.begin(), receiver.folders.end(), path) != receiver.folders.end();
+        });
+    }
 
     RunningEventLoop loop;
     TempDir dir;
@@ -46,16 +55,20 @@ protected:
 
 } // namespace
 
-TEST_F(FileChangeNotifierTest, AChangedFileIsReportedOnceForItsFolderWithinTwoSeconds)
+// Changes are reported in the order they happen, so a later change in a watched folder shows
+// whether an earlier one, which may be reported only after the other, was reported or not.
+TEST_F(FileChangeNotifierTest, AChangedFileIsReportedOnceForItsFolder)
 {
     VqFileChangeNotifier notifier(&receiver);
     EXPECT_TRUE(notifier.launch());
     ASSERT_TRUE(notifier.addPath(folderOf(document("scripts"))));
+    ASSERT_TRUE(notifier.addPath(folderOf(document("later"))));
     touch("scripts");
     touch("scripts", "other.vqs");
-    ASSERT_TRUE(pumpUntil([&] { return !receiver.folders.empty(); }, 2s));
-    pumpFor(300ms);
-    EXPECT_EQ(receiver.folders, std::vector<std::string>{folderPath("scripts")});
+    ASSERT_TRUE(pumpUntil([&] { return !receiver.folders.empty(); }));
+    touch("later");
+    ASSERT_TRUE(reported("later"));
+    EXPECT_EQ(receiver.folders, (std::vector<std::string>{folderPath("scripts"), folderPath("later")}));
 }
 
 TEST_F(FileChangeNotifierTest, AFolderIsWatchedWhileAnyDocumentUsesIt)
@@ -64,17 +77,20 @@ TEST_F(FileChangeNotifierTest, AFolderIsWatchedWhileAnyDocumentUsesIt)
     const wxFileName folder = folderOf(document("shared"));
     ASSERT_TRUE(notifier.addPath(folder));
     ASSERT_TRUE(notifier.addPath(folder));
+    ASSERT_TRUE(notifier.addPath(folderOf(document("later"))));
     EXPECT_TRUE(notifier.removePath(folder));
     touch("shared");
-    EXPECT_TRUE(pumpUntil([&] { return receiver.folders.size() == 1; }, 2s));
+    touch("later");
+    ASSERT_TRUE(reported("later"));
+    EXPECT_EQ(receiver.folders, (std::vector<std::string>{folderPath("shared"), folderPath("later")}));
 
     EXPECT_TRUE(notifier.removePath(folder));
     EXPECT_FALSE(notifier.removePath(folder));
-    pumpFor(200ms);
     receiver.folders.clear();
     touch("shared");
-    pumpFor(1500ms);
-    EXPECT_TRUE(receiver.folders.empty());
+    touch("later");
+    ASSERT_TRUE(reported("later"));
+    EXPECT_EQ(receiver.folders, std::vector<std::string>{folderPath("later")});
 }
 
 TEST_F(FileChangeNotifierTest, FoldersAreReportedSeparatelyAndRemovingOneKeepsTheOther)
@@ -86,15 +102,14 @@ TEST_F(FileChangeNotifierTest, FoldersAreReportedSeparatelyAndRemovingOneKeepsTh
     ASSERT_TRUE(notifier.addPath(second));
     touch("first");
     touch("second \u00e9t\u00e9");
-    ASSERT_TRUE(pumpUntil([&] { return receiver.folders.size() == 2; }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return receiver.folders.size() == 2; }));
     EXPECT_EQ(receiver.folders, (std::vector<std::string>{folderPath("first"), folderPath("second \u00e9t\u00e9")}));
 
     ASSERT_TRUE(notifier.removePath(first));
     receiver.folders.clear();
     touch("first");
     touch("second \u00e9t\u00e9");
-    ASSERT_TRUE(pumpUntil([&] { return !receiver.folders.empty(); }, 2s));
-    pumpFor(300ms);
+    ASSERT_TRUE(reported("second \u00e9t\u00e9"));
     EXPECT_EQ(receiver.folders, std::vector<std::string>{folderPath("second \u00e9t\u00e9")});
 }
 
@@ -118,9 +133,18 @@ TEST_F(FileChangeNotifierTest, NothingIsPostedOnceTheReceiverIsGone)
 {
     auto gone = std::make_unique<Receiver>();
     VqFileChangeNotifier notifier(gone.get());
+    VqFileChangeNotifier witness(&receiver);
     ASSERT_TRUE(notifier.addPath(folderOf(document("orphan"))));
+    ASSERT_TRUE(witness.addPath(folderOf(document("orphan"))));
     gone.reset();
     touch("orphan");
-    // The notice finds no receiver; posting to the freed one would be caught by the sanitizer build.
-    pumpFor(1500ms);
+    // Both notifiers saw the change at once; a full latency after the witness reports it, the other
+    // has reported too. The notice finds no receiver; posting to the freed one would be caught by
+    // the sanitizer build.
+    ASSERT_TRUE(reported("orphan"));
+    bool latencyOver = false;
+    wxTimer latency;
+    latency.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { latencyOver = true; });
+    latency.StartOnce(1000);
+    EXPECT_TRUE(pumpUntil([&] { return latencyOver; }));
 }

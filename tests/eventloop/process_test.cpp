@@ -1,3 +1,4 @@
+#include "child_ends_first.h"
 #include "support/event_loop.h"
 
 #include "support/temp_dir.h"
@@ -22,18 +23,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// An interpreter whose script can be stopped from another thread.
-class StoppableParser : public TestParser, public VqsStopCheck {
-public:
-    void checkExecFlag() override
-    {
-        ++checks;
-        if (stop)
-            throw VqsTerminateException(L"Terminated", position);
-    }
-    std::atomic<bool> stop{false};
-    std::atomic<int> checks{0};
-};
+// Waits, without handling it, until a request has been posted to the main thread.
+bool requestPosted()
+{
+    return waitUntil([] { return wxAppConsole::GetInstance()->HasPendingEvents(); });
+}
 
 // The front end's handler of process requests, as both front ends bind it.
 class RequestHandler : public wxEvtHandler {
@@ -73,7 +67,7 @@ protected:
     {
         // What a test left running is killed, and its end notices are taken before the next test.
         VqsProcessImp::cleanup();
-        pumpUntil([] { return VqsProcessImp::wxVqsProcess::processes.empty(); }, 2s);
+        pumpUntil([] { return VqsProcessImp::wxVqsProcess::processes.empty(); });
     }
     VqsValue start(const VqsValueVector& args, VqsParserBase* by = nullptr)
     {
@@ -174,6 +168,34 @@ TEST_F(ProcessTest, KillRightAfterTheStartEndsTheProcess)
     }
 }
 
+TEST_F(ProcessTest, AnEndNoticeDuringTheStartCallIsNotOverwritten)
+{
+    // Regression: on the main thread, a command that ended inside the toolkit's start call reported
+    // running for ever, without exit code, and its kill aimed at a reaped pid.
+    RequestHandler handler;
+    for (const bool onMain : {true, false}) {
+        ChildEndsFirst seam;
+        VqsValue process;
+        if (onMain) {
+            process = start({script("seven.sh", "exit 7")});
+        } else {
+            std::atomic<bool> finished = false;
+            std::thread script([&] {
+                TestParser scriptParser;
+                process = start({this->script("seven.sh", "exit 7")}, &scriptParser);
+                finished = true;
+            });
+            const bool answered = pumpUntil([&] { return finished.load(); }, 30s);
+            script.join();
+            ASSERT_TRUE(answered);
+        }
+        EXPECT_EQ(imp(process)->state, VqsProcessImp::stTerminated) << onMain;
+        EXPECT_NE(getVqsProcessPid(process), 0) << onMain;
+        EXPECT_EQ(call(process, L"getExitCode").toNumber(), 7) << onMain;
+        EXPECT_FALSE(call(process, L"kill").toBool()) << onMain;
+    }
+}
+
 TEST_F(ProcessTest, CleanupKillsWhatRunsButLeavesADetachedProcess)
 {
     const VqsValue detached = start({L"sleep 300"});
@@ -183,12 +205,12 @@ TEST_F(ProcessTest, CleanupKillsWhatRunsButLeavesADetachedProcess)
     EXPECT_TRUE(call(detached, L"detach").toBool());
 
     VqsProcessImp::cleanup();
+    EXPECT_EQ(imp(detached)->state, VqsProcessImp::stRunning); // a kill would have made it killed at once
     ASSERT_TRUE(terminates(owned));
     ASSERT_TRUE(terminates(redirected));
-    pumpFor(100ms);
     EXPECT_TRUE(call(detached, L"isRunning").toBool());
     const long pid = getVqsProcessPid(detached);
-    EXPECT_EQ(::kill(pid, 0), 0);
+    EXPECT_FALSE(isGone(pid));
 
     wxKill(pid, wxSIGKILL, nullptr, wxKILL_CHILDREN);
     EXPECT_TRUE(terminates(detached));
@@ -229,32 +251,35 @@ TEST_F(ProcessTest, AScriptThreadStartsItsProcessThroughTheFrontEndsHandler)
 TEST_F(ProcessTest, AStopDuringAStartRequestEndsTheWaitPromptlyAndNothingStarts)
 {
     RequestHandler handler;
-    const std::filesystem::path marker = dir / "started";
     StoppableParser scriptParser;
     VqsValue process = vqsProcessClass.constructorFunc();
     std::atomic<bool> terminated = false;
-    std::chrono::steady_clock::time_point ended;
+    std::atomic<bool> finished = false;
     std::thread script([&] {
         try {
-            process.callMethod(&scriptParser, L"Process", {L"touch " + marker.wstring()});
+            process.callMethod(&scriptParser, L"Process", {L"sleep 300"});
         } catch (const VqsTerminateException&) {
             terminated = true;
         }
-        ended = std::chrono::steady_clock::now();
+        finished = true;
     });
-    // The main thread is busy elsewhere; the request waits in slices.
-    std::this_thread::sleep_for(200ms);
-    EXPECT_GE(scriptParser.checks, 2);
-    const auto stopped = std::chrono::steady_clock::now();
+    // The main thread is busy elsewhere; the request waits in slices, testing for a stop between them.
+    const bool sliced = requestPosted() && waitUntil([&] { return scriptParser.checks >= 2; });
     scriptParser.stop = true;
+    // A wait that went on after the stop would end only once the main thread answers.
+    const bool ended = waitUntil([&] { return finished.load(); });
+    if (!ended)
+        pumpUntil([&] { return finished.load(); });
     script.join();
+    EXPECT_TRUE(sliced);
+    ASSERT_TRUE(ended);
     EXPECT_TRUE(terminated);
-    EXPECT_LT(ended - stopped, 250ms); // slices of 50 ms, with room for a loaded machine
+    EXPECT_EQ(scriptParser.checksAfterStop, 1); // the first slice after the stop ends the wait
     EXPECT_EQ(imp(process)->state, VqsProcessImp::stFailed);
 
-    EXPECT_TRUE(pumpUntil([&] { return handler.executes == 1; }));
-    pumpFor(200ms);
-    EXPECT_FALSE(std::filesystem::exists(marker));
+    ASSERT_TRUE(pumpUntil([&] { return handler.executes == 1; }));
+    // The main thread, reaching the canceled request, starts nothing: the toolkit never gave the process a pid.
+    EXPECT_EQ(imp(process)->process->GetPid(), 0);
     EXPECT_EQ(getVqsProcessPid(process), 0);
 }
 
@@ -272,9 +297,10 @@ TEST_F(ProcessTest, StoppingTheInterpreterEndsAStartRequestsWait)
             terminated = true;
         }
     });
-    std::this_thread::sleep_for(100ms);
+    const bool posted = requestPosted();
     interpreter.setExecFlag(VqsParser::efTerminate);
     script.join();
+    EXPECT_TRUE(posted);
     EXPECT_TRUE(terminated);
     EXPECT_EQ(imp(process)->state, VqsProcessImp::stFailed);
     EXPECT_TRUE(pumpUntil([&] { return handler.executes == 1; }));
@@ -349,6 +375,17 @@ TEST_F(ProcessTest, ConstructorErrors)
               L"Error: Internal Error. Object not new created.");
 }
 
+TEST_F(ProcessTest, ReadingAProcessThatKeepsWritingGivesWayToAStop)
+{
+    // Regression: a read went on as long as output kept coming, whatever the stop said.
+    const VqsValue process = start({L"head -c 2000000 /dev/zero", 1});
+    ASSERT_TRUE(waitUntil([&] { return imp(process)->process->GetInputStream()->CanRead(); }));
+    StoppableParser stopped;
+    stopped.stop = true;
+    EXPECT_THROW(process.callMethod(&stopped, L"read", {}), VqsTerminateException);
+    EXPECT_EQ(stopped.checksAfterStop, 1);
+}
+
 TEST_F(ProcessTest, AnUnredirectedProcessHasNoStreams)
 {
     const VqsValue process = start({L"sleep 300"});
@@ -366,6 +403,5 @@ TEST_F(ProcessTest, AnAnalysisPassStartsNothing)
     EXPECT_TRUE(call(process, L"detach").toBool());
     EXPECT_EQ(call(process, L"read").getType(), vtBool);
     EXPECT_FALSE(call(process, L"writeln", {L"x"}).toBool());
-    pumpFor(100ms);
-    EXPECT_FALSE(std::filesystem::exists(dir / "analysed"));
+    EXPECT_EQ(imp(process)->process, nullptr); // no toolkit process, so nothing was started
 }

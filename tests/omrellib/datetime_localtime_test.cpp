@@ -48,15 +48,20 @@ TEST(LocalTime, BiasIsUtcMinusLocalTimeAsAtStartUp)
 TEST(LocalTime, NowIsTheSystemClockInLocalTime)
 {
     using namespace std::chrono;
-    const auto utc = floor<milliseconds>(system_clock::now());
+    const auto inLocalTime = [](sys_time<milliseconds> utc) {
+        const auto day = floor<days>(utc);
+        const year_month_day date{day};
+        GDateTime local(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+                        static_cast<int>(static_cast<unsigned>(date.day())));
+        local.msOfDay = static_cast<int>((utc - day).count());
+        local += GTimeDuration::minutes(-GDateTime::UTCBias);
+        return local;
+    };
+    const GDateTime before = inLocalTime(floor<milliseconds>(system_clock::now()));
     const GDateTime local = GDateTime::now();
-    const auto day = floor<days>(utc);
-    const year_month_day date{day};
-    GDateTime expected(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-                       static_cast<int>(static_cast<unsigned>(date.day())));
-    expected.msOfDay = static_cast<int>((utc - day).count());
-    expected += GTimeDuration::minutes(-GDateTime::UTCBias);
-    EXPECT_LT(std::abs((local - expected).totalMilliseconds()), 5000) << local.show() << " against " << expected.show();
+    const GDateTime after = inLocalTime(floor<milliseconds>(system_clock::now()));
+    EXPECT_GE((local - before).totalMilliseconds(), 0) << local.show() << " before " << before.show();
+    EXPECT_GE((after - local).totalMilliseconds(), 0) << local.show() << " after " << after.show();
 }
 
 TEST(LocalTime, AnInjectedClockStandsInForTheSystemClock)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -129,9 +130,27 @@ TEST_F(TraceTest, NewLogEmptiesTheFileAndAppendKeepsIt)
 
 TEST_F(TraceTest, LogThatCannotBeOpenedDropsLinesSilently)
 {
+    const auto before = dir / "before.log";
+    dbgTraceToTextFile(before.wstring());
+    DBG_TRACE(L"kept");
     dbgTraceToTextFile((dir / "missing" / "folder.log").wstring());
+    EXPECT_FALSE(_logToFileTracer.isOpen());
     DBG_TRACE(L"dropped");
-    SUCCEED();
+    dbgTraceResumeLog();
+    DBG_TRACE(L"dropped after a resume");
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    // The earlier log ended where the new one was asked for.
+    const std::string earlier = readFile(before);
+    EXPECT_NE(earlier.find("kept"), std::string::npos);
+    EXPECT_EQ(earlier.find("dropped"), std::string::npos);
+    // The program goes on, and a later log works.
+    const auto later = dir / "later.log";
+    dbgTraceToTextFile(later.wstring());
+    DBG_TRACE(L"after");
+    dbgTraceStop();
+    const std::string text = readFile(later);
+    EXPECT_NE(text.find("after"), std::string::npos);
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
 }
 
 TEST_F(TraceTest, LinesOfSeveralThreadsNeverInterleave)

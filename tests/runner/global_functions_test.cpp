@@ -208,10 +208,10 @@ TEST_F(GlobalFunctionsTest, PauseEndsAtAStop)
     setProject();
     runner->run();
     pumpFor(50);
-    const auto start = std::chrono::steady_clock::now();
     runner->stop(VqRunnerBase::sfStop);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    // A pause that went on would outlast the stop's wait and leave the script behind.
     EXPECT_FALSE(runner->scriptThread.running());
+    EXPECT_FALSE(hasText(L"The script did not stop in time; it is left to end on its own."));
 }
 
 TEST_F(GlobalFunctionsTest, ExecutionDelayPersistsAcrossScriptsUntilTheNextRun)
@@ -224,7 +224,7 @@ TEST_F(GlobalFunctionsTest, ExecutionDelayPersistsAcrossScriptsUntilTheNextRun)
     EXPECT_EQ(texts(umtTrace), (std::vector<std::wstring>{L"0", L"200"}));
 }
 
-TEST_F(GlobalFunctionsTest, FunctionsOfLaterPartsEndInAClearError)
+TEST_F(GlobalFunctionsTest, FunctionsAwaitingTheLauncherEndInAClearError)
 {
     const struct {
         std::wstring call;

@@ -54,7 +54,7 @@ TEST_F(RunnerTest, WaitForAgentMeetsTheLaunchTimeout)
     EXPECT_TRUE(runner->getFlexModule()->isSocketOpen());
     EXPECT_EQ(texts(), std::vector<std::wstring>{
                            L"Application launched (process id=0). Waiting for connection from agent..."});
-    ASSERT_TRUE(pumpUntil([&] { return runner->failureResult != VqRunnerBase::frNone; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return runner->failureResult != VqRunnerBase::frNone; }));
     EXPECT_EQ(runner->failureResult, VqRunnerBase::frLaunchTimeout);
     EXPECT_EQ(texts().back(), L"Time out waiting for connection from agent. Terminating...");
     EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
@@ -101,7 +101,7 @@ TEST_F(RunnerTest, AcceptAlwaysKeepsTheServerOpenAndClosesConnectionsAtOnce)
     ASSERT_TRUE(pumpUntil([&] {
         got = recv(fd, &byte, 1, MSG_DONTWAIT);
         return got == 0;
-    }, 3000));
+    }));
     close(fd);
     EXPECT_EQ(runner->getFlexModule()->getMessenger(), nullptr);
     EXPECT_FALSE(runner->getFlexModule()->messengerExists(L"app"));

@@ -83,14 +83,40 @@ TEST_F(RunnerTest, SecondRunStartsAgainFromTheFirstScript)
 
 TEST_F(RunnerTest, ProjectWithoutRunnableScriptSaysSo)
 {
-    addScript("gone.vqs", L"");
-    std::filesystem::remove(dir / "gone.vqs");
     setProject();
     runner->run();
     ASSERT_EQ(seen().size(), 1u);
     EXPECT_EQ(seen()[0].text, L"No scripts in the project to run.");
     EXPECT_EQ(seen()[0].code, 1);
     EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
+}
+
+TEST_F(RunnerTest, ScriptsThatCannotBeReadAreReportedAndFailed)
+{
+    // Regression: when no script of the project could be read, the run said there was nothing to
+    // run and counted nothing, so a batch run ended as a success.
+    addScript("gone.vqs", L"");
+    std::filesystem::remove(dir / "gone.vqs");
+    addScript("folder.vqs", L"");
+    std::filesystem::remove(dir / "folder.vqs");
+    std::filesystem::create_directory(dir / "folder.vqs");
+    setProject();
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+    const std::vector<std::wstring> expected = {
+        L"Starting script gone.vqs",
+        L"Cannot find script file gone.vqs",
+        L"Starting script folder.vqs",
+        L"Cannot find script file folder.vqs",
+        L"",
+        L"Project execution finished.",
+        L"0 script(s) succeeded",
+        L"2 script(s) failed",
+        L"Terminated.",
+    };
+    EXPECT_EQ(texts(), expected);
+    EXPECT_EQ(runner->scriptsStarted, 2);
+    EXPECT_EQ(runner->scriptsSucceeded, 0);
 }
 
 // How a script that ends by an exception is reported.

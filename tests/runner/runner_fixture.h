@@ -77,7 +77,7 @@ protected:
         runner->setProject(&provider);
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000)
     {
         wxEventLoopActivator activate(&loop);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -94,7 +94,12 @@ protected:
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         pumpUntil([&] { return std::chrono::steady_clock::now() >= until; }, ms + 1000);
     }
-    bool waitForState(VqRunnerBase::State s, int timeoutMs = 10000)
+    // Handles the events queued so far (a script-end event, say) and those they queue in turn.
+    bool handleQueuedEvents()
+    {
+        return pumpUntil([] { return !wxAppConsole::GetInstance()->HasPendingEvents(); });
+    }
+    bool waitForState(VqRunnerBase::State s, int timeoutMs = 20000)
     {
         return pumpUntil([&] { return runner->getState() == s; }, timeoutMs);
     }

@@ -1,8 +1,80 @@
-// Stopping a run: during a script, while it starts, by the time limit; the limit ends with the run.
+// Stopping a run: during a script, while it starts, by the time limit, with a script that will not
+// stop; the limit ends with the run.
 
 #include "runner_fixture.h"
 
+#include "vqs/vqsobject.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
+using namespace Omrel::VQS;
+
 namespace {
+
+// What a script waits on in a built-in that no stop request reaches, as a read from a device
+// waiting for data does, until the test lets it go.
+class Gate {
+public:
+    bool waitUntilHeld()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [this] { return held; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    void hold()
+    {
+        std::unique_lock lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+};
+
+Gate* gate = nullptr;
+
+// The script class Held: new Held().hold() waits at the gate.
+class HeldImp : public VqsObjectImp {
+public:
+    VqsClassRTI* getClass() const override;
+    VqsValue Held(VqsParserBase*) { return thisValue(); }
+    VqsValue hold(VqsParserBase*)
+    {
+        gate->hold();
+        return VqsValue();
+    }
+};
+
+class HeldClass : public VqsObjectClass {
+public:
+    HeldClass()
+    {
+        setName(L"Held", L"object");
+        registerImpMethod(L"Held", &HeldImp::Held, 0, L"", L"");
+        registerImpMethod(L"hold", &HeldImp::hold, 0, L"", L"");
+        constructorFunc = [] { return VqsValue::newComplex(new HeldImp); };
+        registerClass();
+    }
+};
+
+HeldClass heldClass;
+
+VqsClassRTI* HeldImp::getClass() const
+{
+    return &heldClass;
+}
 
 TEST_F(RunnerTest, StopDuringAScriptEndsItWithoutSummary)
 {
@@ -15,7 +87,7 @@ TEST_F(RunnerTest, StopDuringAScriptEndsItWithoutSummary)
     runner->stop(VqRunnerBase::sfStop);
     EXPECT_FALSE(runner->scriptThread.running());
     EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
-    pumpFor(50);  // the script-end event sees a stopped run and starts nothing
+    ASSERT_TRUE(handleQueuedEvents());  // the script-end event sees a stopped run and starts nothing
     const std::vector<std::wstring> expected = {L"Starting script loop.vqs", L"Stopping script execution."};
     EXPECT_EQ(texts(), expected);
     EXPECT_EQ(runner->scriptsSucceeded, 0);
@@ -31,7 +103,7 @@ TEST_F(RunnerTest, StopWhileTheScriptThreadStartsIsNotLost)
         ASSERT_TRUE(runner->scriptThread.running());
         runner->stop(VqRunnerBase::sfStop);  // returns only once the script has ended
         EXPECT_FALSE(runner->scriptThread.running());
-        pumpFor(1);
+        ASSERT_TRUE(handleQueuedEvents());
         EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
     }
 }
@@ -54,7 +126,7 @@ TEST_F(RunnerTest, LimitTimerEndsALongRun)
     setProject();
     ASSERT_TRUE(runner->launchAndRun(L"", 1, 0));
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pumpUntil([&] { return hasText(L"Execution time out. Terminating..."); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return hasText(L"Execution time out. Terminating..."); }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(runner->failureResult, VqRunnerBase::frExecTimeout);
@@ -68,7 +140,12 @@ TEST_F(RunnerTest, LimitTimerStopsWhenTheRunEnds)
     ASSERT_TRUE(runner->launchAndRun(L"", 1, 0));
     ASSERT_TRUE(runToEnd());
     EXPECT_FALSE(runner->limitTimer.IsRunning());
-    pumpFor(1300);
+    // Timers fire in the order of their deadlines: a limit still armed would come before this one.
+    wxTimer later;
+    bool laterFired = false;
+    later.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { laterFired = true; });
+    later.StartOnce(1300);
+    ASSERT_TRUE(pumpUntil([&] { return laterFired; }));
     EXPECT_FALSE(hasText(L"Execution time out. Terminating..."));
     EXPECT_EQ(runner->failureResult, VqRunnerBase::frNone);
 }
@@ -81,6 +158,42 @@ TEST_F(RunnerTest, ProjectChangeStopsARunningScript)
     runner->setProject(nullptr);
     EXPECT_FALSE(runner->scriptThread.running());
     EXPECT_EQ(runner->getState(), VqRunnerBase::stInited);
+}
+
+TEST_F(RunnerTest, AScriptThatWillNotStopIsLeftBehindAndTheRunStillEnds)
+{
+    // Regression: the stop waited for the script thread for ever, and with it the main loop.
+    Gate held;
+    gate = &held;
+    addScript("held.vqs", L"new Held().hold();\ntrace('after');");
+    addScript("next.vqs", L"trace('next');");
+    setProject();
+    runner->scriptStopTimeout = 300;
+    runner->run();
+    ASSERT_TRUE(held.waitUntilHeld());
+    // Should the stop wait for the script after all, the gate opens late and the checks below fail.
+    std::atomic<bool> stopReturned = false;
+    std::thread lateRelease([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!stopReturned && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!stopReturned)
+            held.release();
+    });
+    runner->stop(VqRunnerBase::sfStop);
+    stopReturned = true;
+    lateRelease.join();
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
+    EXPECT_TRUE(runner->scriptThread.running());
+    EXPECT_EQ(texts().back(), L"The script did not stop in time; it is left to end on its own.");
+
+    // Let go, the script ends at its next statement, and the run, over, starts nothing more.
+    held.release();
+    ASSERT_TRUE(pumpUntil([&] { return !runner->scriptThread.running(); }));
+    ASSERT_TRUE(handleQueuedEvents());
+    EXPECT_FALSE(hasText(L"after"));
+    EXPECT_FALSE(hasText(L"Starting script next.vqs"));
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
 }
 
 } // namespace

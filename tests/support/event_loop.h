@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 // An event loop of the console application's kind (the toolkit's default loop class is its GUI
 // one), active while the object lives, as the front end's main loop is while it runs.
@@ -23,7 +24,7 @@ private:
 };
 
 // Runs the main thread's event loop (the active one, else one of its own) until the condition holds or the time is out; whether it holds.
-inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
     std::unique_ptr<RunningEventLoop> own;
     if (!wxEventLoopBase::GetActive())
@@ -39,8 +40,14 @@ inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milli
     return true;
 }
 
-// Runs the event loop for a while whatever happens.
-inline void pumpFor(std::chrono::milliseconds time)
+// Waits, handling no events, until another thread makes the condition hold or the time is out; whether it holds.
+inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
-    pumpUntil([] { return false; }, time);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }

@@ -75,8 +75,7 @@ protected:
 TEST_P(AnalysisLeavesNoTrace, OfTheEffectARunWouldHave)
 {
     const Probe& probe = GetParam();
-    if (!probe.available())
-        GTEST_SKIP() << probe.name << " is not built into this engine";
+    ASSERT_TRUE(probe.available()) << probe.name << " is not built into this engine";
     const std::wstring line = probe.script(folder);
     Analysed a(L"var before = 1;\n" + line + L"\nvar after = 2;\n");
     EXPECT_TRUE(a.errors().empty());
@@ -95,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, AnalysisLeavesNoTrace, testing::ValuesIn(probe
 
 TEST(AnalysisLeavesNoTrace, ALocatorActionReturnsNullAndEndsNothing)
 {
-    if (!hasClass(L"Locator"))
-        GTEST_SKIP() << "Locator is not built into this engine";
+    ASSERT_TRUE(hasClass(L"Locator")) << "Locator is not built into this engine";
     Analysed a(L"var loc = new Locator({automationName: 'OK'});\nvar r = loc=>click(1);\nvar p = loc=>label;\n"
                L"var after = 2;\n");
     EXPECT_TRUE(a.errors().empty());

@@ -214,6 +214,40 @@ TEST(Array, TextFormsAndSelfContainingArrays)
     a.deleteProperty(&parser, L"4");
 }
 
+TEST(Array, NestedArraysJoinWithCommasInsideTheSeparator)
+{
+    TestParser parser;
+    const VqsValue a = array({array({VqsValue(1), VqsValue(2)}), array({VqsValue(3), array({VqsValue(4), none})})});
+    EXPECT_EQ(call(a, L"join", {VqsValue(L" - ")}, &parser), L"\"1,2 - 3,4,\"");
+    const VqsValue shared = array({VqsValue(L"s")});
+    EXPECT_EQ(array({shared, array({shared}), shared}).toString(&parser), L"s,s,s");
+}
+
+// The text of an array walked its nesting by recursion: a hundred thousand levels overflowed the stack.
+TEST(Array, TextOfAnArrayNestedFarDeeperThanTheStackAllows)
+{
+    TestParser parser;
+    const int depth = 100000;
+    VqsValue a = array({VqsValue(L"core")});
+    for (int i = 0; i < depth; ++i)
+        a = array({a});
+    EXPECT_EQ(a.toString(&parser), L"core");
+    EXPECT_EQ(a.toString(nullptr), L"core");
+    EXPECT_EQ(applyOperator(VqsValue(L"text "), ttPLUS, a, &parser).toString(nullptr), L"text core");
+    EXPECT_EQ(call(a, L"join", {VqsValue(L"|")}, &parser), L"\"core\"");
+    EXPECT_EQ(parser.recursion.size(), 0);
+
+    // A cycle far down is still found, with or without an interpreter.
+    VqsValue bottom = a;
+    for (int i = 0; i < depth / 2; ++i)
+        bottom = bottom.getProperty(nullptr, L"0");
+    bottom.setProperty(nullptr, L"1", a);
+    EXPECT_EQ(scriptErrorOf([&] { a.toString(&parser); }), L"Error: Stack overflow");
+    EXPECT_EQ(scriptErrorOf([&] { a.toString(nullptr); }), L"Error: Stack overflow");
+    EXPECT_EQ(parser.recursion.size(), 0);
+    bottom.setProperty(nullptr, L"1", none);
+}
+
 TEST(Array, AnalysisPassHasNoSideEffectsWhereTheMethodsTest)
 {
     TestParser parser;

@@ -1,6 +1,7 @@
 #include "env_fixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace envtest;
@@ -43,7 +44,8 @@ TEST_F(EnvTest, ReadersHoldingTheGuardNeverSeeADeletedDescription)
         else
             vqsEnv.reloadProjectCustom(wide(folder));
     }
-    while (walks == 0)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (walks == 0 && std::chrono::steady_clock::now() < deadline)
         vqsEnv.reloadProjectCustom(wide(folder));
     done = true;
     reader.join();

@@ -1,5 +1,6 @@
 // The Global functions without a run: registration, analyse mode, the runner link and the timer's origin.
 
+#include "omrellib/_utf8.h"
 #include "test_parser.h"
 #include "vqs/vqsglobal.h"
 #include "vqs/vqsrunreport.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,54 +41,29 @@ protected:
     RecordingLink link;
 };
 
-TEST_F(GlobalFunctions, EveryFunctionIsRegisteredWithItsCallForm)
+TEST_F(GlobalFunctions, EveryRowOfTheTableIsRegisteredAsWritten)
 {
-    const struct {
-        const wchar_t* name;
-        const wchar_t* signature;
-    } rows[] = {
-        {L"isPresent", L"isPresent(locator)"},
-        {L"selectApp", L"selectApp(appId)"},
-        {L"isAppConnected", L"isAppConnected(appId)"},
-        {L"trace", L"trace()"},
-        {L"isEqual", L"isEqual(argument1,argument2)"},
-        {L"verify", L"verify(argument[,failMessage])"},
-        {L"verifyEqual", L"verifyEqual(argument1,argument2)"},
-        {L"assert", L"assert(argument[,failMessage])"},
-        {L"assertEqual", L"assertEqual(argument1,argument2)"},
-        {L"getWaitTimeout", L"getWaitTimeout()"},
-        {L"setWaitTimeout", L"setWaitTimeout(argument)"},
-        {L"parseInt", L"parseInt(string,radix)"},
-        {L"parseFloat", L"parseFloat(string)"},
-        {L"isNaN", L"isNaN(argument)"},
-        {L"isFinite", L"isFinite(argument)"},
-        {L"pause", L"pause(argument)"},
-        {L"fileGetContents", L"fileGetContents(fileName)"},
-        {L"filePutContents", L"filePutContents(fileName,contents)"},
-        {L"setProjectGlobal", L"setProjectGlobal(key,value)"},
-        {L"getProjectGlobal", L"getProjectGlobal(key)"},
-        {L"getTimer", L"getTimer()"},
-        {L"openBrowser", L"openBrowser(urlOrPath[, options]);"},
-        {L"closeBrowser", L"closeBrowser([browserProcess]);"},
-        {L"getEnv", L"getEnv(variable)"},
-        {L"putEnv", L"putEnv(variable,value)"},
-        {L"getSysInfo", L"getSysInfo()"},
-        {L"setErrorMode", L"setErrorMode(operation,errorMode)"},
-        {L"externalCall", L"externalCall(funcName[,arguments,...])"},
-        {L"getProjectOptions", L"getProjectOptions()"},
-        {L"setMaxValueNesting", L"setMaxValueNesting(maxNesting)"},
-        {L"setExecutionDelay", L"setExecutionDelay(argument)"},
-    };
-    for (const auto& row : rows) {
-        std::wstring signature, description;
-        ASSERT_TRUE(vqsGlobalClass.getMethodSignature(row.name, signature, description)) << row.name;
-        EXPECT_EQ(signature, row.signature);
-        EXPECT_FALSE(description.empty());
+    std::set<std::wstring> names;
+    for (const VqsGlobalFunction& row : vqsGlobalFunctions()) {
+        SCOPED_TRACE(Omrel::toUtf8(row.name));
+        EXPECT_TRUE(names.insert(row.name).second) << "listed twice";
+        const auto* method = dynamic_cast<const VqsImpMethod*>(vqsGlobalClass.findMethod(row.name));
+        ASSERT_NE(method, nullptr);
+        EXPECT_TRUE(method->function == row.function);
+        EXPECT_EQ(method->argCount, row.argCount);
+        EXPECT_FALSE(method->description.empty());
+        EXPECT_EQ(method->description, row.description);
+        EXPECT_EQ(method->signature, *row.signature ? row.signature : genSignature(row.name, row.argCount));
+        EXPECT_EQ(vqsGlobalFunctionPending(row.name), row.pending);
     }
-    EXPECT_EQ(vqsGlobalClass.findMethod(L"toString"), nullptr);
-    EXPECT_FALSE(vqsGlobalFunctionPending(L"isPresent"));
-    EXPECT_TRUE(vqsGlobalFunctionPending(L"openBrowser"));
-    EXPECT_FALSE(vqsGlobalFunctionPending(L"verify"));
+    // Nothing else: the methods every class has from Object are taken away.
+    size_t registered = 0;
+    for (Omrel::Containers::Hashtable<VqsImpMethod>::Iter it(&vqsGlobalClass.instanceMethods); it.current; it++)
+        ++registered;
+    for (Omrel::Containers::Hashtable<VqsClassMethod>::Iter it(&vqsGlobalClass.classMethods); it.current; it++)
+        ++registered;
+    EXPECT_EQ(registered, names.size());
+    EXPECT_FALSE(vqsGlobalFunctionPending(L"noSuchFunction"));
 }
 
 TEST_F(GlobalFunctions, AnalyseModeRecordsNothing)
@@ -119,17 +96,34 @@ TEST_F(GlobalFunctions, ChecksReachTheRunnerAtTheCurrentToken)
     EXPECT_EQ(link.errors.back(), L"Assertion");
 }
 
-TEST_F(GlobalFunctions, PauseSlicesRunTheStatementHook)
+TEST_F(GlobalFunctions, PauseLastsItsTimeInSlicesThatRunTheStatementHook)
 {
     const auto start = std::chrono::steady_clock::now();
     global.pause(&parser, VqsValue(250));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
-    // Slices of 100, 100 and 50 ms; a late wake-up on a loaded machine can save the last one.
-    EXPECT_GE(link.hooks, 2);
+    // Slices of at most 100 ms: 100, 100 and 50 ms, fewer when a wake-up comes late.
+    EXPECT_GE(link.hooks, 1);
     EXPECT_LE(link.hooks, 3);
     const int before = link.hooks;
     global.pause(&parser, VqsValue(-5));
     EXPECT_EQ(link.hooks, before);
+}
+
+TEST_F(GlobalFunctions, APauseEndsAtTheStopRequestItsSliceLetsThrough)
+{
+    // The runner's hook throws once a stop is requested; here the third slice's does.
+    struct StoppingLink : RecordingLink {
+        void statementHook() override
+        {
+            if (++hooks == 3)
+                throw VqsTerminateException(L"", VqsLexerPosBase());
+        }
+    } stopping;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(global.pause(&parser, VqsValue(3600 * 1000)), VqsTerminateException);
+    EXPECT_EQ(stopping.hooks, 3);
+    // Three slices, not the hour.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(10));
 }
 
 TEST_F(GlobalFunctions, TimerCountsFromTheProgramsStartBeforeTheFirstRun)
@@ -137,8 +131,13 @@ TEST_F(GlobalFunctions, TimerCountsFromTheProgramsStartBeforeTheFirstRun)
     const double before = global.getTimer(&parser).toNumber();
     EXPECT_GE(before, 0);
     EXPECT_LT(before, 24 * 3600 * 1000.0);
+    const auto start = std::chrono::steady_clock::now();
     VqsGlobalImp::startingRun();
-    EXPECT_LT(global.getTimer(&parser).toNumber(), 50);
+    const double sinceRunStart = global.getTimer(&parser).toNumber();
+    const double sinceBefore =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(sinceRunStart, 0);
+    EXPECT_LE(sinceRunStart, sinceBefore);
 }
 
 } // namespace

@@ -261,6 +261,31 @@ INSTANTIATE_TEST_SUITE_P(Fatal, ScriptError, testing::Values(
     ErrorCase{L"1 / 0;", L"division by zero detected"},
     ErrorCase{L"(function (a) { return a; })(1);", L"undefined function "}));
 
+// A method's foundation exception reached the script thread as it was, without the prefix.
+TEST(InterpExpr, AFoundationExceptionFromAMethodIsAnEvaluationErrorAtTheCurrentToken)
+{
+    const struct {
+        const wchar_t* script;
+        const wchar_t* message;
+    } cases[] = {
+        {L"var m = 0; try { var d = new Date(2023, 1, 29); } catch (e) { m = 1; }",
+         L"evaluation error, GDateTime: Invalid Date to encode"},
+        {L"var m = 0; try { var d = new Date(2024, 0, 1, 24); } catch (e) { m = 1; }",
+         L"evaluation error, GDateTime: Invalid Time to encode"},
+        {L"var m = 0; try { var t = new Date(0).parse('junk'); } catch (e) { m = 1; }",
+         L"evaluation error, Invalid date"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring script = c.script;
+        Interp s(script);
+        int offset = -1;
+        EXPECT_EQ(s.error(&offset), c.message) << script;
+        // Just behind the call; the try does not catch it.
+        EXPECT_EQ(offset, static_cast<int>(script.find(L"; }")));
+        EXPECT_EQ(s.num(L"m"), 0);
+    }
+}
+
 TEST(InterpExpr, DivisionByZeroIsACatchableError)
 {
     Interp s(L"var m = 0; try { 1 / 0; } catch (e) { m = e.message; }");

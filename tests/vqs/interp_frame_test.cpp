@@ -115,24 +115,35 @@ TEST(InterpFrame, StopRequestedBeforeTheRunEndsItAtOnce)
     EXPECT_EQ(s.num(L"a"), 1);
 }
 
+namespace {
+
+std::atomic<int> stepCount{0};
+
+void countStep(VqsParser*, const VqsLexerPosBase&, int)
+{
+    ++stepCount;
+}
+
+} // namespace
+
 TEST(InterpFrame, StopFromAnotherThreadEndsAnEndlessLoop)
 {
     const std::wstring text = L"var n = 0;\nwhile (true) {\n  n = n + 1;\n}";
     Interp s(text);
-    std::atomic<bool> started{false};
+    stepCount = 0;
+    s.parser.setExecCallback(countStep);
     std::thread stopper([&] {
-        while (!started)
+        // Some rounds of the loop have run, however slowly.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (stepCount < 20 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         s.parser.setExecFlag(VqsParser::efTerminate);
     });
     int offset = -1;
     std::wstring message = L"none";
-    vqsRunOnScriptStack([&] {
-        started = true;
-        message = s.error(&offset);
-    });
+    vqsRunOnScriptStack([&] { message = s.error(&offset); });
     stopper.join();
+    ASSERT_GE(stepCount, 20);
     EXPECT_EQ(message, L"");
     EXPECT_GT(s.num(L"n"), 0);
     // The flag is met at a statement or an operand inside the loop.

@@ -63,6 +63,19 @@ std::ostream& operator<<(std::ostream& os, const TimeoutCase& c)
 
 class RequestTimeout : public LocatorTest, public testing::WithParamInterface<TimeoutCase> {};
 
+// A wait timeout a script cannot make: put there from outside, or taken away (null).
+struct NonNumberTimeout {
+    const char* name;
+    VqsValue (*value)();
+};
+
+void PrintTo(const NonNumberTimeout& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NonNumberWaitTimeout : public LocatorTest, public testing::WithParamInterface<NonNumberTimeout> {};
+
 } // namespace
 
 TEST_F(LocatorTest, WithoutAgentAnActionRegistersTheErrorAndYieldsNull)
@@ -264,22 +277,25 @@ INSTANTIATE_TEST_SUITE_P(Values, RequestTimeout, testing::Values(
     TimeoutCase{L"NaN", 30000},
     TimeoutCase{L"1e12", INT32_MAX}));
 
-TEST_F(LocatorTest, WithAgentAWaitTimeoutThatIsNoNumberIsATypeErrorInEveryMode)
+TEST_P(NonNumberWaitTimeout, WithAgentIsATypeErrorInEveryMode)
 {
     connectAgent();
-    for (const VqsValue& timeout : {VqsValue(L"60000"), VqsValue(), VqsValue::newComplex(new VqsObjectImp)}) {
-        SCOPED_TRACE(Omrel::toUtf8(timeout.toPrintableString(1)));
-        Interp s(L"var m = ''; try { FlexButton('a') => click(); } catch (e) { m = e.name + ': ' + e.message; }\n"
-                 L"var p = ''; try { FlexButton('a') => label; } catch (e) { p = e.name + ': ' + e.message; }");
-        const VqsValue global = s.parser.getGlobalObject();
-        if (timeout.isEmpty())
-            global.deleteProperty(&s.parser, L"__wait_timeout");
-        else
-            global.setProperty(&s.parser, L"__wait_timeout", timeout);
-        s.run();
-        EXPECT_EQ(s.str(L"m"), L"TypeError: Invalid conversion");
-        EXPECT_EQ(s.str(L"p"), L"TypeError: Invalid conversion");
-    }
+    Interp s(L"var m = ''; try { FlexButton('a') => click(); } catch (e) { m = e.name + ': ' + e.message; }\n"
+             L"var p = ''; try { FlexButton('a') => label; } catch (e) { p = e.name + ': ' + e.message; }");
+    const VqsValue global = s.parser.getGlobalObject();
+    if (GetParam().value)
+        global.setProperty(&s.parser, L"__wait_timeout", GetParam().value());
+    else
+        global.deleteProperty(&s.parser, L"__wait_timeout");
+    s.run();
+    EXPECT_EQ(s.str(L"m"), L"TypeError: Invalid conversion");
+    EXPECT_EQ(s.str(L"p"), L"TypeError: Invalid conversion");
     EXPECT_TRUE(agent.requests.empty());
     EXPECT_TRUE(reporter.errors.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, NonNumberWaitTimeout, testing::Values(
+    NonNumberTimeout{"NumberText", [] { return VqsValue(L"60000"); }},
+    NonNumberTimeout{"Deleted", nullptr},
+    NonNumberTimeout{"PlainObject", [] { return VqsValue::newComplex(new VqsObjectImp); }}),
+    [](const testing::TestParamInfo<NonNumberTimeout>& info) { return std::string(info.param.name); });

@@ -6,8 +6,10 @@
 #include "vqs/vqsparserbase.h"
 #include "vqs/vqsrti.h"
 #include "vqs/vqssignals.h"
+#include "vqs/vqsstopcheck.h"
 #include "vqs/vqsvalue.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -34,6 +36,22 @@ public:
     std::function<Omrel::VQS::VqsValue(Omrel::VQS::VqsFuncImp*, const Omrel::VQS::VqsValueVector&)> body;
     Omrel::VQS::VqsRuntimeErrorObserver observer;
     Omrel::VQS::RecursionSet recursion;
+};
+
+// A stand-in interpreter whose script can be stopped from another thread; it counts its stop tests.
+class StoppableParser : public TestParser, public Omrel::VQS::VqsStopCheck {
+public:
+    void checkExecFlag() override
+    {
+        ++checks;
+        if (stop) {
+            ++checksAfterStop;
+            throw Omrel::VQS::VqsTerminateException(L"Terminated", position);
+        }
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> checks{0};
+    std::atomic<int> checksAfterStop{0};
 };
 
 inline void registerClassesOnce()

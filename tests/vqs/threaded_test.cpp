@@ -15,17 +15,20 @@ TEST(ThreadedCollector, CollectsWhileAnotherThreadChangesPropertyMaps)
 {
     std::atomic<bool> done{false};
     std::thread script([&] {
-        VqsValue global = VqsObjectClass::constructorFuncImp();
-        for (int round = 0; round < 2000; ++round) {
-            VqsValue a = VqsObjectClass::constructorFuncImp();
-            VqsValue b = VqsArrayClass::constructorFuncImp();
-            a.setProperty(nullptr, L"b", b);
-            b.setProperty(nullptr, L"0", a);
-            b.callMethod(nullptr, L"push", {VqsValue(round), VqsValue(L"text")});
-            global.setProperty(nullptr, L"k" + std::to_wstring(round % 50), a);
-            global.deleteProperty(nullptr, L"k" + std::to_wstring((round + 25) % 50));
-            ASSERT_EQ(a.getProperty(nullptr, L"b").getProperty(nullptr, L"2").toString(nullptr), L"text");
-        }
+        // A failed check ends the rounds early, and the collecting thread still hears that they are over.
+        [&] {
+            VqsValue global = VqsObjectClass::constructorFuncImp();
+            for (int round = 0; round < 2000; ++round) {
+                VqsValue a = VqsObjectClass::constructorFuncImp();
+                VqsValue b = VqsArrayClass::constructorFuncImp();
+                a.setProperty(nullptr, L"b", b);
+                b.setProperty(nullptr, L"0", a);
+                b.callMethod(nullptr, L"push", {VqsValue(round), VqsValue(L"text")});
+                global.setProperty(nullptr, L"k" + std::to_wstring(round % 50), a);
+                global.deleteProperty(nullptr, L"k" + std::to_wstring((round + 25) % 50));
+                ASSERT_EQ(a.getProperty(nullptr, L"b").getProperty(nullptr, L"2").toString(nullptr), L"text");
+            }
+        }();
         done = true;
     });
     std::thread analysis([&] {

@@ -169,7 +169,8 @@ TEST(ValueCounts, CopiesCountByForm)
         EXPECT_EQ(imp->storedRefCnt, 2);
         VqsValue back(stored);
         EXPECT_EQ(imp->extRefCnt, 3);
-        copy = copy;
+        const VqsValue& same = copy;
+        copy = same;
         back = VqsValue(1);
         EXPECT_EQ(imp->extRefCnt, 2);
     }

@@ -29,13 +29,14 @@ protected:
         std::filesystem::copy_file(reportData / "golden_report.xml", dir / "report.xml");
     }
 
-    // Runs the tool with no display and a home of its own; the exit status.
-    int run(const std::string& args)
+    // Runs the tool with no display and a home of its own, through launcher when given; the exit
+    // status. Under a file-size limit, writes past it fail instead of ending the tool.
+    int run(const std::string& args, const std::string& launcher = "")
     {
-        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY HOME=" + quote(dir.string()) +
-                                    " XDG_STATE_HOME=" + quote((dir / "state").string()) + " " + VQXML2HTML_PATH +
-                                    " " + args + " >" + quote((dir / "stdout").string()) + " 2>" +
-                                    quote((dir / "stderr").string());
+        const std::string command = "cd " + quote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY HOME=" +
+                                    quote(dir.string()) + " XDG_STATE_HOME=" + quote((dir / "state").string()) + " " +
+                                    launcher + " " + VQXML2HTML_PATH + " " + args + " >" +
+                                    quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -88,7 +89,32 @@ TEST_F(Tool, ConversionFailuresPrintTheirMessage)
         EXPECT_EQ(run(c.args), 254) << c.args;
         EXPECT_EQ(out(), c.printed);
     }
-    EXPECT_EQ(std::filesystem::file_size(dir / "page.html"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "page.html"));
+}
+
+// Regression: the page was written straight into its file, so a conversion that failed part way
+// lost the page that was there before.
+TEST_F(Tool, PageThatDoesNotFitKeepsTheOldOne)
+{
+    std::ofstream(dir / "page.html") << "old page";
+    EXPECT_EQ(run("-i report.xml -o page.html", "prlimit --fsize=4096"), 254);
+    EXPECT_EQ(out(), "Cannot write output file page.html: File too large\n");
+    EXPECT_EQ(readFile(dir / "page.html"), "old page");
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".page.html"), std::string::npos) << entry.path();
+    ASSERT_EQ(run("-i report.xml -o page.html"), 0);
+    EXPECT_NE(readFile(dir / "page.html").find("<h1>demo.vqp</h1>"), std::string::npos);
+}
+
+TEST_F(Tool, BrokenReportNestedAMillionDeepIsRefused)
+{
+    std::ofstream deep(dir / "deep.xml");
+    deep << "<Report Project=\"p.vqp\"><Scripts>";
+    for (int i = 0; i < 1000000; ++i)
+        deep << "<g>";
+    deep.close();
+    EXPECT_EQ(run("-i deep.xml -o page.html"), 254);
+    EXPECT_EQ(out(), "Cannot open input file deep.xml\n");
 }
 
 TEST_F(Tool, RefusesToWriteOverItsInput)

@@ -1,0 +1,22 @@
+#pragma once
+// Opening the files that scripts or the command line name without waiting on another process.
+// Opening a FIFO waits until its other end is opened too, and its reads and writes wait on that
+// process, where no stop request reaches them; so the file is opened without waiting, its kind
+// looked at, and a FIFO or socket refused before the stream is used as usual.
+
+#include <wx/string.h>
+
+#include <cstdio>
+
+namespace Omrel::VQS {
+
+enum class VqsFileKinds {
+    regularOnly, // a whole-file read must come to an end: no devices, no folders
+    noPipes,     // anything but a FIFO or a socket
+};
+
+// The file as a stdio stream in the stdio mode "rb", "wb", "ab" or "w+b"; null when it cannot be
+// opened in that mode or is of a kind not accepted (then nothing was truncated either).
+std::FILE* openWithoutWaiting(const wxString& name, const char* stdioMode, VqsFileKinds accepted);
+
+} // namespace Omrel::VQS

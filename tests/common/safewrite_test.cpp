@@ -1,0 +1,78 @@
+// Replacing a file whole: the old content stays until the new one is complete.
+#include "vqsafewrite.h"
+
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int entries(const fs::path& folder)
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(ReplacingFile, UncommittedContentLeavesTheOldFile)
+{
+    TempDir tmp;
+    std::ofstream(tmp / "f.txt") << "old";
+    {
+        VqReplacingFile file;
+        ASSERT_TRUE(file.open((tmp / "f.txt").string()));
+        ASSERT_TRUE(file.write("new", 3));
+    }
+    EXPECT_EQ(readFile(tmp / "f.txt"), "old");
+    EXPECT_EQ(entries(tmp.path), 1);
+}
+
+TEST(ReplacingFile, FailedWriteKeepsTheOldFile)
+{
+    TempDir tmp;
+    std::ofstream(tmp / "f.txt") << "old";
+    const std::string big(200 * 1024, 'x');
+    const int status = runWithFileSizeLimit(100 * 1024, [&] {
+        VqReplacingFile file;
+        if (!file.open((tmp / "f.txt").string()))
+            return 10;
+        // The failure may come with the write or only with the commit's flush.
+        const bool written = file.write(big.data(), big.size());
+        if (file.commit() || (written && file.error() == 0))
+            return 11;
+        return file.error() == EFBIG && errno == EFBIG ? 0 : 12;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(tmp / "f.txt"), "old");
+    EXPECT_EQ(entries(tmp.path), 1);
+}
+
+// Regression: a target that is no regular file (a device for root, here a pipe) was replaced by
+// a regular file renamed over it.
+TEST(ReplacingFile, PipeIsWrittenIntoNotReplaced)
+{
+    TempDir tmp;
+    const fs::path pipe = tmp / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(writeFileReplacing(pipe.string(), "through"));
+    char buffer[16] = {};
+    EXPECT_EQ(read(reader, buffer, sizeof buffer), 7);
+    EXPECT_EQ(std::string(buffer), "through");
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(entries(tmp.path), 1);
+}
