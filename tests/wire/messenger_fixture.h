@@ -63,6 +63,14 @@ inline std::string describe(const VqMessage& m)
     return std::to_string(m.cmd) + " " + std::to_string(m.id) + " [" + hex(m.data.get(), static_cast<size_t>(m.size)) + "]";
 }
 
+// One pass of the event loop: bytes written before it that have arrived are read apart from those
+// written after it.
+inline void turnLoop()
+{
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    wxEventLoopBase::GetActive()->DispatchTimeout(1);
+}
+
 // A frame the messenger wrote, as the agent reads it.
 struct PeerFrame {
     uint32_t id;

@@ -18,7 +18,7 @@ TEST_F(MessengerTest, FramesSplitAtEveryByteAreDispatchedOnceEach)
                                  frame(6, acReplyOk, {0x06, 0x03, 0x78})});
     for (const unsigned char byte : stream) {
         ASSERT_TRUE(peer->write({byte}));
-        pumpFor(std::chrono::milliseconds(1));
+        turnLoop();
     }
     const std::vector<std::string> expected = {"1 2 [04 05]", "3 4 []", "768 6 [06 03 78]"};
     ASSERT_TRUE(pumpUntil([&] { return handled.size() >= 3; }));
@@ -104,7 +104,7 @@ TEST_F(MessengerTest, ASplitPolicyRequestIsAnsweredWith122BytesThenClosed)
     const std::string request = "<policy-file-request/>";
     for (size_t at = 0; at < request.size(); at += 5) {
         ASSERT_TRUE(peer->write(text(request.substr(at, 5))));
-        pumpFor(std::chrono::milliseconds(1));
+        turnLoop();
     }
     ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
     EXPECT_EQ(std::string(peer->received.begin(), peer->received.end()), policyAnswer);

@@ -133,10 +133,7 @@ TEST_F(SendSyncTest, ADisableThatRacesTheRequestIsNeverMissed)
         }
         messenger->disableSendSync();
         // A cancel needs no event: the request ends on its own thread.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!request.finished() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        ASSERT_TRUE(request.finished()) << "round " << i;
+        ASSERT_TRUE(waitUntil([&] { return request.finished(); })) << "round " << i;
         ASSERT_EQ(request.result.load(), VqMessenger::ssCancelled) << "round " << i;
     }
 }
