@@ -154,7 +154,8 @@ void BM_SendSyncRoundTrip(benchmark::State& state)
             for (int i = 0; i < roundTripsPerIteration && !failed; ++i) {
                 VqMessage request(0, acCallMethod, payload.data(), requestPayload);
                 VqMessage reply(0);
-                if (messenger->sendSync(&request, &reply, 30000) != VqMessenger::ssAnswered || reply.size != replyPayload)
+                const VqMessenger::SyncResult result = messenger->sendSync(&request, &reply, 30000);
+                if (result != VqMessenger::ssAnswered || reply.size != replyPayload)
                     failed = true;
             }
             batchDone = true;

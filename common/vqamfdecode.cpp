@@ -218,7 +218,8 @@ VqsValue AmfCodec::objectReference(uint32_t index, bool wrapper)
     const VqsValue value = objects[index];
     if (wrapper) {
         objects.push_back(value);
-        DBG_TRACE(L"%sAMF: (Wrapper class) objects.append(), size=%d", indent().c_str(), static_cast<int>(objects.size()));
+        DBG_TRACE(L"%sAMF: (Wrapper class) objects.append(), size=%d", indent().c_str(),
+                  static_cast<int>(objects.size()));
     }
     return value;
 }
@@ -331,7 +332,8 @@ VqsValue AmfCodec::decodeObject(const unsigned char*& cursor, bool wrapper)
                                                               : VqsObjectClass::constructorFuncImp();
     appendObject(object, wrapper, className);
     if (objectTraits.members.size() > 0)
-        DBG_TRACE(L"%sAMF: decoding %d trait properties", indent().c_str(), static_cast<int>(objectTraits.members.size()));
+        DBG_TRACE(L"%sAMF: decoding %d trait properties", indent().c_str(),
+                  static_cast<int>(objectTraits.members.size()));
     for (const std::wstring& member : objectTraits.members) {
         DBG_TRACE(L"%sAMF: trait object property %s", indent().c_str(), member.c_str());
         charge(textCost * member.size());

@@ -79,7 +79,8 @@ TEST(AmfDecode, AWrapperOfAReferenceFillsItsSlotWithTheReferencedValue)
 
 TEST(AmfDecode, ALocatorIsRebuiltAndALaterReferenceGivesThePlainObject)
 {
-    const std::string part = " 0A 0B 17" + text("LocatorPart") + " 1D" + text("automationName") + " 06 05" + text("OK") + " 01";
+    const std::string part =
+        " 0A 0B 17" + text("LocatorPart") + " 1D" + text("automationName") + " 06 05" + text("OK") + " 01";
     const std::string locatorObject = " 0A 13 0F" + text("Locator") + " 0B" + text("parts") + " 09 03 01" + part;
     const Decoded d = decoded(bytes("09 05 01" + locatorObject + " 0A 02"));
     ASSERT_TRUE(d.ok);

@@ -19,7 +19,8 @@ struct AmfVector {
 inline std::wstring printed(const VqsValue& value)
 {
     if (value.getClass() == &vqsDateClass)
-        return L"Date(" + VqsValue(static_cast<const VqsDateImp*>(value.getImp())->getDateNumericMS()).primitiveToString() + L")";
+        return L"Date(" + VqsValue(static_cast<const VqsDateImp*>(value.getImp())->getDateNumericMS()).primitiveToString() +
+               L")";
     return value.toPrintableString(4);
 }
 

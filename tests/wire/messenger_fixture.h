@@ -60,7 +60,8 @@ inline Bytes text(const std::string& s)
 // A message as the tests compare them: "cmd id [payload]", the command in decimal.
 inline std::string describe(const VqMessage& m)
 {
-    return std::to_string(m.cmd) + " " + std::to_string(m.id) + " [" + hex(m.data.get(), static_cast<size_t>(m.size)) + "]";
+    return std::to_string(m.cmd) + " " + std::to_string(m.id) + " [" + hex(m.data.get(), static_cast<size_t>(m.size)) +
+           "]";
 }
 
 // One pass of the event loop: bytes written before it that have arrived are read apart from those
