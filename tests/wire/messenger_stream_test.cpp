@@ -52,6 +52,7 @@ TEST_F(MessengerTest, AFloodDoesNotHoldBackATimer)
         while (!stop && peer->write(burst)) {
         }
     });
+    const bool flooding = pumpUntil([&] { return !handled.empty(); });
     bool fired = false;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { fired = true; });
@@ -60,12 +61,11 @@ TEST_F(MessengerTest, AFloodDoesNotHoldBackATimer)
     // One pass of the loop may outlast the wait: the time is read once the timer has fired.
     const bool timely = pumpUntil([&] { return fired; }, std::chrono::seconds(10)) &&
                         std::chrono::steady_clock::now() - start < std::chrono::seconds(10);
-    const size_t dispatched = handled.size();
     stop = true;
     messenger->disconnect(); // unblocks the flood's write
     flood.join();
+    ASSERT_TRUE(flooding);
     EXPECT_TRUE(timely);
-    EXPECT_GT(dispatched, 0u);
 }
 
 TEST_F(MessengerTest, ALengthBelowEightClosesTheConnection)
