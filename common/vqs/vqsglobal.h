@@ -54,6 +54,8 @@ public:
     VqsValue verifyEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected);
     VqsValue assertEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected);
     VqsValue isEqual(VqsParserBase* parser, const VqsValue& argument1, const VqsValue& argument2);
+    // The script function above is another overload, not a replacement, of the value comparison.
+    using VqsObjectImp::isEqual;
     VqsValue trace(VqsParserBase* parser, const VqsValueVector& args);
     VqsValue verifyOrAssertEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected,
                                  bool isAssert);
