@@ -175,8 +175,11 @@ TEST(VqFrameReader, ThePolicyWindowIsFortyTwoBytes)
 
 TEST(VqFrameReader, ThePolicyWindowIsTextEndingAtItsFirstZeroByte)
 {
-    const Bytes hidden = text(std::string("<x") + '\0' + "policy-file-request/>" + std::string(20, ' '));
-    EXPECT_EQ(read(hidden, {}), std::vector<std::string>{"no policy request"});
+    std::string hidden = "<x";
+    hidden += '\0';
+    hidden += "policy-file-request/>";
+    hidden.append(20, ' ');
+    EXPECT_EQ(read(text(hidden), {}), std::vector<std::string>{"no policy request"});
 }
 
 TEST(VqFrameReader, ThePolicyAnswerIs122BytesForTheStandardPort)
