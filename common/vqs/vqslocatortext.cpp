@@ -40,7 +40,7 @@ std::wstring propertyListPartText(const VqsValue& part)
 std::wstring VqsLocatorImp::text() const
 {
     std::wstring text;
-    for (const VqsValue& part : m_Parts) {
+    for (const VqsValue& part : parts()) {
         if (!text.empty())
             text += L"->";
         text += isSimpleLocatorPart(part) ? simplePartText(part) : propertyListPartText(part);
