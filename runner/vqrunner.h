@@ -158,6 +158,8 @@ private:
     void onLaunchTimer(wxTimerEvent& event);
     void onLimitTimer(wxTimerEvent& event);
     void endProject();
+    // Ends the processes scripts left running and empties the project globals.
+    void endRunLeftovers();
     void abortAnalysisIfAny();
     // The reporter the script engine reaches the runner through.
     void writeAction(const std::wstring& text) override;
