@@ -2,7 +2,9 @@
 
 #include "omrellib/_debug.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <limits>
 
 DBG_UNIT_REGISTER()
 
@@ -111,4 +113,12 @@ bool parseCmdLineEnableDisable(const wxString& text, VqEnableDisableEntries& ent
             return false;
     }
     return true;
+}
+
+int cmdLineLimit(const wxCmdLineParser& parser, const wxString& name)
+{
+    long value = 0;
+    parser.Found(name, &value);
+    return static_cast<int>(
+        std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

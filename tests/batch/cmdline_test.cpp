@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,4 +78,43 @@ TEST(CmdLineEnableDisable, EntriesKeepTheirOrder)
             seen.emplace_back(e.enable, e.path);
         EXPECT_EQ(seen, c.entries) << c.text;
     }
+}
+
+TEST(CmdLineLimits, ValuesBeyondTheIntRangeTakeTheNearestInt)
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    struct Case {
+        const char* value;
+        int limit;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"30", 30},
+        {"-5", -5},
+        {"2147483647", most},
+        {"2147483648", most},
+        {"4294967295", most},
+        {"4294967297", most},
+        {"9223372036854775807", most},
+        {"-2147483648", least},
+        {"-2147483649", least},
+        {"-4294967295", least},
+    };
+    for (const Case& c : cases) {
+        for (const char* option : {"t", "e"}) {
+            const std::string dashed = std::string("-") + option;
+            const char* args[] = {"Vanquil", dashed.c_str(), c.value, nullptr};
+            wxCmdLineParser parser(3, const_cast<char**>(args));
+            parser.SetDesc(cmdLineDesc);
+            ASSERT_EQ(parser.Parse(false), 0) << dashed << " " << c.value;
+            EXPECT_EQ(cmdLineLimit(parser, option), c.limit) << dashed << " " << c.value;
+        }
+    }
+    const char* args[] = {"Vanquil", "-b", nullptr};
+    wxCmdLineParser parser(2, const_cast<char**>(args));
+    parser.SetDesc(cmdLineDesc);
+    ASSERT_EQ(parser.Parse(false), 0);
+    EXPECT_EQ(cmdLineLimit(parser, "t"), 0);
+    EXPECT_EQ(cmdLineLimit(parser, "e"), 0);
 }

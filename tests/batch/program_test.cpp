@@ -323,6 +323,23 @@ TEST_F(Batch, DefinitionsAreSeenByScripts)
     EXPECT_TRUE(printed("3 script(s) succeeded"));
 }
 
+// Regression: the limits were cut to int, so -t 4294967297 ended the run after a second and
+// -e 2147483648 or 4294967295 ended it at the first error.
+TEST_F(Batch, LimitsBeyondTheIntRangeDoNotWrapAround)
+{
+    for (const std::string value : {"2147483647", "2147483648", "4294967295", "4294967297"}) {
+        write("p/c.vqs", "verify(false, \"one\");\nverify(false, \"two\");\n");
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rs '-G' -e " + value), 5) << value << "\n" << out();
+        EXPECT_TRUE(printed("Verification failed: two")) << value << "\n" << out();
+        EXPECT_FALSE(printed("Error limit exceed.")) << value;
+
+        // Longer than the second the wrapped limit gave.
+        write("p/c.vqs", "pause(1500);\ntrace(\"waited\");\n");
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rs '-G' -t " + value), 0) << value << "\n" << out();
+        EXPECT_TRUE(printed("c.vqs(2) waited\n")) << value << "\n" << out();
+    }
+}
+
 TEST_F(Batch, ShippedExampleRunsAndConverts)
 {
     const std::filesystem::path example =
