@@ -26,6 +26,7 @@ extern const wxCmdLineEntryDesc cmdLineDesc[];
 bool processCmdLineValue(const wchar_t*& p, std::wstring& value);
 
 // Parse the "d" and "rs" values; a later definition of a name wins, entries keep their order.
+// Letters and digits of a name are those of the environment's character classes.
 bool parseCmdLinePredefines(const wxString& text, VqCmdLineDefines& defines);
 bool parseCmdLineEnableDisable(const wxString& text, VqEnableDisableEntries& entries);
 

@@ -340,6 +340,32 @@ TEST_F(Batch, LimitsBeyondTheIntRangeDoNotWrapAround)
     }
 }
 
+// Regression: a name's letters were those of the "C" locale whatever the environment said, so
+// -d "é=1" was refused in a UTF-8 environment.
+TEST_F(Batch, DefinitionNamesTakeTheirLettersFromTheEnvironment)
+{
+    struct Case {
+        std::string locale;
+        std::string name;
+        int code;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "\xc3\xa9", 0}, {"C.UTF-8", "\xe5\x90\x8d", 0}, {"C.UTF-8", "name", 0},
+        {"C", "\xc3\xa9", 2},       {"C", "\xe5\x90\x8d", 2},       {"C", "name", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.locale + " " + c.name + "\n";
+        write("p/c.vqs", "verifyEqual(\"v\", getProjectGlobal(\"" + c.name + "\"), \"defined\");\n");
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rs '-G' -d " + quote(c.name + "=v"), "LC_ALL=" + c.locale), c.code)
+            << what << out() << err();
+        if (c.code == 0) {
+            EXPECT_TRUE(printed("Verification passed: \"v\" is equal to \"v\"")) << what << out();
+        } else {
+            EXPECT_NE(err().find("Usage"), std::string::npos) << what << err();
+        }
+    }
+}
+
 TEST_F(Batch, ShippedExampleRunsAndConverts)
 {
     const std::filesystem::path example =
