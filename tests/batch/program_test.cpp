@@ -385,6 +385,33 @@ TEST_F(Batch, ScriptsStartProcessesThroughTheConsole)
     EXPECT_TRUE(printed("c.vqs(3) Verification passed: 3 is equal to 3")) << out();
 }
 
+// Regression: once the process had ended, the first read of a stream drained while it ran gave
+// the empty String, which means that the process may still write.
+TEST_F(Batch, StreamsReadAfterTheProcessEndedGiveWhatTheyHeldThenFalse)
+{
+    write("p/c.vqs", R"(function ended(drainOutput) {
+    var p = new Process("sh -c 'printf out; printf err >&2; read line'", PROCESS_REDIRECT_CONSOLE);
+    var drained = "";
+    for (var i = 0; i < 2000 && drained.length < 3; i++) {
+        if (drainOutput)
+            drained = drained + p.read();
+        else
+            drained = drained + p.readError();
+        pause(10);
+    }
+    p.writeln("");
+    for (var i = 0; i < 2000 && !p.isTerminated(); i++)
+        pause(10);
+    trace(drained, "|", p.read(), p.read(), "|", p.readError(), p.readError());
+}
+ended(true);
+ended(false);
+)");
+    ASSERT_EQ(run("-b -p p/t.vqp -r -rs '-G'"), 0) << out();
+    EXPECT_TRUE(printed("c.vqs(14) out | false false | err false\n")) << out();
+    EXPECT_TRUE(printed("c.vqs(14) err | out false | false false\n")) << out();
+}
+
 TEST_F(Batch, TimeLimitEndsARunWhoseScriptWillNotStop)
 {
     // A device that waits for data, as a serial line does: a fresh pseudo-terminal's master has
