@@ -2,9 +2,24 @@
 
 #include "vqsafewrite.h"
 
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <cerrno>
+
+namespace {
+
+// The reader takes a few characters (U+00AA, U+00B5, U+00BA) in the names of an ISO-8859-1 file
+// that it refuses in the UTF-8 that projects are saved in; such a document must not replace a file.
+bool opensAgain(const std::string& bytes)
+{
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    wxXmlDocument document;
+    wxLogNull quiet;
+    return document.Load(in, wxS("UTF-8"));
+}
+
+} // namespace
 
 bool VqProject::writeFile()
 {
@@ -19,6 +34,10 @@ bool VqProject::writeFile()
     const size_t size = buffer.GetSize();
     std::string bytes(size, '\0');
     buffer.CopyTo(bytes.data(), size);
+    if (!opensAgain(bytes)) {
+        errno = EINVAL;
+        return false;
+    }
     return writeFileReplacing(std::string(path.utf8_str()), bytes);
 }
 

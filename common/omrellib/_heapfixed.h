@@ -55,13 +55,14 @@ public:
     E* freeList = nullptr;
 
 private:
-    static E* link(E* element)
+    // The link lies in a free element's raw storage, not in an E.
+    static E* link(const void* element)
     {
         E* next;
         std::memcpy(&next, static_cast<const void*>(element), sizeof next);
         return next;
     }
-    static void setLink(E* element, E* next) { std::memcpy(static_cast<void*>(element), &next, sizeof next); }
+    static void setLink(void* element, E* next) { std::memcpy(element, &next, sizeof next); }
 };
 
 } // namespace Omrel::Heaps

@@ -3,6 +3,7 @@
 #include "omrellib/_assert.h"
 #include "omrellib/_debug.h"
 #include "omrellib/_utf8.h"
+#include "vqs/vqsregexploop.h"
 
 #include <tcl.h>
 
@@ -162,6 +163,10 @@ void VqsCompiledRegExp::startEngine()
 VqsCompiledRegExp::VqsCompiledRegExp(const std::wstring& pattern, int flags) : m_Home(threadEngine().home)
 {
     m_Home->freeReleased();
+    if (vqsRegExpMayLoop(pattern)) {
+        m_Error = L"a back reference with a group that may be repeated zero times is not supported";
+        return;
+    }
     const int engineFlags = TCL_REG_ADVANCED | ((flags & ignoreCase) ? TCL_REG_NOCASE : 0) |
                             ((flags & newlineSensitive) ? TCL_REG_NEWLINE : 0);
     m_Pattern = Utf16Text(pattern).newObj();

@@ -1,5 +1,6 @@
 #pragma once
-// Patterns in the advanced regular-expression syntax, run by Tcl's engine.
+// Patterns in the advanced regular-expression syntax, run by Tcl's engine. Patterns on which the
+// engine would loop for ever (vqsregexploop.h) are refused as not compiling.
 //
 // The engine reads 16-bit units: script text goes to it as UTF-16, so a character beyond U+FFFF
 // is a surrogate pair there, and every position it reports is mapped back to the script's

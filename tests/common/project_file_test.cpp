@@ -226,7 +226,9 @@ TEST(ProjectOptionsDeathTest, LoadTypeOutsideTheTableIsAProgramError)
     VqProject project;
     project.create();
     VqProjectOptions* options = project.options();
-    EXPECT_EXIT(options->appLoadType(static_cast<VqProjectOptions::AppLoadType>(9)),
+    // 5 lies in the enumeration's range but in no row of the table; a value outside the range, such
+    // as 9, would itself be undefined behaviour, which the sanitizer build reports before the assertion.
+    EXPECT_EXIT(options->appLoadType(static_cast<VqProjectOptions::AppLoadType>(5)),
                 ::testing::ExitedWithCode(Omrel::assertionExitStatus), "");
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/stat.h>
 
 namespace {
@@ -148,6 +150,27 @@ TEST(ProjectSave, WritableFileInReadOnlyFolderIsWrittenInPlace)
     chmod((tmp / "locked").c_str(), 0755);
     EXPECT_EQ(status, 0);
     EXPECT_NE(readFile(tmp / "locked" / "w.vqp").find("InPlace"), std::string::npos);
+}
+
+// The reader takes these characters in names of an ISO-8859-1 file, but not in the UTF-8 of a saved one.
+TEST(ProjectSave, Latin1NameThatUtf8CannotHoldIsNotSavedOverTheFile)
+{
+    for (const char* name : {"<X\xaa/>", "<X\xb5/>", "<X\xba/>", "<X a\xaa=\"1\"/>"}) {
+        SCOPED_TRACE(name);
+        TempDir tmp;
+        const std::string text = std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                             "<Project App=\"Vanquil\" Version=\"1.0\">") + name + "</Project>\n";
+        std::ofstream(tmp / "l.vqp", std::ios::binary) << text;
+        VqProject project;
+        ASSERT_TRUE(project.open(wx(tmp / "l.vqp")));
+        project.getRootNode().addGroup(L"G");
+        EXPECT_FALSE(project.save());
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_TRUE(project.modifiedFlag);
+        EXPECT_EQ(readFile(tmp / "l.vqp"), text);
+        EXPECT_FALSE(project.save(wx(tmp / "copy.vqp")));
+        EXPECT_FALSE(fs::exists(tmp / "copy.vqp"));
+    }
 }
 
 TEST(ProjectSave, ProjectWithoutFileNameCannotBeSavedInPlace)

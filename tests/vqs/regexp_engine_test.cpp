@@ -66,6 +66,25 @@ TEST(RegExpEngine, ReportsWhyAPatternDoesNotCompile)
     }
 }
 
+// The engine loops for ever on these against "x"; the others are their near neighbours that it matches.
+TEST(RegExpEngine, PatternsOnWhichTheEngineLoopsForEverAreRefused)
+{
+    for (const wchar_t* looping : {L"()*\\1", L"(a*)?\\1", L"(a*)??\\1", L"(a*){0,2}\\1", L"(a|)?\\1",
+                                   L"(?:(a*)b)*\\1", L"(a*)*\\2(b)", L"***:(?x)(a*) # comment\n * \\1"}) {
+        const VqsCompiledRegExp pattern(looping, 0);
+        ASSERT_FALSE(pattern.isValid()) << pattern.error();
+        EXPECT_EQ(pattern.error(), L"a back reference with a group that may be repeated zero times is not supported");
+    }
+    EXPECT_EQ(firstMatch(regExp(L"()*\\1"), L"x"), L"null");
+    std::vector<VqsRegExpSpan> spans;
+    for (const wchar_t* matching : {L"(a*)+\\1", L"(a*){2}\\1", L"(a*)\\1*", L"(x)\\1?", L"[)*](a*)\\1",
+                                    L"\\)*(a*)\\1", L"(a*)(?:b)*", L"***=()*\\1", L"(?q)()*\\1"}) {
+        const VqsCompiledRegExp pattern(matching, 0);
+        ASSERT_TRUE(pattern.isValid()) << pattern.error();
+        EXPECT_TRUE(pattern.match(L"x()*\\1", spans));
+    }
+}
+
 TEST(RegExpEngine, AnotherThreadMatchesWithItsOwnCompiledForm)
 {
     const VqsValue re = regExp(L"a+");

@@ -36,6 +36,9 @@ TEST(ThreadedCollector, CollectsWhileAnotherThreadChangesPropertyMaps)
         while (!done) {
             vqsComplexValueManager.GC();
             ASSERT_EQ(held.toString(nullptr), L"kept by the analysis thread");
+            // The lock is no queue: without a yield the collector takes it back at once, and on a loaded
+            // machine the script thread waits minutes for its 2000 rounds.
+            std::this_thread::yield();
         }
     });
     script.join();

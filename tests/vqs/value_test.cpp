@@ -169,8 +169,8 @@ TEST(ValueCounts, CopiesCountByForm)
         EXPECT_EQ(imp->storedRefCnt, 2);
         VqsValue back(stored);
         EXPECT_EQ(imp->extRefCnt, 3);
-        const VqsValue& same = copy;
-        copy = same;
+        const VqsValue& self = copy; // an alias, so the compiler does not flag the intended self-assignment
+        copy = self;
         back = VqsValue(1);
         EXPECT_EQ(imp->extRefCnt, 2);
     }
