@@ -10,6 +10,7 @@
 #include "vqs/vqsarray.h"
 #include "vqs/vqsobject.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -85,6 +86,21 @@ protected:
         for (const AgentFrame& frame : agent.frames())
             out.push_back(describe(frame));
         return out;
+    }
+    // Every frame the system has sent the agent so far: the answer to an invalid message comes after
+    // them all, and is left out.
+    std::vector<int32_t> commandsSoFar(TestAgent& agent)
+    {
+        const auto invalidAnswers = [&agent] {
+            const std::vector<int32_t> codes = agent.commands();
+            return std::count(codes.begin(), codes.end(), acReplyInvalidCommand);
+        };
+        const auto before = invalidAnswers();
+        agent.send(1000);
+        EXPECT_TRUE(pumpUntil([&] { return invalidAnswers() > before; }));
+        std::vector<int32_t> codes = agent.commands();
+        codes.pop_back();
+        return codes;
     }
     // Runs the project until its end-of-run has been handled.
     bool runUntilIdle()

@@ -172,7 +172,7 @@ TEST_F(AgentTest, TheNormalEndSendsNoFinishButEndsTheRunsLeftovers)
     process.callMethod(&runner->parser, L"Process", {VqsValue(L"sleep 60")});
     ASSERT_TRUE(process.callMethod(&runner->parser, L"isRunning", {}).toBool());
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(agent->commands(), (std::vector<int32_t>{768, 258, 266, 258, 258}));
+    EXPECT_EQ(commandsSoFar(*agent), (std::vector<int32_t>{768, 258, 266, 258, 258}));
     EXPECT_EQ(runner->getState(), VqRunnerBase::stConnectedIdle);
     {
         std::lock_guard lock(Omrel::VQS::VqsGlobalImp::globalValsMutex);

@@ -101,3 +101,16 @@ public:
     Bytes received;
     bool ended = false;
 };
+
+// Whether something listens on the loopback port: tried with a connection that is closed at once.
+inline bool agentPortListening(unsigned short port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
