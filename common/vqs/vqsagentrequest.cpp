@@ -41,8 +41,9 @@ std::wstring failureReason(VqsAgentConnection::SendResult result, const VqsAgent
     if (result == VqsAgentConnection::srTimedOut)
         return L"Remote call timed out";
     if (result == VqsAgentConnection::srReplied && reply.command == acReplyFailed) {
-        DBG_TRACE(L"%s: stackTrace=%s", errorText.c_str(),
-                  plainObjectProperty(reply.payload, L"stackTrace").toString(nullptr).c_str());
+        // Read before tracing: the trace lock comes after the values' lock, never before.
+        const std::wstring stackTrace = plainObjectProperty(reply.payload, L"stackTrace").toString(nullptr);
+        DBG_TRACE(L"%s: stackTrace=%s", errorText.c_str(), stackTrace.c_str());
         return plainObjectProperty(reply.payload, L"msg").toString(nullptr);
     }
     return L"Unknown error";
