@@ -3,8 +3,8 @@
 // of example text and the links and anchors.
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,25 +43,34 @@ struct HelpBlock {
     std::string text;
 };
 
-inline std::string attribute(const std::string& attributes, const std::string& name)
+// The value of an attribute in the text of a start tag; empty when it has none.
+inline std::string attribute(const std::string& tag, const std::string& name)
 {
-    std::smatch match;
-    const std::regex pattern(" " + name + "=\"([^\"]*)\"");
-    return std::regex_search(attributes, match, pattern) ? match[1].str() : std::string();
+    const std::string start = " " + name + "=\"";
+    const size_t at = tag.find(start);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t from = at + start.size();
+    return tag.substr(from, tag.find('"', from) - from);
 }
 
+// Pages are scanned by hand: the standard library's regular expressions recurse per character and
+// overflow the stack on long blocks in a sanitizer build.
 inline std::vector<HelpBlock> helpBlocks(const std::string& html)
 {
-    static const std::regex pre("<pre([^>]*)>([\\s\\S]*?)</pre>");
     std::vector<HelpBlock> blocks;
-    for (std::sregex_iterator it(html.begin(), html.end(), pre), end; it != end; ++it) {
-        const std::string attributes = (*it)[1].str();
-        std::string text = unescapeHtml((*it)[2].str());
+    for (size_t at = html.find("<pre"); at != std::string::npos; at = html.find("<pre", at)) {
+        const size_t tagEnd = html.find('>', at);
+        const size_t end = html.find("</pre>", tagEnd);
+        if (tagEnd == std::string::npos || end == std::string::npos)
+            break;
+        const std::string tag = html.substr(at, tagEnd - at);
+        std::string text = unescapeHtml(html.substr(tagEnd + 1, end - tagEnd - 1));
         // A browser drops the line break right after the start tag.
         if (!text.empty() && text.front() == '\n')
             text.erase(0, 1);
-        blocks.push_back({attribute(attributes, "class"), attribute(attributes, "data-file"),
-                          attribute(attributes, "data-exit"), text});
+        blocks.push_back({attribute(tag, "class"), attribute(tag, "data-file"), attribute(tag, "data-exit"), text});
+        at = end;
     }
     return blocks;
 }
@@ -70,8 +79,14 @@ inline std::vector<HelpBlock> helpBlocks(const std::string& html)
 inline std::vector<std::string> attributeValues(const std::string& html, const std::string& name)
 {
     std::vector<std::string> values;
-    const std::regex pattern("<[a-zA-Z][^>]* " + name + "=\"([^\"]*)\"");
-    for (std::sregex_iterator it(html.begin(), html.end(), pattern), end; it != end; ++it)
-        values.push_back((*it)[1].str());
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        const size_t end = html.find('>', at);
+        if (end == std::string::npos)
+            break;
+        const std::string tag = html.substr(at, end - at);
+        const bool element = tag.size() > 1 && std::isalpha(static_cast<unsigned char>(tag[1]));
+        if (element && tag.find(" " + name + "=\"") != std::string::npos)
+            values.push_back(attribute(tag, name));
+    }
     return values;
 }
