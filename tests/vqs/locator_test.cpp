@@ -4,6 +4,7 @@
 #include "locator_fixture.h"
 #include "omrellib/_utf8.h"
 #include "vqs/vqsanalyse.h"
+#include "vqs/vqsarray.h"
 #include "vqs/vqserrorregister.h"
 
 #include <atomic>
@@ -287,4 +288,17 @@ TEST_F(LocatorTest, SetAllPartsKeepsOnlyThePartsBelowTheLength)
 
     parts.setProperty(nullptr, L"length", VqsValue(L"2"));
     EXPECT_EQ(scriptErrorOf([&] { locator->setAllParts(parts); }), L"TypeError: Invalid conversion");
+}
+
+TEST_F(LocatorTest, SetAllPartsWithAnotherPropertyAndAHugeLengthEndsAtOnce)
+{
+    Interp s(L"var b = FlexButton('B'); var l = new Locator({x:1});");
+    s.run();
+    // The length is the agent's word: a walk up to it would take minutes.
+    const VqsValue parts = VqsArrayImp::createFromVector({locatorOf(s.global(L"b"))->parts()[0]});
+    parts.setProperty(nullptr, L"source", VqsValue(L"agent"));
+    parts.setProperty(nullptr, L"length", VqsValue(2147483647));
+    VqsLocatorImp* locator = locatorOf(s.global(L"l"));
+    locator->setAllParts(parts);
+    EXPECT_EQ(s.global(L"l").toPrintableString(1), L"FlexButton(\"B\")");
 }
