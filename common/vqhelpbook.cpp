@@ -14,9 +14,9 @@ using namespace Omrel::VQS;
 namespace {
 
 // Classes whose values scripts meet but cannot make with "new".
-VqsClassRTI* const unregisteredClasses[] = {&vqsAssertErrorClass,     &vqsErrorClass,     &vqsFuncClass,
-                                            &vqsRangeErrorClass,      &vqsReferenceErrorClass,
-                                            &vqsSyntaxErrorClass,     &vqsTypeErrorClass};
+VqsClassRTI* const unregisteredClasses[] = {&vqsAssertErrorClass, &vqsErrorClass,          &vqsFuncClass,
+                                            &vqsRangeErrorClass,  &vqsReferenceErrorClass, &vqsSyntaxErrorClass,
+                                            &vqsTypeErrorClass};
 
 template <class Method>
 void addMethods(std::map<std::wstring, const VqsMethod*>& byName, Containers::Hashtable<Method>& table,
@@ -24,8 +24,8 @@ void addMethods(std::map<std::wstring, const VqsMethod*>& byName, Containers::Ha
 {
     for (typename Containers::Hashtable<Method>::Iter it(&table); it.current; it++) {
         const std::wstring& name = it.current->item->name;
-        // findMethod answers with the class method before the instance method, and with the newest entry.
-        if (name != cls.name() && !byName.count(name))
+        // The entry a call finds: the class method before the instance method, the newest of a name.
+        if (name != cls.name())
             byName[name] = cls.findMethod(name);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 using namespace Omrel::VQS;
 

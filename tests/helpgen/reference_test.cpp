@@ -14,8 +14,6 @@
 
 #include <sys/stat.h>
 
-#include <set>
-
 using namespace Omrel::VQS;
 
 namespace {
