@@ -137,6 +137,13 @@ const std::vector<HelpNote>& helpNotes()
         {L"Global", L"FileMode", L"",
          L"The modes of <a href=\"FileStream.html#open\">FileStream.open</a>: <code>FileMode.READ</code>, "
          L"<code>FileMode.WRITE</code>, <code>FileMode.UPDATE</code>, <code>FileMode.APPEND</code>."},
+        {L"Locator", L"addPart", L"addPart(name, index, className)",
+         L"The call tip names one argument, but the method takes three, each converted to text: name, the "
+         L"component's name (a regular expression becomes its text, not a pattern); index, which tells apart "
+         L"components of the same name (null for none); className, the automation class, such as "
+         L"<code>\"FlexButton\"</code>. It appends that part to the locator and answers null: on a "
+         L"<code>new Locator()</code>, <code>addPart(\"OK\", 2, \"FlexButton\")</code> makes the locator "
+         L"<code>FlexButton(\"OK\",\"2\")</code>."},
         {L"Math", L"ceil", L"ceil(x)", L"x: converted to a number; answers the smallest whole number not below it."},
         {L"Math", L"floor", L"floor(x)", L"x: converted to a number; answers the largest whole number not above it."},
         {L"Math", L"round", L"round(x)",
