@@ -57,8 +57,6 @@ public:
     // The script function; the object's own equality stays as Object has it.
     using VqsObjectImp::isEqual;
     VqsValue isEqual(VqsParserBase* parser, const VqsValue& argument1, const VqsValue& argument2);
-    // The script function above is another overload, not a replacement, of the value comparison.
-    using VqsObjectImp::isEqual;
     VqsValue trace(VqsParserBase* parser, const VqsValueVector& args);
     VqsValue verifyOrAssertEqual(VqsParserBase* parser, const VqsValue& actual, const VqsValue& expected,
                                  bool isAssert);
