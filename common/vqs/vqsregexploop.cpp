@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -310,6 +311,11 @@ struct Empty {
     bool mayFail = false; // working out the groups may fail on it
 };
 
+struct Group {
+    Scan scan;        // of its contents, for the back references to it
+    bool set = false; // certainly, where the pattern is being read
+};
+
 // An atom with its quantifiers: its empty match, the groups that this certainly sets, and the
 // groups numbered inside the atom.
 struct Atom {
@@ -378,8 +384,9 @@ public:
                 atom.empty = {{true, false}, false};
                 break;
             case Token::backReference:
-                atom.empty = {token.number < static_cast<int>(groups.size()) ? groups[token.number] : Scan{false, false},
-                              !certainlySet(token.number)};
+                atom.empty = token.number < static_cast<int>(groups.size())
+                                 ? Empty{groups[token.number].scan, !groups[token.number].set}
+                                 : Empty{{false, false}, true};
                 atom.backReference = true;
                 atom.hasBackReference = true;
                 break;
@@ -401,7 +408,7 @@ private:
         if (kind == Token::lookahead)
             ++lookaheads;
         if (kind == Token::capturing)
-            groups.push_back({false, false});
+            groups.push_back({{false, false}});
         alternations.emplace_back(kind, groupsOpened(), groupsOpened() + (kind == Token::capturing ? 0 : 1));
     }
 
@@ -422,7 +429,7 @@ private:
         atom.sets = std::move(group.setByEach);
         atom.hasBackReference = group.hasBackReference;
         if (group.kind == Token::capturing) {
-            groups[group.number] = group.scan;
+            groups[group.number].scan = group.scan;
             atom.sets.push_back(group.number);
         }
         return atom;
@@ -436,7 +443,7 @@ private:
             // "{0}" drops the atom. Its groups are never set, but what the scan makes of a back
             // reference to one of them depends on the group's surroundings.
             for (int group = atom.firstGroup; group <= atom.lastGroup; ++group)
-                groups[group] = {true, false};
+                groups[group].scan = {true, false};
             atom.empty = {};
             atom.sets.clear();
         } else if (quantifier.least == 0) {
@@ -463,7 +470,10 @@ private:
         here.branch.scan.certain = here.branch.scan.certain && atom.empty.scan.certain;
         here.branch.mayFail = here.branch.mayFail || atom.empty.mayFail;
         here.hasBackReference = here.hasBackReference || atom.hasBackReference;
-        here.setInBranch.insert(here.setInBranch.end(), atom.sets.begin(), atom.sets.end());
+        for (const int group : atom.sets) {
+            groups[group].set = true;
+            here.setInBranch.push_back(group);
+        }
     }
 
     // The engine takes the first branch that the scan lets match empty, and goes on to the next
@@ -487,22 +497,16 @@ private:
             here.tryMayFail = here.tryMayFail || here.branch.mayFail;
             here.nextTried = !here.branch.scan.certain || here.branch.mayFail;
         }
+        for (const int group : here.setInBranch)
+            groups[group].set = false;
         here.branch = {};
         here.setInBranch.clear();
     }
 
-    // A group numbered inside an open alternation is set only if its current branch set it; one
-    // numbered before is set if it was when the alternation opened.
-    bool certainlySet(int group) const
-    {
-        for (auto it = alternations.rbegin(); it != alternations.rend(); ++it)
-            if (group >= it->firstGroup)
-                return std::find(it->setInBranch.begin(), it->setInBranch.end(), group) != it->setInBranch.end();
-        return false;
-    }
-
     std::vector<Alternation> alternations;
-    std::vector<Scan> groups{{false, false}}; // by number; "\0" and numbers above 65535 name no group
+    // By number; no group is numbered 0, which "\0" and "\65536" name. A group is set where the
+    // current branch of an open alternation set it.
+    std::vector<Group> groups = std::vector<Group>(1);
     int lookaheads = 0;
 };
 
