@@ -24,7 +24,7 @@ VqsScriptTextScope::~VqsScriptTextScope()
         installed = nullptr;
 }
 
-VqsScriptTextScope* VqsScriptTextScope::current()
+const VqsScriptTextScope* VqsScriptTextScope::current()
 {
     return installed;
 }

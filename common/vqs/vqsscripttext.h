@@ -23,19 +23,19 @@ public:
     VqsScriptTextScope& operator=(const VqsScriptTextScope&) = delete;
 
     // The scope of this thread, or null.
-    static VqsScriptTextScope* current();
-
-    // Counts one step of a walk over a value; throws VqsException once the steps or the length of
-    // the text built so far pass the limit.
-    void step(const std::wstring& text);
+    static const VqsScriptTextScope* current();
 
 private:
+    friend void vqsScriptTextStep(const std::wstring& text);
+    void step(const std::wstring& text);
+
     size_t m_Limit;
     size_t m_Steps = 0;
     bool m_Installed = false;
 };
 
-// A step of the scope of this thread; nothing without a scope.
+// Counts one step of a walk over a value in the scope of this thread; throws VqsException once the
+// steps or the length of the text built so far pass its limit. Nothing without a scope.
 void vqsScriptTextStep(const std::wstring& text);
 
 } // namespace Omrel::VQS
