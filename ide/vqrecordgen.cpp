@@ -40,7 +40,7 @@ VqsValue property(const VqsValue& value, const std::wstring& name)
 int elementCount(const VqsValue& array)
 {
     const double length = static_cast<double>(property(array, VqsObjectImp::LENGTH_PROP_NAME));
-    const auto* object = dynamic_cast<const VqsObjectImp*>(array.getImp());
+    const auto* object = array.isObject() ? dynamic_cast<const VqsObjectImp*>(array.getImp()) : nullptr;
     return object ? object->elementCountBelow(length) : 0;
 }
 
@@ -134,7 +134,8 @@ std::wstring genTabularVerifyText(const VqsValue& event)
     if (mode == 2)
         text += L"comp=>automationTabularData.firstVisibleRow,comp=>automationTabularData.lastVisibleRow)";
     else if (mode == 3)
-        text += Omrel::formatWide(L"%d,%d)", property(event, L"fromRow").toInt32(), property(event, L"toRow").toInt32());
+        text += Omrel::formatWide(L"%d,%d)", property(event, L"fromRow").toInt32(),
+                                  property(event, L"toRow").toInt32());
     else
         text += L")";
     text += L",\r\n[";

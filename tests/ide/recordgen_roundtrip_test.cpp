@@ -94,8 +94,8 @@ TEST_P(RecordRoundTrip, LocatorAndArguments)
 TEST_P(RecordRoundTrip, CheckedProperties)
 {
     const VqsValue expected = carrying();
-    for (const VqsValue& event : {verification({checkedProperty(name(), expected)}),
-                                  verification({checkedProperty(name(), expected), checkedProperty(name(), expected)})}) {
+    const VqsValue checked = checkedProperty(name(), expected);
+    for (const VqsValue& event : {verification({checked}), verification({checked, checked})}) {
         const std::wstring text = textOrNameError(genVerifyText, event, L"property");
         if (text.empty() || !runs())
             continue;

@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Actions, RecordGenText, testing::Values(
             [] {
                 return action(L"select", arr({VqsValue(L"a"), VqsValue(-1.5), VqsValue(true), VqsValue(),
                                               obj({{L"x", VqsValue(1)}, {L"a b", VqsValue(2)}}),
-                                              arr({VqsValue(1), VqsValue(L"x")}), simpleLocator(L"FlexPanel", VqsValue(L"P"))}));
+                                              arr({VqsValue(1), VqsValue(L"x")}),
+                                              simpleLocator(L"FlexPanel", VqsValue(L"P"))}));
             },
             L + L"=>select(\"a\",-1.5,true,null,{\"a b\":2, x:1},[1,\"x\"],FlexPanel(\"P\"));"},
     GenCase{"ConstantLiteralOnAPlainObjectIsItsText", genRecordText,
