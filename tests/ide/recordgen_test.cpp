@@ -216,17 +216,17 @@ TEST_F(RecordGenTest, AValueThatWouldPrintWithoutEndIsAnErrorAndNoText)
 {
     // Each level holds the one below a hundred times, as an agent's payload can name one object
     // again and again for a byte or two each.
-    std::vector<VqsValue> levels{arr({VqsValue(L"leaf")})};
+    std::vector<VqsValue> levels{arr({VqsValue(std::wstring(1000, L'x'))})};
     for (int depth = 0; depth < 4; ++depth)
         levels.push_back(arr(std::vector<VqsValue>(100, levels.back())));
     const std::wstring tooLarge = L"error: The value is too large to be written as script text (more than 4194304 "
                                   L"characters or elements)";
     EXPECT_EQ(generated(genRecordText, action(L"m", arr({levels[4]}))), tooLarge);
     // Each argument, check or row within bounds, but a hundred of them too long a text.
-    const std::vector<VqsValue> many(100, levels[2]);
+    const std::vector<VqsValue> many(100, levels[1]);
     EXPECT_EQ(generated(genRecordText, action(L"m", arr(many))), tooLarge);
     EXPECT_EQ(generated(genTabularVerifyText, tabularCheck(VqsValue(1), many)), tooLarge);
-    EXPECT_EQ(generated(genVerifyText, verification(std::vector<VqsValue>(100, checkedProperty(L"p", levels[2])))),
+    EXPECT_EQ(generated(genVerifyText, verification(std::vector<VqsValue>(100, checkedProperty(L"p", levels[1])))),
               tooLarge);
 }
 

@@ -104,26 +104,29 @@ TEST(ScriptTextScope, APropertyNameLongerThanOneLiteralIsAnError)
 
 TEST(ScriptTextScope, ASharedPartAtEveryLevelEndsWithAnErrorInsteadOfATextWithoutEnd)
 {
-    // Each level holds the next one a hundred times: printed in full, 10^10 texts of the last.
-    VqsValue level = arr({VqsValue(L"leaf")});
-    for (int depth = 0; depth < 5; ++depth)
-        level = arr(std::vector<VqsValue>(100, level));
-    const VqsValue cycle = obj({});
-    for (int i = 0; i < 100; ++i)
-        cycle.setProperty(nullptr, L"p" + std::to_wstring(i), cycle);
     const std::wstring tooLarge = L"The value is too large to be written as script text (more than 100000 characters "
                                   L"or elements)";
-    // A locator of many parts that share one long text.
-    const VqsValue locator = propertyListLocator(obj({{L"label", VqsValue(std::wstring(5000, L'x'))}}));
-    auto* parts = static_cast<VqsLocatorImp*>(locator.getImp());
-    for (int i = 0; i < 100; ++i)
-        parts->addPropertyListPart(parts->parts()[0]);
-    for (const auto& print : std::vector<std::function<void()>>{
-             [&] { level.toPrintableString(5); }, [&] { level.toString(nullptr); },
-             [&] { cycle.toPrintableString(5); }, [&] { locator.toString(nullptr); }}) {
-        const VqsScriptTextScope scope(100000);
-        EXPECT_EQ(engineErrorOf(print), tooLarge);
+    {
+        // Each level holds the next one a hundred times: printed in full, 10^10 texts of the last.
+        VqsValue level = arr({VqsValue(L"leaf")});
+        for (int depth = 0; depth < 5; ++depth)
+            level = arr(std::vector<VqsValue>(100, level));
+        const VqsValue cycle = obj({});
+        for (int i = 0; i < 100; ++i)
+            cycle.setProperty(nullptr, L"p" + std::to_wstring(i), cycle);
+        // A locator of many parts that share one long text.
+        const VqsValue locator = propertyListLocator(obj({{L"label", VqsValue(std::wstring(5000, L'x'))}}));
+        auto* parts = static_cast<VqsLocatorImp*>(locator.getImp());
+        for (int i = 0; i < 100; ++i)
+            parts->addPropertyListPart(parts->parts()[0]);
+        for (const auto& print : std::vector<std::function<void()>>{
+                 [&] { level.toPrintableString(5); }, [&] { level.toString(nullptr); },
+                 [&] { cycle.toPrintableString(5); }, [&] { locator.toString(nullptr); }}) {
+            const VqsScriptTextScope scope(100000);
+            EXPECT_EQ(engineErrorOf(print), tooLarge);
+        }
     }
+    // The object that holds itself goes only through the collector.
     vqsComplexValueManager.GC();
 }
 
