@@ -11,7 +11,11 @@
 #include "vqs/vqsregexp.h"
 #include "vqs/vqsstring.h"
 
+#include <algorithm>
+#include <climits>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 DBG_UNIT_REGISTER()
 
@@ -45,6 +49,20 @@ bool isLocatorPart(const VqsValue& value)
 VqsValue newPart()
 {
     return VqsLocatorPartClass::constructorFuncImp();
+}
+
+// The index an element name stands for ("0", "1", ...: decimal, no sign, no leading zero), or -1.
+int elementIndex(const std::wstring& name)
+{
+    if (name.empty() || name.size() > 10 || (name[0] == L'0' && name.size() > 1))
+        return -1;
+    long long index = 0;
+    for (const wchar_t c : name) {
+        if (c < L'0' || c > L'9')
+            return -1;
+        index = index * 10 + (c - L'0');
+    }
+    return index <= INT_MAX ? static_cast<int>(index) : -1;
 }
 
 void pauseForExecutionDelay(VqsParserBase* parser)
@@ -191,20 +209,21 @@ void VqsLocatorImp::setAllParts(const VqsValue& parts)
     m_Parts.clear();
     const double length = static_cast<double>(parts.getProperty(nullptr, LENGTH_PROP_NAME));
     const int count = doubleToInt32(length);
-    // The parts come from the agent: a hole or another kind of value is no part, and a length far
-    // beyond the elements there are ends the walk once every property has been seen.
+    // The parts come from the agent: a hole or another kind of value is no part, and the length is
+    // the peer's word, so one walk of the properties there are finds the elements below it.
     const auto* array = dynamic_cast<const VqsObjectImp*>(parts.getImp());
-    const int present = array ? array->propertyCount() - 1 : 0;
-    int seen = 0;
-    for (int i = 0; i < count && seen < present; ++i) {
-        const std::wstring key = std::to_wstring(i);
-        if (!parts.hasProperty(key))
-            continue;
-        ++seen;
-        const VqsValue element = parts.getProperty(nullptr, key);
-        if (isLocatorPart(element))
-            m_Parts.push_back(element);
+    if (!array)
+        return;
+    std::vector<std::pair<int, VqsValue>> elements;
+    for (Containers::Map<std::wstring, VqsValueStored>::Iterator it(array->properties()); !it.atEnd; it++) {
+        const int index = elementIndex(it.key());
+        const VqsValue element(it.data());
+        if (index >= 0 && index < count && isLocatorPart(element))
+            elements.emplace_back(index, element);
     }
+    std::sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& element : elements)
+        m_Parts.push_back(element.second);
 }
 
 void VqsLocatorImp::joinLocators(const VqsValue& dest, const VqsValue& added)

@@ -6,6 +6,7 @@
 #include "vqs/vqslocator.h"
 
 #include "vqs/vqsbridge.h"
+#include "vqs/vqsglobal.h"
 #include "vqs/vqslexer.h"
 #include "vqs/vqsparserbase.h"
 #include "vqs/vqsquote.h"
@@ -17,16 +18,17 @@ namespace {
 
 const wchar_t* const anyClassName = L"any";
 
-// The name a simple part is written as a call of, or empty when a call would not compose the part:
-// a name the parser does not read as an identifier, or one that no described class answers, which
-// would call a function of that name instead (the Global object's filePutContents, say).
+// The name a simple part is written as a call of, or empty when the call would not compose the
+// part: a name the parser does not read as an identifier, or that of a Global function that no
+// described class hides, which the call would run instead (filePutContents, openBrowser, ...).
 std::wstring callableClassName(const VqsValue& part)
 {
     const VqsValue className = part.getProperty(nullptr, L"automationClassName");
     if (className.isEmpty())
         return anyClassName;
     const std::wstring name = className.toString(nullptr);
-    return vqsIsIdentifier(name) && vqsDescribedClassExists(name) ? name : std::wstring();
+    const bool runsAFunction = vqsGlobalClass.findMethod(name) && !vqsDescribedClassExists(name);
+    return vqsIsIdentifier(name) && !runsAFunction ? name : std::wstring();
 }
 
 std::wstring simplePartText(const std::wstring& className, const VqsValue& part)

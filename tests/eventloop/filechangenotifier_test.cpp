@@ -1,4 +1,4 @@
-#include "event_loop_fixture.h"
+#include "support/event_loop.h"
 
 #include "support/temp_dir.h"
 #include "vqfilechangenotifier.h"

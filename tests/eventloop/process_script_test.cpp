@@ -1,6 +1,6 @@
 // Process as scripts use it: made with new, the console flag from the Global object's constants,
 // errors caught by try/catch, the end notice read back once the event loop has run.
-#include "event_loop_fixture.h"
+#include "support/event_loop.h"
 
 #include "vqs/interp_fixture.h"
 #include "vqs/vqsprocess.h"

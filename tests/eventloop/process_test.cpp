@@ -1,5 +1,5 @@
 #include "child_ends_first.h"
-#include "event_loop_fixture.h"
+#include "support/event_loop.h"
 
 #include "support/temp_dir.h"
 #include "vqs/test_parser.h"

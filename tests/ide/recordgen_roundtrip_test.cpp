@@ -7,6 +7,7 @@
 #include "vqs/analyse_fixture.h"
 
 #include "omrellib/_utf8.h"
+#include "vqs/vqslexer.h"
 #include "vqs/vqsquote.h"
 
 using namespace vqstest;
@@ -41,12 +42,16 @@ protected:
                     {L"inner", obj({{name(), VqsValue(1)}})}});
     }
 
-    // A simple part of the name's class and one that has a property of that name.
+    // Parts that carry the name as the component's name and index, as a property name, and as
+    // the class name, unless that is an identifier: the call of a class that no description
+    // answers would not run.
     VqsValue locatorCarrying() const
     {
         const VqsValue locator = VqsLocatorClass::constructorFuncImp();
-        VqsLocatorImp::joinLocators(locator, simpleLocator(name(), VqsValue(name()), name()));
+        VqsLocatorImp::joinLocators(locator, simpleLocator(L"FlexPanel", VqsValue(name()), name()));
         VqsLocatorImp::joinLocators(locator, propertyListLocator(obj({{name(), VqsValue(name())}})));
+        if (!vqsIsIdentifier(name()))
+            VqsLocatorImp::joinLocators(locator, simpleLocator(name(), VqsValue(name()), name()));
         return locator;
     }
 

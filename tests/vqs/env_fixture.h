@@ -5,6 +5,7 @@
 #include "vqs/vqsenv.h"
 
 #include "support/temp_dir.h"
+#include "support/trace_log.h"
 #include "omrellib/_debug.h"
 #include "omrellib/_utf8.h"
 
@@ -12,7 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,36 +44,18 @@ protected:
     {
         vqsEnv.clear();
         vqsEnv.projectClassListChanged = nullptr;
-        Omrel::Debug::dbgTraceToTextFile(wide(log));
+        traceLog = std::make_unique<TraceLog>();
     }
     void TearDown() override
     {
-        Omrel::Debug::dbgTraceStop();
+        traceLog.reset();
         vqsEnv.clear();
         vqsEnv.projectClassListChanged = nullptr;
     }
 
     // The texts of the trace lines written so far, without their prefixes.
-    std::vector<std::string> traces() const
-    {
-        std::vector<std::string> texts;
-        std::istringstream in(readFile(log));
-        for (std::string line; std::getline(in, line);) {
-            // The prefix holds two bars; the text follows the second and one blank.
-            const size_t first = line.find('|');
-            const size_t second = first == std::string::npos ? first : line.find('|', first + 1);
-            if (second != std::string::npos)
-                texts.push_back(line.substr(second + 2));
-        }
-        return texts;
-    }
-    bool traced(const std::string& text) const
-    {
-        for (const std::string& t : traces())
-            if (t == text)
-                return true;
-        return false;
-    }
+    std::vector<std::string> traces() const { return traceLog->lines(); }
+    bool traced(const std::string& text) const { return traceLog->has(text); }
 
     // Names of a class's methods or properties in the order they were read.
     template <class List>
@@ -85,7 +68,7 @@ protected:
     }
 
     TempDir dir;
-    std::filesystem::path log = dir / "trace.log";
+    std::unique_ptr<TraceLog> traceLog;
 };
 
 } // namespace envtest

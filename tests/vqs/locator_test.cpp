@@ -4,6 +4,7 @@
 #include "locator_fixture.h"
 #include "omrellib/_utf8.h"
 #include "vqs/vqsanalyse.h"
+#include "vqs/vqsarray.h"
 #include "vqs/vqserrorregister.h"
 
 #include <atomic>
@@ -80,15 +81,16 @@ INSTANTIATE_TEST_SUITE_P(Forms, LocatorText, testing::Values(
     TextCase{L"FlexPanel('P')->new Locator({id:'ok'})", L"FlexPanel(\"P\")->new Locator({id:\"ok\"})"},
     // Names that are no identifiers are string literals, so the text builds the same part again.
     TextCase{L"new Locator({'a b':1, 'null':2, 'x:f(),y':3})", L"new Locator({\"a b\":1,\"null\":2,\"x:f(),y\":3})"},
-    // A simple part is a call only where the call composes it: its class must be a described one.
+    // A simple part is a call only where the call composes it, not where it would run a function.
     TextCase{L"new Locator({automationClassName:'Flex Button', automationName:'x', automationIndex:'2'})",
              L"new Locator({automationClassName:\"Flex Button\",automationIndex:\"2\",automationName:\"x\"})"},
     TextCase{L"new Locator({automationClassName:'new', automationName:'x'})",
              L"new Locator({automationClassName:\"new\",automationName:\"x\"})"},
     TextCase{L"new Locator({automationClassName:'filePutContents', automationName:'x'})",
              L"new Locator({automationClassName:\"filePutContents\",automationName:\"x\"})"},
-    TextCase{L"new Locator({automationClassName:'Undescribed', automationName:'x'})",
-             L"new Locator({automationClassName:\"Undescribed\",automationName:\"x\"})"},
+    TextCase{L"new Locator({automationClassName:'trace', automationName:'x'})",
+             L"new Locator({automationClassName:\"trace\",automationName:\"x\"})"},
+    TextCase{L"new Locator({automationClassName:'Undescribed', automationName:'x'})", L"Undescribed(\"x\")"},
     TextCase{L"new Locator({automationClassName:7, automationName:'x'})",
              L"new Locator({automationClassName:7,automationName:\"x\"})"}));
 
@@ -300,4 +302,17 @@ TEST_F(LocatorTest, SetAllPartsKeepsOnlyThePartsBelowTheLength)
 
     parts.setProperty(nullptr, L"length", VqsValue(L"2"));
     EXPECT_EQ(scriptErrorOf([&] { locator->setAllParts(parts); }), L"TypeError: Invalid conversion");
+}
+
+TEST_F(LocatorTest, SetAllPartsWithAnotherPropertyAndAHugeLengthEndsAtOnce)
+{
+    Interp s(L"var b = FlexButton('B'); var l = new Locator({x:1});");
+    s.run();
+    // The length is the agent's word: a walk up to it would take minutes.
+    const VqsValue parts = VqsArrayImp::createFromVector({locatorOf(s.global(L"b"))->parts()[0]});
+    parts.setProperty(nullptr, L"source", VqsValue(L"agent"));
+    parts.setProperty(nullptr, L"length", VqsValue(2147483647));
+    VqsLocatorImp* locator = locatorOf(s.global(L"l"));
+    locator->setAllParts(parts);
+    EXPECT_EQ(s.global(L"l").toPrintableString(1), L"FlexButton(\"B\")");
 }

@@ -5,6 +5,7 @@
 #include "omrellib/_utf8.h"
 #include "support/hostile_names.h"
 #include "value_builders.h"
+#include "vqs/vqslexer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using namespace vqstest;
 namespace {
 
 class PrintableReadBack : public LocatorTest, public testing::WithParamInterface<std::wstring> {
-protected:
+public:
     // The value of the text run as a script, after a function f that no text may call.
     static VqsValue readBack(const std::wstring& text)
     {
@@ -46,15 +47,20 @@ TEST_P(PrintableReadBack, LocatorPartOfTheClassName)
 {
     const VqsValue locator = simpleLocator(GetParam(), VqsValue(L"x"), L"2");
     const std::wstring text = locator.toPrintableString(1);
-    EXPECT_TRUE(sameParts(readBack(text), locator)) << Omrel::toUtf8(text);
+    // An identifier stays a call of the class, which only a described class answers when it runs.
+    if (vqsIsIdentifier(GetParam()))
+        EXPECT_EQ(text, GetParam() + L"(\"x\",\"2\")");
+    else
+        EXPECT_TRUE(sameParts(readBack(text), locator)) << Omrel::toUtf8(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileNames, PrintableReadBack, testing::ValuesIn(hostileNames()), nameLabel);
 
-TEST_F(LocatorTest, ADescribedClassNameStaysACall)
+TEST_F(LocatorTest, ADescribedClassNameIsACallThatReadsBack)
 {
     const VqsValue locator = simpleLocator(L"FlexButton", VqsValue(L"x"), L"2");
     EXPECT_EQ(locator.toPrintableString(1), L"FlexButton(\"x\",\"2\")");
+    EXPECT_TRUE(sameParts(PrintableReadBack::readBack(locator.toPrintableString(1)), locator));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The console application object and its event loop, as the batch console runs them: process end
-// notices and file-system changes arrive through this loop.
+// The console application's event loop, as the batch console runs it: process end notices, file-system
+// changes and socket events arrive through this loop.
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

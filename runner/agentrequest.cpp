@@ -1,0 +1,31 @@
+#include "runner/agentrequest.h"
+
+#include "vqamfcodec.h"
+#include "vqs/vqserror.h"
+
+#include <memory>
+
+using Omrel::VQS::VqsAgentLink;
+
+// The messenger's results are the link's, number for number.
+static_assert(int{VqMessenger::ssAnswered} == VqsAgentLink::srReplied);
+static_assert(int{VqMessenger::ssFailed} == VqsAgentLink::srFailed);
+static_assert(int{VqMessenger::ssTimedOut} == VqsAgentLink::srTimedOut);
+static_assert(int{VqMessenger::ssCancelled} == VqsAgentLink::srCancelled);
+
+VqsAgentLink::SendResult sendAgentRequest(VqMessenger& messenger, const Omrel::VQS::VqsAgentMessage& request,
+                                          Omrel::VQS::VqsAgentMessage& reply, int32_t timeoutMs)
+{
+    std::unique_ptr<VqMessage> message;
+    try {
+        message = std::make_unique<VqMessage>(request.command, request.payload);
+    } catch (const AmfEncodeError& refused) {
+        Omrel::VQS::throwVqsError(refused.message);
+    }
+    VqMessage answer(0);
+    const VqMessenger::SyncResult result = messenger.sendSync(message.get(), &answer, timeoutMs);
+    if (result != VqMessenger::ssAnswered)
+        return static_cast<VqsAgentLink::SendResult>(result);
+    reply.command = answer.cmd;
+    return answer.decodeParam(reply.payload) ? VqsAgentLink::srReplied : VqsAgentLink::srFailed;
+}
