@@ -317,8 +317,10 @@ bool VqRunnerBase::launchAndRun(std::wstring launchAction, int timeLimitSeconds,
 {
     if (!launch(launchAction))
         return false;
-    if (timeLimitSeconds > 0)
-        limitTimer.StartOnce(timeLimitSeconds <= 999999 ? timeLimitSeconds * 1000 : 1000000000);
+    if (timeLimitSeconds > 0) {
+        const int limitMs = timeLimitSeconds <= 999999 ? timeLimitSeconds * 1000 : 1000000000;
+        limitTimer.startOnceFor(std::chrono::milliseconds(limitMs));
+    }
     errorCount = 0;
     errorLimit = limit;
     run();

@@ -5,6 +5,7 @@
 // the script library and the modules read its state and write user messages through it.
 
 #include "omrellib/_vector.h"
+#include "runner/longtimer.h"
 #include "runner/runnermodule.h"
 #include "runner/scriptthread.h"
 #include "vqprojectnode.h"
@@ -143,7 +144,7 @@ public:
     // How long a stop waits for the script to end, in milliseconds.
     int scriptStopTimeout = 5000;
     wxTimer launchTimer;
-    wxTimer limitTimer;
+    LongTimer limitTimer;
     int failureResult = frNone;
     int errorLimit = 0;
     int errorCount = 0;

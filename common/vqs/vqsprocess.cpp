@@ -275,10 +275,13 @@ VqsValue VqsProcessImp::readFromStream(wxInputStream* stream, VqsParserBase* par
 {
     if (!stream)
         return false;
+    // Nothing to read: a running process may write more, an ended one will not.
+    const auto nothing = [this] { return state == stRunning ? VqsValue(L"") : VqsValue(false); };
     if (!stream->CanRead())
-        return state == stRunning ? VqsValue(L"") : VqsValue(false);
+        return nothing();
     std::wstring text;
     char buffer[4097];
+    bool readAny = false;
     for (bool first = true; stream->CanRead(); first = false) {
         // A process that writes without pause keeps this loop going: a stop must still end it.
         if (!first)
@@ -286,11 +289,15 @@ VqsValue VqsProcessImp::readFromStream(wxInputStream* stream, VqsParserBase* par
         const size_t got = stream->Read(buffer, 4096).LastRead();
         if (got == 0)
             break;
+        readAny = true;
         buffer[got] = '\0';
         // One character per byte, the byte's value as its code.
         for (const char* p = buffer; *p; ++p)
             text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
     }
+    // A pipe whose writer has gone can be read, and the read finds its end and nothing else.
+    if (!readAny)
+        return nothing();
     return text;
 }
 

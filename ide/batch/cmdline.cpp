@@ -2,7 +2,12 @@
 
 #include "omrellib/_debug.h"
 
-#include <cwctype>
+#include <algorithm>
+#include <limits>
+#include <locale.h>
+#include <memory>
+#include <type_traits>
+#include <wctype.h>
 
 DBG_UNIT_REGISTER()
 
@@ -55,6 +60,23 @@ bool processCmdLineValue(const wchar_t*& p, std::wstring& value)
 
 namespace {
 
+// The character classes of the user's environment (its LC_CTYPE), held apart from the process's
+// own locale, which stays "C" so that numbers are written and read the same everywhere. An
+// environment that names a locale this system lacks classifies as "C" does.
+class EnvironmentCharClasses {
+public:
+    EnvironmentCharClasses() : ctype(newlocale(LC_CTYPE_MASK, "", nullptr), freelocale)
+    {
+        if (!ctype)
+            ctype.reset(newlocale(LC_CTYPE_MASK, "C", nullptr));
+    }
+    bool isAlpha(wchar_t c) const { return iswalpha_l(static_cast<wint_t>(c), ctype.get()) != 0; }
+    bool isAlnum(wchar_t c) const { return iswalnum_l(static_cast<wint_t>(c), ctype.get()) != 0; }
+
+private:
+    std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&freelocale)> ctype;
+};
+
 // After a value: the end of the text ends the list, ';' leads to the next item, anything else is an error.
 // Returns 1 for more, 0 for the end, -1 for an error.
 int afterValue(const wchar_t*& p)
@@ -74,11 +96,12 @@ bool parseCmdLinePredefines(const wxString& text, VqCmdLineDefines& defines)
     DBG_TRACE(L"CMDLINE: predefines param: %s", text.wc_str());
     const std::wstring all = text.ToStdWstring();
     const wchar_t* p = all.c_str();
+    const EnvironmentCharClasses classes;
     while (*p != 0) {
-        if (!std::iswalpha(*p))
+        if (!classes.isAlpha(*p))
             return false;
         std::wstring name;
-        while (std::iswalnum(*p) || *p == L'_')
+        while (classes.isAlnum(*p) || *p == L'_')
             name += *p++;
         if (*p++ != L'=')
             return false;
@@ -111,4 +134,12 @@ bool parseCmdLineEnableDisable(const wxString& text, VqEnableDisableEntries& ent
             return false;
     }
     return true;
+}
+
+int cmdLineLimit(const wxCmdLineParser& parser, const wxString& name)
+{
+    long value = 0;
+    parser.Found(name, &value);
+    return static_cast<int>(
+        std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

@@ -26,5 +26,10 @@ extern const wxCmdLineEntryDesc cmdLineDesc[];
 bool processCmdLineValue(const wchar_t*& p, std::wstring& value);
 
 // Parse the "d" and "rs" values; a later definition of a name wins, entries keep their order.
+// Letters and digits of a name are those of the environment's character classes.
 bool parseCmdLinePredefines(const wxString& text, VqCmdLineDefines& defines);
 bool parseCmdLineEnableDisable(const wxString& text, VqEnableDisableEntries& entries);
+
+// The value of a numeric option ("t", "e"), 0 when it was not given. A value beyond the range of
+// int is the nearest int, so that a huge limit stays the largest one instead of wrapping around.
+int cmdLineLimit(const wxCmdLineParser& parser, const wxString& name);

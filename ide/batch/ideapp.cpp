@@ -248,10 +248,8 @@ void IDEApp::runConsole()
     }
     wxString launchAction;
     parser->Found(wxS("l"), &launchAction);
-    long timeLimit = 0;
-    parser->Found(wxS("t"), &timeLimit);
-    long errorLimit = 0;
-    parser->Found(wxS("e"), &errorLimit);
+    const int timeLimit = cmdLineLimit(*parser, wxS("t"));
+    const int errorLimit = cmdLineLimit(*parser, wxS("e"));
     wxString report;
     if (parser->Found(wxS("ox"), &report) && !VqConsole::console->setOutputXmlFileName(report)) {
         exitCode = ecOutputFile;
@@ -263,7 +261,7 @@ void IDEApp::runConsole()
         return;
     }
     Omrel::VQS::VqsGlobalImp::addGlobalVals(definitions);
-    if (!runner->launchAndRun(launchAction.ToStdWstring(), static_cast<int>(timeLimit), static_cast<int>(errorLimit))) {
+    if (!runner->launchAndRun(launchAction.ToStdWstring(), timeLimit, errorLimit)) {
         exitCode = failureExitCode(runner->failureResult);
         return;
     }

@@ -323,6 +323,49 @@ TEST_F(Batch, DefinitionsAreSeenByScripts)
     EXPECT_TRUE(printed("3 script(s) succeeded"));
 }
 
+// Regression: the limits were cut to int, so -t 4294967297 ended the run after a second and
+// -e 2147483648 or 4294967295 ended it at the first error.
+TEST_F(Batch, LimitsBeyondTheIntRangeDoNotWrapAround)
+{
+    for (const std::string value : {"2147483647", "2147483648", "4294967295", "4294967297"}) {
+        write("p/c.vqs", "verify(false, \"one\");\nverify(false, \"two\");\n");
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rs '-G' -e " + value), 5) << value << "\n" << out();
+        EXPECT_TRUE(printed("Verification failed: two")) << value << "\n" << out();
+        EXPECT_FALSE(printed("Error limit exceed.")) << value;
+
+        // Longer than the second the wrapped limit gave.
+        write("p/c.vqs", "pause(1500);\ntrace(\"waited\");\n");
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rs '-G' -t " + value), 0) << value << "\n" << out();
+        EXPECT_TRUE(printed("c.vqs(2) waited\n")) << value << "\n" << out();
+    }
+}
+
+// Regression: a name's letters were those of the "C" locale whatever the environment said, so
+// -d "é=1" was refused in a UTF-8 environment.
+TEST_F(Batch, DefinitionNamesTakeTheirLettersFromTheEnvironment)
+{
+    struct Case {
+        std::string locale;
+        std::string name;
+        int code;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "\xc3\xa9", 0}, {"C.UTF-8", "\xe5\x90\x8d", 0}, {"C.UTF-8", "name", 0},
+        {"C", "\xc3\xa9", 2},       {"C", "\xe5\x90\x8d", 2},       {"C", "name", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.locale + " " + c.name + "\n";
+        write("p/c.vqs", "verifyEqual(\"v\", getProjectGlobal(\"" + c.name + "\"), \"defined\");\n");
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rs '-G' -d " + quote(c.name + "=v"), "LC_ALL=" + c.locale), c.code)
+            << what << out() << err();
+        if (c.code == 0) {
+            EXPECT_TRUE(printed("Verification passed: \"v\" is equal to \"v\"")) << what << out();
+        } else {
+            EXPECT_NE(err().find("Usage"), std::string::npos) << what << err();
+        }
+    }
+}
+
 TEST_F(Batch, ShippedExampleRunsAndConverts)
 {
     const std::filesystem::path example =
@@ -340,6 +383,33 @@ TEST_F(Batch, ScriptsStartProcessesThroughTheConsole)
                      "verifyEqual(3, p.getExitCode(), \"exit code\");\n");
     ASSERT_EQ(run("-b -p p/t.vqp -r -rs '-G'"), 0) << out();
     EXPECT_TRUE(printed("c.vqs(3) Verification passed: 3 is equal to 3")) << out();
+}
+
+// Regression: once the process had ended, the first read of a stream drained while it ran gave
+// the empty String, which means that the process may still write.
+TEST_F(Batch, StreamsReadAfterTheProcessEndedGiveWhatTheyHeldThenFalse)
+{
+    write("p/c.vqs", R"(function ended(drainOutput) {
+    var p = new Process("sh -c 'printf out; printf err >&2; read line'", PROCESS_REDIRECT_CONSOLE);
+    var drained = "";
+    for (var i = 0; i < 2000 && drained.length < 3; i++) {
+        if (drainOutput)
+            drained = drained + p.read();
+        else
+            drained = drained + p.readError();
+        pause(10);
+    }
+    p.writeln("");
+    for (var i = 0; i < 2000 && !p.isTerminated(); i++)
+        pause(10);
+    trace(drained, "|", p.read(), p.read(), "|", p.readError(), p.readError());
+}
+ended(true);
+ended(false);
+)");
+    ASSERT_EQ(run("-b -p p/t.vqp -r -rs '-G'"), 0) << out();
+    EXPECT_TRUE(printed("c.vqs(14) out | false false | err false\n")) << out();
+    EXPECT_TRUE(printed("c.vqs(14) err | out false | false false\n")) << out();
 }
 
 TEST_F(Batch, TimeLimitEndsARunWhoseScriptWillNotStop)

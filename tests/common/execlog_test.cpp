@@ -2,10 +2,10 @@
 
 #include "report_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/small_stack.h"
 
 #include <wx/log.h>
 
-#include <pthread.h>
 
 #include <cerrno>
 #include <fstream>
@@ -72,22 +72,6 @@ protected:
         return message;
     }
 };
-
-// Runs work on a thread of its own with a small stack, which deep recursion would overflow.
-void runOnSmallStack(size_t stackSize, const std::function<void()>& work)
-{
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackSize), 0);
-    pthread_t thread;
-    auto run = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
 
 size_t count(const std::string& text, const std::string& part)
 {

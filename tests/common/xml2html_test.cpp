@@ -1,6 +1,7 @@
 #include "vqxml2htmlconv.h"
 
 #include "omrellib/_exception.h"
+#include "support/small_stack.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -210,10 +211,11 @@ TEST_F(Xml2Html, DurationsOfMoreThan68YearsDoNotOverflow)
 // Regression: groups were read and written by recursion, one level per group, and a group's
 // times were asked of all its descendants for every row, so a deep report took quadratic time
 // and overflowed the stack.
-TEST_F(Xml2Html, GroupsNestedAHundredThousandDeepConvert)
+TEST_F(Xml2Html, DeepGroupsConvertWithoutRecursion)
 {
-    const int depth = 100000;
-    const std::string page = convert(deepReport(depth));
+    const int depth = 20000;
+    std::string page;
+    runOnSmallStack(256 * 1024, [&] { page = convert(deepReport(depth)); });
     ASSERT_EQ(page.rfind("error: ", 0), std::string::npos) << page.substr(0, 200);
     EXPECT_TRUE(page.ends_with("</html>"));
     EXPECT_TRUE(contains(page, "<strong>Total Scripts:</strong> 1 <strong>Passed:</strong> <span class=\"stylePass\">0"
@@ -225,7 +227,7 @@ TEST_F(Xml2Html, GroupsNestedAHundredThousandDeepConvert)
                                "    <td align=\"right\">0</td>\n"
                                "    <td align=\"right\"><span class=\"styleError\">1</span></td>\n"
                                "    <td align=\"right\">1 sec</td>"));
-    EXPECT_TRUE(contains(page, "<div style=\"padding-left:2000000px\"><a href=\"#100000\">a.vqs</a>"));
+    EXPECT_TRUE(contains(page, "<div style=\"padding-left:400000px\"><a href=\"#20000\">a.vqs</a>"));
 }
 
 // Regression: a document tree that the parser had built was freed by recursion, also when the

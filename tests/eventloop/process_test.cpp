@@ -90,12 +90,13 @@ protected:
     {
         return pumpUntil([&] { return imp(process)->state == VqsProcessImp::stTerminated; });
     }
-    // What the process writes to its standard output within a few seconds, until the text ends as given.
-    std::wstring readUntil(const VqsValue& process, const std::wstring& ending)
+    // What the process writes to its standard output (or, with "readError", to its error output)
+    // within a few seconds, until the text ends as given.
+    std::wstring readUntil(const VqsValue& process, const std::wstring& ending, const wchar_t* method = L"read")
     {
         std::wstring text;
         pumpUntil([&] {
-            const VqsValue chunk = call(process, L"read");
+            const VqsValue chunk = call(process, method);
             if (chunk.isObject())
                 text += chunk.toString(nullptr);
             return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
@@ -121,6 +122,42 @@ TEST_F(ProcessTest, RedirectedOutputIsReadByteForByteAndTheExitCodeArrivesWithTh
     EXPECT_EQ(call(process, L"read").getType(), vtBool);
     EXPECT_TRUE(call(process, L"isTerminated").toBool());
     EXPECT_EQ(call(process, L"getExitCode").toNumber(), 3);
+}
+
+// Regression: once the process had ended, the first read of a stream drained while it ran gave
+// the empty String, as if the process might still write.
+TEST_F(ProcessTest, StreamsReadAfterTheEndGiveWhatTheyStillHeldThenFalse)
+{
+    struct Case {
+        bool drainOutput;
+        bool drainError;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
+        const VqsValue process = start({script("both.sh", "printf out; printf err >&2; read line"), 1});
+        if (c.drainOutput) {
+            ASSERT_EQ(readUntil(process, L"out"), L"out");
+        }
+        if (c.drainError) {
+            ASSERT_EQ(readUntil(process, L"err", L"readError"), L"err");
+        }
+        EXPECT_TRUE(call(process, L"writeln", {L""}).toBool());
+        ASSERT_TRUE(terminates(process));
+        const struct {
+            const wchar_t* method;
+            bool drained;
+            const wchar_t* held;
+        } streams[] = {{L"read", c.drainOutput, L"out"}, {L"readError", c.drainError, L"err"}};
+        for (const auto& stream : streams) {
+            if (!stream.drained) {
+                EXPECT_EQ(call(process, stream.method).toString(nullptr), stream.held) << stream.method;
+            }
+            for (int i = 0; i < 2; ++i) {
+                const VqsValue value = call(process, stream.method);
+                EXPECT_EQ(value.getType(), vtBool) << stream.method << " " << c.drainOutput << c.drainError;
+                EXPECT_FALSE(value.toBool()) << stream.method;
+            }
+        }
+    }
 }
 
 TEST_F(ProcessTest, WrittenTextReachesStandardInputAsUtf8)

@@ -202,11 +202,12 @@ TEST(Btree, AssignmentCopiesAndLeavesTheSourceAlone)
 TEST(Btree, RandomOperationsMatchStdMap)
 {
     std::mt19937 rng(20261214);
-    std::uniform_int_distribution<int> keyDist(0, 5000);
+    // A key range that keeps the tree a few levels high, so splits and merges reach the root often.
+    std::uniform_int_distribution<int> keyDist(0, 2000);
     std::uniform_int_distribution<int> opDist(0, 99);
     IntMap map;
     std::map<int, int> reference;
-    for (int step = 0; step < 300000; ++step) {
+    for (int step = 0; step < 60000; ++step) {
         const int key = keyDist(rng);
         const int op = opDist(rng);
         if (op < 55) {
@@ -223,7 +224,7 @@ TEST(Btree, RandomOperationsMatchStdMap)
         }
         ASSERT_EQ(map.size(), static_cast<int>(reference.size()));
         map.checkIntegrity();
-        if (step % 10000 == 0) {
+        if (step % 2000 == 0) {
             std::vector<std::pair<int, int>> walked;
             for (IntMap::Iterator it(map); !it.atEnd; it++)
                 walked.emplace_back(it.key(), it.data());

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <limits>
 #include <thread>
 
 using namespace Omrel::VQS;
@@ -131,6 +132,50 @@ TEST_F(RunnerTest, LimitTimerEndsALongRun)
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(runner->failureResult, VqRunnerBase::frExecTimeout);
     EXPECT_FALSE(hasText(L"Project execution finished."));
+}
+
+// Regression: a limit of 2148 seconds or more (INT_MAX included) ran out at once, because the
+// toolkit's console timer cannot hold that long an interval.
+TEST_F(RunnerTest, LongTimeLimitsLastAndAreCappedAtAMillionSeconds)
+{
+    using std::chrono::milliseconds;
+    addScript("wait.vqs", L"pause(60000);");
+    setProject();
+    struct Case {
+        int seconds;
+        milliseconds limit; // 0: no limit
+    };
+    const Case cases[] = {
+        {1, milliseconds(1000)},
+        {2148, milliseconds(2148000)},
+        {999999, milliseconds(999999000)},
+        {1000000, milliseconds(1000000000)},
+        {std::numeric_limits<int>::max(), milliseconds(1000000000)},
+        {0, milliseconds(0)},
+        {-1, milliseconds(0)},
+        {std::numeric_limits<int>::min(), milliseconds(0)},
+    };
+    for (const Case& c : cases) {
+        const auto before = std::chrono::steady_clock::now();
+        ASSERT_TRUE(runner->launchAndRun(L"", c.seconds, 0)) << c.seconds;
+        const auto after = std::chrono::steady_clock::now();
+        EXPECT_EQ(runner->limitTimer.IsRunning(), c.limit.count() != 0) << c.seconds;
+        if (c.limit.count() != 0) {
+            EXPECT_GE(runner->limitTimer.deadline(), before + c.limit) << c.seconds;
+            EXPECT_LE(runner->limitTimer.deadline(), after + c.limit) << c.seconds;
+        }
+        // Timers fire in the order of their deadlines: a limit that ran out at once would come first.
+        wxTimer later;
+        bool laterFired = false;
+        later.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { laterFired = true; });
+        later.StartOnce(300);
+        ASSERT_TRUE(pumpUntil([&] { return laterFired; })) << c.seconds;
+        EXPECT_FALSE(hasText(L"Execution time out. Terminating...")) << c.seconds;
+        runner->stop(VqRunnerBase::sfStop);
+        ASSERT_TRUE(runToEnd()) << c.seconds;
+        // The stopped script's end event belongs to this run, not to the next one.
+        ASSERT_TRUE(handleQueuedEvents()) << c.seconds;
+    }
 }
 
 TEST_F(RunnerTest, LimitTimerStopsWhenTheRunEnds)
