@@ -54,9 +54,9 @@ public:
 
     std::wstring text(size_t maxPieces)
     {
-        const uint8_t spec = byte();
+        const uint8_t lengthByte = byte();
         // Now and then far longer than one string literal can hold.
-        const size_t count = spec & 0x80 ? (spec & 0x7f) * 64 : spec % (maxPieces + 1);
+        const size_t count = lengthByte & 0x80 ? (lengthByte & 0x7f) * 64 : lengthByte % (maxPieces + 1);
         std::wstring out;
         const uint8_t first = byte();
         const uint8_t step = byte();
