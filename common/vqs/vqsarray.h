@@ -21,6 +21,9 @@ public:
     static VqsValue createFromVector(const VqsValueVector& values);
     // "length" as a number truncated to a signed 32-bit integer.
     int length() const;
+    // The slots that printing and joining walk: the length, but inside a script-text scope no more
+    // than the elements held.
+    int walkLength() const;
     // The order of slots i and j for sort: holes last, nulls before them, then fn or the texts.
     int SortCompare(VqsParserBase* parser, VqsFuncImp* fn, int i, int j);
 
