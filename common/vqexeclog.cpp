@@ -99,7 +99,9 @@ void VqLogResults::addLog(const VqUserMessage* message)
     if (!root) {
         root = std::make_unique<VqLogResultsNode>(VqLogResultsNode::group, wxString(), nullptr, message->time);
         current = root.get();
+        lastTime = message->time;
     }
+    raiseTo(lastTime, message->time);
     switch (message->type) {
     case umtStartScript: startScript(message); break;
     case umtEndProject: endProject(message); break;
@@ -118,7 +120,6 @@ void VqLogResults::startScript(const VqUserMessage* message)
     }
     if (current->kind == VqLogResultsNode::script) {
         current->end = message->time;
-        current->finished = true;
         raiseTo(current->parent->end, message->time);
         current = current->parent;
     }
@@ -140,7 +141,6 @@ void VqLogResults::createChildGroup(const wxString& name, const GDateTime& time)
 {
     current->children.push_back(std::make_unique<VqLogResultsNode>(VqLogResultsNode::group, name, current, time));
     current = current->children.back().get();
-    current->finished = true;
 }
 
 void VqLogResults::checkAndCreateGroup(const wxString& groupPath, const GDateTime& time)
@@ -165,10 +165,15 @@ void VqLogResults::error(const VqUserMessage* message)
 
 void VqLogResults::endProject(const VqUserMessage* message)
 {
-    for (VqLogResultsNode* node = current; node; node = node->parent) {
+    for (VqLogResultsNode* node = current; node; node = node->parent)
         raiseTo(node->end, message->time);
-        node->finished = true;
-    }
+    current = nullptr;
+}
+
+void VqLogResults::closeRun()
+{
+    for (VqLogResultsNode* node = current; node; node = node->parent)
+        raiseTo(node->end, lastTime);
     current = nullptr;
 }
 
@@ -177,7 +182,7 @@ namespace {
 // The summary line of a group's start or of a script.
 wxString resultsLine(const VqLogResultsNode& node, VqProject* project)
 {
-    const double seconds = node.finished ? durationSeconds(node.start, node.end) : 0.0;
+    const double seconds = durationSeconds(node.start, node.end);
     if (node.kind == VqLogResultsNode::group)
         return wxString::Format(L"<Group name=\"%s\" time=\"%.3f\" errors=\"%d\">", encodeXmlStr(node.name), seconds,
                                 node.errors);
@@ -197,7 +202,7 @@ bool VqLogResults::writeXML(wxFile& file, VqProject* project) const
     if (root && ok) {
         ok = writeXMLSection(file,
                              wxString::Format(L"<Summary scripts=\"%d\" time=\"%0.3f\" errors=\"%d\"/>", count,
-                                              root->finished ? durationSeconds(root->start, root->end) : 0.0,
+                                              durationSeconds(root->start, root->end),
                                               root->errors),
                              2);
         const auto children = [](const VqLogResultsNode& node) {
@@ -256,6 +261,7 @@ bool VqLogXmlWriter::close()
         break;
     case noSection: break;
     }
+    results.closeRun();
     if (failure == 0 && !results.writeXML(file, project))
         noteFailure();
     closeSection(L"Report");

@@ -39,7 +39,6 @@ struct VqLogResultsNode {
     VqLogResultsNode* parent;
     Omrel::DateTime::GDateTime start;
     Omrel::DateTime::GDateTime end;
-    bool finished = false;  // a script's end is known only once the next script or the end of project arrives
     int errors = 0;
     wxString message;  // the first non-empty error text
     std::vector<std::unique_ptr<VqLogResultsNode>> children;
@@ -49,6 +48,9 @@ struct VqLogResultsNode {
 class VqLogResults {
 public:
     void addLog(const VqUserMessage* message);
+    // Ends the scripts and groups still open at the last message: a run that a time limit or a
+    // stop ended sends no end of project, yet it lasted until then.
+    void closeRun();
     // False when a line could not be written; the lines after it are not tried.
     [[nodiscard]] bool writeXML(wxFile& file, VqProject* project) const;
 
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<VqLogResultsNode> root;
     VqLogResultsNode* current = nullptr;
     wxString lastGroupPath;
+    Omrel::DateTime::GDateTime lastTime;
 };
 
 class VqLogXmlWriter {
@@ -120,7 +123,7 @@ std::vector<wxString> groupLabels(const wxString& groupPath);
 
 // Report time: "yyyy-MM-dd HH:mm:ss.mmm".
 wxString reportTime(const Omrel::DateTime::GDateTime& time);
-// end - start in seconds; a node that never finished counts as lasting no time.
+// end - start in seconds, never below 0.
 double durationSeconds(const Omrel::DateTime::GDateTime& start, const Omrel::DateTime::GDateTime& end);
 
 // Writes one report line, indented by level, as UTF-8 with CR LF; false when it was not written

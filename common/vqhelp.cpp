@@ -10,49 +10,53 @@
 #include <wx/filesys.h>
 #include <wx/utils.h>
 
-#include <cwctype>
-
 DBG_UNIT_REGISTER()
 
 namespace {
 
-// Letters, digits, "_", "-" and inner dots: a word that cannot leave the help folder.
-bool isPlainName(const std::wstring& word)
-{
-    if (word.empty() || word[0] == L'.')
-        return false;
-    for (wchar_t c : word)
-        if (!(iswalnum(c) || c == L'_' || c == L'-' || c == L'.'))
-            return false;
-    return true;
-}
-
 // Outcomes written to the trace line; 0 is success.
 enum HelpResult { helpShown = 0, helpNoPage = 1, helpNoBrowser = 2, helpLaunchFailed = 3 };
 
+// The place that explains the word, relative to the help folder.
+HelpEntry bookEntry(const std::wstring& word)
+{
+    const auto& words = helpWords();
+    const auto found = words.find(word);
+    if (found == words.end())
+        return {helpContentsPage, std::wstring()};
+    const std::vector<HelpEntry>& entries = found->second;
+    for (const HelpEntry& entry : entries)
+        if (entry.anchor.empty())
+            return entry;
+    return entries.size() == 1 ? entries.front() : HelpEntry{helpIndexPage, word};
+}
+
 } // namespace
 
-std::wstring helpPageForWord(const std::wstring& word)
+HelpEntry helpEntryForWord(const std::wstring& word)
 {
     const wxString folder = getDataDir() + wxS("/help/");
-    if (isPlainName(word) && wxFileExists(folder + word + wxS(".html")))
-        return (folder + word + wxS(".html")).ToStdWstring();
-    if (wxFileExists(folder + wxS("index.html")))
-        return (folder + wxS("index.html")).ToStdWstring();
-    return std::wstring();
+    const HelpEntry entry = bookEntry(word);
+    if (wxFileExists(folder + entry.page))
+        return {(folder + entry.page).ToStdWstring(), entry.anchor};
+    if (wxFileExists(folder + helpContentsPage))
+        return {(folder + helpContentsPage).ToStdWstring(), std::wstring()};
+    return {};
 }
 
 void showWordHelp(const std::wstring& word)
 {
     int result = helpShown;
-    const std::wstring page = helpPageForWord(word);
-    const std::wstring browser = page.empty() ? std::wstring() : defaultBrowserPath();
-    if (page.empty()) {
+    const HelpEntry entry = helpEntryForWord(word);
+    const std::wstring browser = entry.page.empty() ? std::wstring() : defaultBrowserPath();
+    if (entry.page.empty()) {
         result = helpNoPage;
     } else if (browser.empty()) {
         result = helpNoBrowser;
     } else {
-        const wxString url = wxFileSystem::FileNameToURL(wxFileName(page));
+        wxString url = wxFileSystem::FileNameToURL(wxFileName(entry.page));
+        if (!entry.anchor.empty())
+            url += wxS("#") + entry.anchor;
         const wchar_t* argv[] = {browser.c_str(), url.wc_str(), nullptr};
         if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
             result = helpLaunchFailed;

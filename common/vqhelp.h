@@ -1,12 +1,15 @@
 #pragma once
-// Help on a script-language word, from the help pages shipped in the data folder.
+// Help on a script-language word, from the help book shipped in the data folder's "help" folder.
+
+#include "vqhelpbook.h"
 
 #include <string>
 
-// The page for the word: "<data>/help/<word>.html" when the word is a plain name and that
-// page exists, else the help index "<data>/help/index.html"; empty when neither exists.
-std::wstring helpPageForWord(const std::wstring& word);
+// Where the book explains the word, with the page as a full path: the class page for a class name,
+// the one entry of a word that one place explains, the index entry of a word that several classes
+// share, else the contents page. The page is empty when the book does not have it.
+HelpEntry helpEntryForWord(const std::wstring& word);
 
-// Opens helpPageForWord(word) in the default browser; main thread only. Reports nothing to
-// the user; the outcome goes to the trace log.
+// Opens helpEntryForWord(word) in the default browser; main thread only. Reports nothing to the
+// user; the outcome goes to the trace log.
 void showWordHelp(const std::wstring& word);

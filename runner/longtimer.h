@@ -23,9 +23,13 @@ public:
     // When the interval of the last start ends.
     std::chrono::steady_clock::time_point deadline() const { return expiry; }
 
+    // The toolkit notifies every timer that expired in one pass, even one that an earlier
+    // handler of the same pass stopped; the flag keeps such a stop final.
+    void Stop() override;
     void Notify() override;
 
 private:
+    bool armed = false;
     std::chrono::milliseconds slice;
     std::chrono::steady_clock::time_point expiry;
 };

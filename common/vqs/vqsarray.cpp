@@ -5,6 +5,7 @@
 #include "vqs/vqsfunc.h"
 #include "vqs/vqsparserbase.h"
 #include "vqs/vqsrecursionguard.h"
+#include "vqs/vqsscripttext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -63,6 +64,11 @@ VqsClassRTI* VqsArrayImp::getClass() const
 int VqsArrayImp::length() const
 {
     return doubleToInt32(readProp(LENGTH_PROP_NAME).toNumber());
+}
+
+int VqsArrayImp::walkLength() const
+{
+    return VqsScriptTextScope::current() ? elementCountBelow(length()) : length();
 }
 
 bool VqsArrayImp::present(int index) const
@@ -172,12 +178,13 @@ std::wstring VqsArrayImp::joined(VqsParserBase* parser, const std::wstring& sepa
         int length;
         int next;
     };
-    std::vector<Level> open{{VqsValue(), this, length(), 0}};
+    std::vector<Level> open{{VqsValue(), this, walkLength(), 0}};
     std::unordered_set<const VqsArrayImp*> converting;
     if (ownText)
         converting.insert(this);
     std::wstring text;
     while (!open.empty()) {
+        vqsScriptTextStep(text);
         Level& level = open.back();
         if (level.next == level.length) {
             converting.erase(level.array);
@@ -196,7 +203,7 @@ std::wstring VqsArrayImp::joined(VqsParserBase* parser, const std::wstring& sepa
         // An array that contains itself would never end.
         if (!converting.insert(nested).second)
             throwVqsError(L"Stack overflow");
-        open.push_back({std::move(element), nested, nested->length(), 0});
+        open.push_back({std::move(element), nested, nested->walkLength(), 0});
     }
     return text;
 }
@@ -213,12 +220,13 @@ std::wstring VqsArrayImp::toPrintableString(int depth) const
 {
     if (depth < 1)
         return L"[...]";
-    const int len = length();
+    const int len = walkLength();
     std::wstring text = L"[";
     for (int k = 0; k < len; ++k) {
         if (k > 0)
             text += L",";
         text += read(nullptr, k).toPrintableString(depth - 1);
+        vqsScriptTextStep(text);
     }
     return text + L"]";
 }

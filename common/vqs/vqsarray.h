@@ -25,6 +25,9 @@ public:
     // in index order: one walk of the properties there are, however large the count (an agent may
     // announce any length).
     static VqsValueVector presentElements(const VqsObjectImp& object, int count);
+    // The slots that printing and joining walk: the length, but inside a script-text scope no more
+    // than the elements held.
+    int walkLength() const;
     // The order of slots i and j for sort: holes last, nulls before them, then fn or the texts.
     int SortCompare(VqsParserBase* parser, VqsFuncImp* fn, int i, int j);
 

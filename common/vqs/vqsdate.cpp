@@ -4,6 +4,7 @@
 #include "omrellib/_debug.h"
 #include "omrellib/_floordiv.h"
 #include "omrellib/_wformat.h"
+#include "vqs/vqsscripttext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,9 @@ std::wstring VqsDateImp::toString(VqsParserBase*) const
 
 std::wstring VqsDateImp::toPrintableString(int) const
 {
+    // Script text must give the same moment back, whatever the zone of the script that runs it.
+    if (VqsScriptTextScope::current())
+        return L"new Date(" + std::to_wstring(static_cast<long long>(getDateNumericMS())) + L")";
     return toString(nullptr);
 }
 

@@ -3,7 +3,9 @@
 #include "omrellib/_assert.h"
 #include "vqs/vqscharclass.h"
 
+#include <algorithm>
 #include <array>
+#include <cwchar>
 
 namespace Omrel::VQS {
 
@@ -65,6 +67,17 @@ bool vqsIsValidIdent(const std::wstring& text)
         if (!vqsIsIdentChar(c))
             return false;
     return true;
+}
+
+bool vqsIsIdentifier(const std::wstring& text)
+{
+    if (!vqsIsValidIdent(text))
+        return false;
+    const auto* end = VqsKeywords + VqsKeywordCount;
+    const auto* found = std::lower_bound(VqsKeywords, end, text, [](const auto& entry, const std::wstring& word) {
+        return std::wcscmp(entry.text, word.c_str()) < 0;
+    });
+    return found == end || text != found->text;
 }
 
 } // namespace Omrel::VQS

@@ -116,5 +116,7 @@ extern const int VqsKeywordCount;
 
 // 1 to 64 characters, a letter first, then letters, digits or "_"; keywords pass too.
 bool vqsIsValidIdent(const std::wstring& text);
+// What the parser reads as an identifier: vqsIsValidIdent, and no keyword.
+bool vqsIsIdentifier(const std::wstring& text);
 
 } // namespace Omrel::VQS

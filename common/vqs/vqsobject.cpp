@@ -2,9 +2,9 @@
 
 #include "omrellib/_assert.h"
 #include "vqs/vqsfunc.h"
-#include "vqs/vqslexer.h"
 #include "vqs/vqslocator.h"
 #include "vqs/vqsquote.h"
+#include "vqs/vqsscripttext.h"
 
 #include <mutex>
 #include <utility>
@@ -65,9 +65,10 @@ std::wstring VqsObjectImp::toPrintableString(int depth) const
         if (!firstProp)
             text += L", ";
         firstProp = false;
-        text += vqsIsValidIdent(it.key()) ? it.key() : quoteStr(it.key());
+        text += propertyNameLiteral(it.key());
         text += L":";
         text += VqsValue(it.data()).toPrintableString(depth - 1);
+        vqsScriptTextStep(text);
     }
     return text + L"}";
 }
@@ -199,6 +200,15 @@ void VqsObjectImp::setProperty(VqsParserBase*, const std::wstring& name, const V
 void VqsObjectImp::deleteProperty(VqsParserBase*, const std::wstring& name)
 {
     removeProp(name);
+}
+
+int VqsObjectImp::elementCountBelow(double length) const
+{
+    VqsValueStored scratch;
+    const int held = propertyCount() - (m_Props.find(LENGTH_PROP_NAME, scratch) ? 1 : 0);
+    if (!(length >= 1))
+        return 0;
+    return length < held ? static_cast<int>(length) : held;
 }
 
 bool VqsObjectImp::findProperty(const std::wstring& name, VqsValue& out) const

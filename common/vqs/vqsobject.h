@@ -43,6 +43,9 @@ public:
     VqsValue toStringFunc(VqsParserBase* parser);
 
     int propertyCount() const { return m_Props.size(); }
+    // How many slots below a length that a peer gave can hold elements: the length truncated, but
+    // no more than the properties besides "length"; 0 for NaN or a length below 1.
+    int elementCountBelow(double length) const;
     // The property map in name order, for reading; nothing may change it during the walk.
     const Containers::Map<std::wstring, VqsValueStored>& properties() const { return m_Props; }
     // One look-up for the interpreter's scope objects: whether the plain map holds the name, and its value.

@@ -1,8 +1,21 @@
 #include "vqs/vqsquote.h"
 
+#include "vqs/vqserrorbase.h"
+#include "vqs/vqslexer.h"
+#include "vqs/vqsscripttext.h"
+
 #include <cwctype>
 
 namespace Omrel::VQS {
+
+namespace {
+
+std::wstring quoted(const std::wstring& text)
+{
+    return L"\"" + quoteStr(text) + L"\"";
+}
+
+} // namespace
 
 std::wstring quoteStr(const std::wstring& text)
 {
@@ -27,6 +40,31 @@ std::wstring quoteStr(const std::wstring& text)
         }
     }
     return out;
+}
+
+std::wstring stringLiteral(const std::wstring& text)
+{
+    const size_t piece = VqsLexer::maxStringLength;
+    if (!VqsScriptTextScope::current() || text.size() <= piece)
+        return quoted(text);
+    std::wstring sum;
+    for (size_t start = 0; start < text.size(); start += piece) {
+        if (start > 0)
+            sum += L"+";
+        sum += quoted(text.substr(start, piece));
+        vqsScriptTextStep(sum);
+    }
+    return sum;
+}
+
+std::wstring propertyNameLiteral(const std::wstring& name)
+{
+    if (vqsIsIdentifier(name))
+        return name;
+    if (VqsScriptTextScope::current() && name.size() > static_cast<size_t>(VqsLexer::maxStringLength))
+        throw VqsException(L"A property name of more than " + std::to_wstring(VqsLexer::maxStringLength) +
+                           L" characters cannot be written as script text");
+    return quoted(name);
 }
 
 } // namespace Omrel::VQS

@@ -163,10 +163,6 @@ void VqsCompiledRegExp::startEngine()
 VqsCompiledRegExp::VqsCompiledRegExp(const std::wstring& pattern, int flags) : m_Home(threadEngine().home)
 {
     m_Home->freeReleased();
-    if (vqsRegExpMayLoop(pattern)) {
-        m_Error = L"a back reference with a group that may be repeated zero times is not supported";
-        return;
-    }
     const int engineFlags = TCL_REG_ADVANCED | ((flags & ignoreCase) ? TCL_REG_NOCASE : 0) |
                             ((flags & newlineSensitive) ? TCL_REG_NEWLINE : 0);
     m_Pattern = Utf16Text(pattern).newObj();
@@ -174,6 +170,12 @@ VqsCompiledRegExp::VqsCompiledRegExp(const std::wstring& pattern, int flags) : m
     m_RegExp = Tcl_GetRegExpFromObj(nullptr, m_Pattern, engineFlags);
     if (!m_RegExp) {
         m_Error = compileError(m_Pattern, engineFlags);
+    } else if (vqsRegExpMayLoop(pattern)) {
+        // Looked at only once the engine has accepted the pattern, so that the check can trust its syntax.
+        m_RegExp = nullptr;
+        m_Error = L"a back reference to a group that an empty match may leave unset is not supported";
+    }
+    if (!m_RegExp) {
         Tcl_DecrRefCount(m_Pattern);
         m_Pattern = nullptr;
     }

@@ -281,7 +281,7 @@ std::wstring VqsValue::toPrintableString(int depth) const
     if (type != vtObject)
         return primitiveToString();
     if (getClass() == &vqsStringClass)
-        return L"\"" + quoteStr(payload.imp->toString(nullptr)) + L"\"";
+        return stringLiteral(payload.imp->toString(nullptr));
     return payload.imp->toPrintableString(depth);
 }
 

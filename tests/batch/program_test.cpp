@@ -437,6 +437,22 @@ TEST_F(Batch, TimeLimitEndsARunWhoseScriptWillNotStop)
     EXPECT_NE(report.find("</Report>"), std::string::npos) << report; // completed and closed
 }
 
+// Regression: the report of a run that the time limit ended gave its script, its group and the
+// summary 0.000 seconds.
+TEST_F(Batch, TimeLimitedRunReportsHowLongItRan)
+{
+    write("p/sub/a.vqs", "while (true) {\n}\n");
+    ASSERT_EQ(run("-b -p p/t.vqp -r -t 1 -ox report.xml"), 8) << out();
+    const std::string report = readFile(dir / "report.xml");
+    // The limit counts from the launch, just before the script starts: at least most of a second.
+    for (const char* element : {"<Summary scripts=\"1\"", "<Group name=\"G\"", "<Script name=\"sub/a.vqs\""}) {
+        const size_t at = report.find(element);
+        ASSERT_NE(at, std::string::npos) << element << "\n" << report;
+        const size_t time = report.find("time=\"", at) + 6;
+        EXPECT_GT(std::stod(report.substr(time)), 0.5) << element << "\n" << report;
+    }
+}
+
 // Takes the runner's full launch time-out (a minute): the program must not wait longer.
 TEST_F(Batch, AgentThatNeverComesEndsWithLaunchTimeout)
 {

@@ -105,7 +105,8 @@ TEST_F(ExecLog, MessagesBeforeAnyScriptGoToStartup)
     const std::string report = writeReport();
     EXPECT_EQ(tags(report), (std::vector<std::string>{"<?xml", "<Report", "<Startup", "<Message", "<Message",
                                                       "</Startup", "<Results", "<Summary", "</Results", "</Report"}));
-    EXPECT_NE(report.find("<Summary scripts=\"0\" time=\"0.000\" errors=\"1\"/>"), std::string::npos);
+    // The run lasted from its first message to its last, though no script started.
+    EXPECT_NE(report.find("<Summary scripts=\"0\" time=\"1.000\" errors=\"1\"/>"), std::string::npos) << report;
 }
 
 TEST_F(ExecLog, PositionedMessageBeforeAnyScriptOpensScriptsAtOnce)
@@ -160,12 +161,19 @@ TEST_F(ExecLog, ScriptErrorsTakeTheFirstNonEmptyText)
               std::string::npos);
 }
 
-TEST_F(ExecLog, UnfinishedScriptHasNoNegativeDuration)
+// Regression: a run that a time limit ended sent no end of project, and its script, its groups and
+// the summary all lasted 0.000 seconds after seconds of running.
+TEST_F(ExecLog, RunEndedWithoutEndOfProjectLastsUntilItsLastMessage)
 {
     startScript(loginScript(), 5, 0);
-    add(umtError, L"stopped", 6, 0);
+    add(umtError, L"Execution time out. Terminating...", 8, 250);
+    add(umtInfo, L"Stopping script execution.", 8, 500);
     const std::string report = writeReport();
-    EXPECT_NE(report.find("time=\"0.000\" errors=\"1\" message=\"stopped\"/>"), std::string::npos) << report;
+    EXPECT_NE(report.find("<Summary scripts=\"1\" time=\"3.500\" errors=\"1\"/>"), std::string::npos) << report;
+    EXPECT_NE(report.find("<Group name=\"Main\" time=\"3.500\" errors=\"1\">"), std::string::npos) << report;
+    EXPECT_NE(report.find("time=\"3.500\" errors=\"1\" message=\"Execution time out. Terminating...\"/>"),
+              std::string::npos)
+        << report;
     EXPECT_EQ(report.find("time=\"-"), std::string::npos);
     EXPECT_TRUE(wellFormed(report));
 }

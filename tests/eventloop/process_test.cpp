@@ -112,10 +112,12 @@ protected:
 
 TEST_F(ProcessTest, RedirectedOutputIsReadByteForByteAndTheExitCodeArrivesWithTheEndNotice)
 {
-    const VqsValue process = start({script("out.sh", "printf 'a\\303\\251'; printf err >&2; exit 3"), 1});
+    // The child waits for a line, so it is surely running until the test lets it end.
+    const VqsValue process = start({script("out.sh", "printf 'a\\303\\251'; printf err >&2; read line; exit 3"), 1});
     ASSERT_TRUE(call(process, L"isRunning").toBool());
     EXPECT_EQ(getVqsProcessPid(process), imp(process)->pid.load());
     EXPECT_EQ(call(process, L"getExitCode").getType(), vtBool);
+    EXPECT_TRUE(call(process, L"writeln", {L""}).toBool());
     ASSERT_TRUE(terminates(process));
     EXPECT_EQ(call(process, L"read").toString(nullptr), L"a\u00c3\u00a9");
     EXPECT_EQ(call(process, L"readError").toString(nullptr), L"err");

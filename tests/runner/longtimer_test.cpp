@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -57,26 +58,27 @@ TEST_F(LongTimerTest, SlicesGiveOneEventOnceTheWholeIntervalIsOver)
     EXPECT_EQ(fired, 1);
 }
 
-TEST_F(LongTimerTest, AStopBetweenSlicesCancelsTheEvent)
+TEST_F(LongTimerTest, AStopCancelsTheEventEvenWhenTheSliceExpiredInTheSamePass)
 {
-    LongTimer timer(&owner, 7, 20ms);
-    timer.startOnceFor(60s);
-    wxTimer later;
-    bool laterFired = false;
-    later.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        laterFired = true;
-        timer.Stop();
-    });
-    later.StartOnce(100);
-    ASSERT_TRUE(pumpUntil([&] { return laterFired; }));
-    EXPECT_FALSE(timer.IsRunning());
+    // A stop between slices, and a stop of the last slice.
+    for (const std::chrono::milliseconds interval : {60000ms, 50ms}) {
+        LongTimer timer(&owner, 7, 50ms);
+        timer.startOnceFor(interval);
+        wxTimer earlier;
+        earlier.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { timer.Stop(); });
+        earlier.StartOnce(10);
+        // Both deadlines pass before the loop looks, so one pass handles them both, the stop first.
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(pumpUntil([&] { return !earlier.IsRunning(); }));
+        EXPECT_FALSE(timer.IsRunning()) << interval.count();
 
-    wxTimer past;
-    bool pastFired = false;
-    past.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { pastFired = true; });
-    past.StartOnce(100);
-    ASSERT_TRUE(pumpUntil([&] { return pastFired; }));
-    EXPECT_EQ(fired, 0);
+        wxTimer past;
+        bool pastFired = false;
+        past.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { pastFired = true; });
+        past.StartOnce(100);
+        ASSERT_TRUE(pumpUntil([&] { return pastFired; }));
+        EXPECT_EQ(fired, 0) << interval.count();
+    }
 }
 
 TEST_F(LongTimerTest, AnIntervalTooLongForTheToolkitsTimerDoesNotExpireAtOnce)

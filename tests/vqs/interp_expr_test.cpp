@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Operators, ExpressionValue, testing::Values(
     ValueCase{L"{a: 1,}", L"{a:1}"},
     ValueCase{L"[1, 2,].length", L"2"},
     ValueCase{L"{a: 1, a: 2}", L"{a:2}"},
-    ValueCase{L"{\"x y\": 1, 7: 2, ab: 3}", L"{7:2, ab:3, x y:1}"},
+    ValueCase{L"{\"x y\": 1, 7: 2, ab: 3}", L"{\"7\":2, ab:3, \"x y\":1}"},
     ValueCase{L"{a}", L"{}"},
     ValueCase{L"Math.round(2.5)", L"3"},
     ValueCase{L"waitfor x > 3 && t", L"true"}));

@@ -1,4 +1,5 @@
 // Token codes, starts and source texts of whole scripts.
+#include "omrellib/_utf8.h"
 #include "script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,17 @@ TEST(LexerIdentifiers, ValidIdentRule)
     EXPECT_FALSE(vqsIsValidIdent(L"1a"));
     EXPECT_FALSE(vqsIsValidIdent(L"a-b"));
     EXPECT_FALSE(vqsIsValidIdent(L"\u00e9t\u00e9"));
+}
+
+TEST(LexerIdentifiers, IdentifierRuleLeavesOutKeywords)
+{
+    for (int i = 0; i < VqsKeywordCount; ++i)
+        EXPECT_FALSE(vqsIsIdentifier(VqsKeywords[i].text)) << Omrel::toUtf8(VqsKeywords[i].text);
+    for (const wchar_t* name : {L"a", L"Break", L"breaks", L"zzz", L"aaa", L"locator", L"NaN", L"x_1"})
+        EXPECT_TRUE(vqsIsIdentifier(name)) << Omrel::toUtf8(name);
+    for (const wchar_t* name : {L"", L"1a", L"a b", L"\u00e9"})
+        EXPECT_FALSE(vqsIsIdentifier(name)) << Omrel::toUtf8(name);
+    EXPECT_FALSE(vqsIsIdentifier(L"a" + std::wstring(64, L'b')));
 }
 
 struct NumberCase {

@@ -91,7 +91,21 @@ INSTANTIATE_TEST_SUITE_P(Forms, LocatorText, testing::Values(
     TextCase{L"new Locator({automationClassName:'FlexButton', automationName:'x', id:'b1'})",
              L"new Locator({automationClassName:\"FlexButton\",automationName:\"x\",id:\"b1\"})"},
     TextCase{L"new Locator({a:1}).Locator({b:2})", L"new Locator({a:1})->new Locator({b:2})"},
-    TextCase{L"FlexPanel('P')->new Locator({id:'ok'})", L"FlexPanel(\"P\")->new Locator({id:\"ok\"})"}));
+    TextCase{L"FlexPanel('P')->new Locator({id:'ok'})", L"FlexPanel(\"P\")->new Locator({id:\"ok\"})"},
+    // Names that are no identifiers are string literals, so the text builds the same part again.
+    TextCase{L"new Locator({'a b':1, 'null':2, 'x:f(),y':3})", L"new Locator({\"a b\":1,\"null\":2,\"x:f(),y\":3})"},
+    // A simple part is a call only where the call composes it, not where it would run a function.
+    TextCase{L"new Locator({automationClassName:'Flex Button', automationName:'x', automationIndex:'2'})",
+             L"new Locator({automationClassName:\"Flex Button\",automationIndex:\"2\",automationName:\"x\"})"},
+    TextCase{L"new Locator({automationClassName:'new', automationName:'x'})",
+             L"new Locator({automationClassName:\"new\",automationName:\"x\"})"},
+    TextCase{L"new Locator({automationClassName:'filePutContents', automationName:'x'})",
+             L"new Locator({automationClassName:\"filePutContents\",automationName:\"x\"})"},
+    TextCase{L"new Locator({automationClassName:'trace', automationName:'x'})",
+             L"new Locator({automationClassName:\"trace\",automationName:\"x\"})"},
+    TextCase{L"new Locator({automationClassName:'Undescribed', automationName:'x'})", L"Undescribed(\"x\")"},
+    TextCase{L"new Locator({automationClassName:7, automationName:'x'})",
+             L"new Locator({automationClassName:7,automationName:\"x\"})"}));
 
 TEST_F(LocatorTest, AddPartTakesTheTextsOfNameIndexAndClassAndReturnsNull)
 {

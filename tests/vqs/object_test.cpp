@@ -46,11 +46,13 @@ TEST(Object, PrintableFormOfNestedObjectsAndNames)
     outer.setProperty(nullptr, L"10", VqsValue(1));
     outer.setProperty(nullptr, L"2", VqsValue(2));
     outer.setProperty(nullptr, L"B", VqsValue(3));
+    outer.setProperty(nullptr, L"null", VqsValue(4));
     inner.setProperty(nullptr, L"deep", object());
-    EXPECT_EQ(outer.toPrintableString(1),
-              L"{10:1, 2:2, B:3, a:\"x\\\"y\", b:{...}, q\\\"uote:true, with blank:null}");
-    EXPECT_EQ(outer.toPrintableString(2),
-              L"{10:1, 2:2, B:3, a:\"x\\\"y\", b:{deep:{...}}, q\\\"uote:true, with blank:null}");
+    // Names that are no identifiers, keywords included, are string literals, so the text reads back.
+    EXPECT_EQ(outer.toPrintableString(1), L"{\"10\":1, \"2\":2, B:3, a:\"x\\\"y\", b:{...}, \"null\":4, "
+                                          L"\"q\\\"uote\":true, \"with blank\":null}");
+    EXPECT_EQ(outer.toPrintableString(2), L"{\"10\":1, \"2\":2, B:3, a:\"x\\\"y\", b:{deep:{...}}, \"null\":4, "
+                                          L"\"q\\\"uote\":true, \"with blank\":null}");
     EXPECT_EQ(outer.toString(nullptr), L"Object");
     EXPECT_EQ(outer.callMethod(nullptr, L"toString", {}).toString(nullptr), L"Object");
 }

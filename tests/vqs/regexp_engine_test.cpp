@@ -66,22 +66,82 @@ TEST(RegExpEngine, ReportsWhyAPatternDoesNotCompile)
     }
 }
 
-// The engine loops for ever on these against "x"; the others are their near neighbours that it matches.
+// The engine loops for ever on each of these against "x": its quick scan lets the pattern match empty,
+// but working that match out reaches a back reference to a group left unset.
 TEST(RegExpEngine, PatternsOnWhichTheEngineLoopsForEverAreRefused)
 {
-    for (const wchar_t* looping : {L"()*\\1", L"(a*)?\\1", L"(a*)??\\1", L"(a*){0,2}\\1", L"(a|)?\\1",
-                                   L"(?:(a*)b)*\\1", L"(a*)*\\2(b)", L"***:(?x)(a*) # comment\n * \\1"}) {
+    for (const wchar_t* looping : {
+             // the group in a part repeated zero times
+             L"()*\\1", L"(a*)?\\1", L"(a*)??\\1", L"(a*){0,2}\\1", L"(a*)*?\\1", L"(a|)?\\1", L"(?:(a*)b)*\\1",
+             L"((a*)?)\\2", L"(?:(a*)?)+\\1",
+             // an earlier alternative taken instead of the group's
+             L"(?:|(a*))\\1", L"(?:c*|(a*))\\1", L"(?:^|(a*))\\1", L"(?:(a)|)\\1?",
+             // a quantifier on the back reference itself does not spare it the unset group
+             L"(a)?\\1?", L"(a)?\\1*", L"(a)?\\1{0,3}",
+             // the group dropped by {0}
+             L"(?:(a*)?){0}\\1", L"(?:(a*)){0}\\1?",
+             // two repetitions at least of a part that holds a back reference
+             L"(?:(a*)\\1){2}", L"(a*)(?:\\1){2}", L"((())\\3){2}",
+             // in either alternative of the whole pattern
+             L"(a*)?\\1|b", L"b|(a*)?\\1",
+             // read as the engine reads them
+             L"***:(a*)?\\1", L"(?x)(a*) ? \\1", L"(?x)(a*)#c\n?\\1", L"(?x)(a*)\u3000?\\1", L"(?b)\\(a*\\)*\\1",
+             L"(?bx)\\(a*\\) * \\1", L"(?b)\\(a\\)*\\1*", L"(a*)?\\x41*\\1", L"(a*)?(?#c)\\1", L"(a*)?[[:<:]]\\1",
+             L"(a*)?[]a]*\\1", L"(a*)?[[.].]]?\\1", L"(a*)?\\B?\\1", L"(((((((((((a*)))))))))))?\\11",
+             L"(a*)?\\65537"}) {
         const VqsCompiledRegExp pattern(looping, 0);
-        ASSERT_FALSE(pattern.isValid()) << pattern.error();
-        EXPECT_EQ(pattern.error(), L"a back reference with a group that may be repeated zero times is not supported");
+        ASSERT_FALSE(pattern.isValid()) << looping;
+        EXPECT_EQ(pattern.error(), L"a back reference to a group that an empty match may leave unset is not supported");
     }
     EXPECT_EQ(firstMatch(regExp(L"()*\\1"), L"x"), L"null");
-    std::vector<VqsRegExpSpan> spans;
-    for (const wchar_t* matching : {L"(a*)+\\1", L"(a*){2}\\1", L"(a*)\\1*", L"(x)\\1?", L"[)*](a*)\\1",
-                                    L"\\)*(a*)\\1", L"(a*)(?:b)*", L"***=()*\\1", L"(?q)()*\\1"}) {
-        const VqsCompiledRegExp pattern(matching, 0);
-        ASSERT_TRUE(pattern.isValid()) << pattern.error();
-        EXPECT_TRUE(pattern.match(L"x()*\\1", spans));
+}
+
+// Their near neighbours, which the engine ends on, compile and match as the engine matches them.
+TEST(RegExpEngine, PatternsWithBackReferencesThatTheEngineEndsOnAreKept)
+{
+    struct Case {
+        const wchar_t* pattern;
+        const wchar_t* subject;
+        std::vector<VqsRegExpSpan> spans; // none: no match
+    } cases[] = {
+        {L"(a)?\\1", L"aa", {{0, 2}, {0, 1}}},
+        {L"(x)*\\1", L"xx", {{0, 2}, {0, 1}}},
+        {L"(\\d+)-(?:ab)?\\1", L"12-ab12", {{0, 7}, {0, 2}}},
+        {L"(a*)?\\1b", L"aab", {{0, 3}, {0, 1}}},
+        {L"(a*)?\\1b", L"b", {}}, // the engine never matches a back reference to an unset group
+        {L"(a*)+\\1", L"x", {{0, 0}, {0, 0}}},
+        {L"(a*){2}\\1", L"aaa", {{0, 3}, {3, 3}}},
+        {L"(a*)\\1*", L"x", {{0, 0}, {0, 0}}},
+        {L"(a*)\\1{2}", L"x", {{0, 0}, {0, 0}}},
+        {L"(a*)?\\1{0}", L"x", {{0, 0}, {-1, -1}}},
+        {L"(?:(a*)?\\1)?", L"x", {{0, 0}, {-1, -1}}},
+        {L"(a*)?(?:\\1)*", L"x", {{0, 0}, {-1, -1}}},
+        {L"(a*)(?:\\1)+", L"x", {{0, 0}, {0, 0}}},
+        {L"(?:(a*)\\1)+", L"x", {{0, 0}, {0, 0}}},
+        {L"(?:(a*)|)\\1", L"x", {{0, 0}, {0, 0}}},
+        {L"(?:(a*)|^)\\1", L"x", {{0, 0}, {0, 0}}},
+        {L"(?:c|(a*))\\1", L"x", {{0, 0}, {0, 0}}},
+        {L"(?:(a)|(b*))\\2?", L"bb", {{0, 2}, {-1, -1}, {0, 2}}},
+        {L"((a*)|b)\\2", L"x", {{0, 0}, {0, 0}, {0, 0}}},
+        {L"((a*)?)\\1", L"x", {{0, 0}, {0, 0}, {-1, -1}}},
+        {L"(a*)?\\1|", L"aa", {{0, 2}, {0, 1}}},
+        {L"(\\d+)\\s*(?:px|em)?(a)?|([[:alpha:]]+)\\1", L"12 PX abab", {{0, 3}, {0, 2}, {-1, -1}, {-1, -1}}},
+        // read as the engine reads them
+        {L"[)*](a*)\\1", L"x)", {{1, 2}, {2, 2}}},
+        {L"\\)*(a*)\\1", L"x", {{0, 0}, {0, 0}}},
+        {L"(a*)?\\10", L"a\bc", {{0, 2}, {0, 1}}}, // "\10" is a backspace with one group only
+        {L"(?x)(a*) # ? \\1", L"x", {{0, 0}, {0, 0}}},
+        {L"(?b)*\\(a*\\)*\\1", L"*aa", {{0, 3}, {1, 2}}},
+        {L"(?e)()*\\1", L"x1", {{1, 2}, {-1, -1}}}, // no back references in the extended syntax
+        {L"***=()*\\1", L"x()*\\1", {{1, 6}}},
+        {L"(?q)()*\\1", L"x()*\\1", {{1, 6}}},
+    };
+    for (const Case& c : cases) {
+        const VqsCompiledRegExp pattern(c.pattern, 0);
+        ASSERT_TRUE(pattern.isValid()) << c.pattern << L": " << pattern.error();
+        std::vector<VqsRegExpSpan> spans;
+        EXPECT_EQ(pattern.match(c.subject, spans), !c.spans.empty()) << c.pattern;
+        EXPECT_EQ(spans, c.spans) << c.pattern;
     }
 }
 
