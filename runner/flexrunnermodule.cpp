@@ -4,7 +4,9 @@
 #include "runner/flexmodule.h"
 
 #include "omrellib/_assert.h"
+#include "ide/vqconfig.h"
 #include "omrellib/_debug.h"
+#include "runner/flexlaunchurl.h"
 #include "runner/vqrunner.h"
 #include "vqagentcmd.h"
 #include "vqproject.h"
@@ -51,18 +53,24 @@ void VqRunnerFlex::projectOptionsChanged()
     }
 }
 
-bool VqRunnerFlex::afterLaunch(std::wstring)
+bool VqRunnerFlex::afterLaunch(std::wstring launchAction)
 {
     if (!acceptAlways() && !openSocket())
         return false;
     launchedApp = VqsValue();
     VqProjectOptions* options = runner->projectProvider->project->options();
     if (options->launchBrowser()) {
-        runner->writeUserMessage(
-            umtError, L"Could not launch application. Launching the application under test is not available yet.)",
-            1);
-        closeSocketUnlessAcceptAlways();
-        return false;
+        LaunchParams p;
+        p.param = options->launchParam().ToStdWstring();
+        p.loadType = options->appLoadType();
+        p.browser = prefs.launchKind;
+        p.launchAction = launchAction;
+        p.showErrorBox = true;
+        launchedApp = launchAUT(p);
+        if (getVqsProcessPid(launchedApp) == 0) {
+            closeSocketUnlessAcceptAlways();
+            return false;
+        }
     }
     if (agentCount() > 0) {
         // The server was open before the launch and the application is there already.
@@ -106,6 +114,7 @@ void VqRunnerFlex::afterStop(int flag)
         runner->setState(VqRunnerBase::stProjectSet);
     }
     launchPending = false;
+    removeTempHtmlLoaders();
 }
 
 bool VqRunnerFlex::canStartRecord() const

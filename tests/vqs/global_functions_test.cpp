@@ -54,7 +54,6 @@ TEST_F(GlobalFunctions, EveryRowOfTheTableIsRegisteredAsWritten)
         EXPECT_FALSE(method->description.empty());
         EXPECT_EQ(method->description, row.description);
         EXPECT_EQ(method->signature, *row.signature ? row.signature : genSignature(row.name, row.argCount));
-        EXPECT_EQ(vqsGlobalFunctionPending(row.name), row.pending);
     }
     // Nothing else: the methods every class has from Object are taken away.
     size_t registered = 0;
@@ -63,7 +62,6 @@ TEST_F(GlobalFunctions, EveryRowOfTheTableIsRegisteredAsWritten)
     for (Omrel::Containers::Hashtable<VqsClassMethod>::Iter it(&vqsGlobalClass.classMethods); it.current; it++)
         ++registered;
     EXPECT_EQ(registered, names.size());
-    EXPECT_FALSE(vqsGlobalFunctionPending(L"noSuchFunction"));
 }
 
 TEST_F(GlobalFunctions, AnalyseModeRecordsNothing)
@@ -77,8 +75,8 @@ TEST_F(GlobalFunctions, AnalyseModeRecordsNothing)
     EXPECT_EQ(global.trace(&parser, {VqsValue(1), VqsValue(L"x")}).toString(&parser), L"1 x");
     EXPECT_EQ(global.setErrorMode(&parser, VqsValue(7), VqsValue(9)).toNumber(), 1);
     EXPECT_TRUE(global.pause(&parser, VqsValue(100000)).isEmpty());
-    const VqsValue pending = global.pendingFunction<L"openBrowser", VqsPendingPart::launcher>(&parser);
-    EXPECT_TRUE(pending.isEmpty());
+    EXPECT_FALSE(global.openBrowser(&parser, VqsValue(L"http://host/"), VqsValue()).toBool());
+    EXPECT_TRUE(global.closeBrowser(&parser, VqsValue()).toBool());
     EXPECT_TRUE(link.written.empty());
     EXPECT_TRUE(link.errors.empty());
     EXPECT_EQ(VqsGlobalImp::getErrorMode(OP_ACTION), EM_NOTHROW);
