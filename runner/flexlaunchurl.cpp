@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -89,10 +90,13 @@ std::wstring createTempHtmlLoader(const std::wstring& url)
     boost::algorithm::replace_all(literal, L"<", L"\\u003c");
     const std::string page = Omrel::toUtf8(L"<script>document.location = \"" + literal + L"\";</script>");
 
+    // Not the toolkit's temporary folder, which quietly takes another when TMPDIR is no folder.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     const std::string suffix = ".html";
-    std::string name = (wxFileName::GetTempDir() + wxS("/vqsXXXXXX")).utf8_string() + suffix;
+    std::string name = (folder / "vqsXXXXXX").string() + suffix;
     // Created exclusively, mode 0600, and written through the same descriptor.
-    const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
+    const int fd = error ? -1 : mkstemps(name.data(), static_cast<int>(suffix.size()));
     if (fd < 0) {
         DBG_TRACE(L"Could not launch create temporary file");
         return std::wstring();
