@@ -11,7 +11,9 @@
 #include <boost/algorithm/string/replace.hpp>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <mutex>
 #include <unistd.h>
@@ -54,6 +56,15 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
+// What follows "file:" without the authority, which the toolkit would read as the path's first folder.
+std::wstring withoutFileAuthority(const std::wstring& url)
+{
+    std::wstring rest = url.substr(std::wcslen(L"file:"));
+    if (rest.starts_with(L"//"))
+        rest.erase(0, std::min(rest.find(L'/', 2), rest.size()));
+    return rest;
+}
+
 } // namespace
 
 std::wstring expandURL(const std::wstring& url, const std::wstring& baseDir, VqProjectOptions::AppLoadType type)
@@ -62,9 +73,11 @@ std::wstring expandURL(const std::wstring& url, const std::wstring& baseDir, VqP
         return absolutePath(url, baseDir);
     if (type == VqProjectOptions::altRemoteLoader)
         return url;
-    const wxURI uri(url);
+    wxURI uri(url);
     if (uri.HasScheme() && uri.GetScheme() != wxS("file"))
         return url;
+    if (uri.HasScheme())
+        uri = wxURI(withoutFileAuthority(url));
     std::wstring expanded = absolutePath(wxURI::Unescape(uri.GetPath()).ToStdWstring(), baseDir);
     std::replace(expanded.begin(), expanded.end(), L'\\', L'/');
     expanded = L"file://" + expanded;
