@@ -44,7 +44,8 @@ public:
         writeAll(agentFd, &preamble, 1);
         writeAll(agentFd, hello.data(), hello.size());
         const VqMessage label(0, acReplyOk, Omrel::VQS::VqsValue(L"OK label"));
-        agent = std::thread(playAgent, agentFd, std::vector<unsigned char>(label.data.get(), label.data.get() + label.size));
+        const std::vector<unsigned char> answer(label.data.get(), label.data.get() + label.size);
+        agent = std::thread(playAgent, agentFd, answer);
         ready = waitForState(VqRunnerBase::stConnectedIdle);
     }
     ~ScriptAgainstAgent() override
