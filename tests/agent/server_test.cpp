@@ -33,6 +33,21 @@ void PrintTo(const LossCase& c, std::ostream* os)
 
 class Loss : public AgentTest, public testing::WithParamInterface<LossCase> {};
 
+struct StopCase {
+    const char* name;
+    VqRunnerBase::StopFlag flag;
+    bool closeBrowser;
+    bool appKilled;
+    bool agentKept;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StopWithApplication : public AgentTest, public testing::WithParamInterface<StopCase> {};
+
 // Another program listening on the agent port.
 class PortHolder {
 public:
@@ -140,6 +155,52 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"OtherOfTwo", true, false, {L"A", L"B"}, 1, VqRunnerBase::stConnectedIdle, true,
                  {L"Agent disconnected. Application id=B"}, VqRunnerBase::frNone}),
     [](const testing::TestParamInfo<LossCase>& info) { return info.param.name; });
+
+// What each stop does to an application the module launched and to its agent, by CloseBrowser.
+TEST_P(StopWithApplication, KillsAndLetsGoAsTheFlagAndCloseBrowserSay)
+{
+    const StopCase& c = GetParam();
+    options().closeBrowser(c.closeBrowser);
+    launchProject();
+    const std::unique_ptr<TestAgent> agent = registeredAgent();
+    // As the launch is to keep the application it started: the module's to end, not the run's
+    // clean-up of the scripts' processes.
+    module().launchedApp = Omrel::VQS::VqsProcessClass::constructorFuncImp();
+    module().launchedApp.callMethod(&runner->parser, L"Process", {VqsValue(L"sleep 60")});
+    ASSERT_TRUE(module().launchedApp.callMethod(&runner->parser, L"detach", {}).toBool());
+    const long pid = Omrel::VQS::getVqsProcessPid(module().launchedApp);
+    ASSERT_NE(pid, 0);
+    messages.clear();
+    runner->stop(c.flag);
+    EXPECT_EQ(module().agentCount(), c.agentKept ? 1u : 0u);
+    EXPECT_EQ(runner->getState(), c.agentKept ? VqRunnerBase::stConnectedIdle : VqRunnerBase::stProjectSet);
+    EXPECT_EQ(module().isSocketOpen(), c.agentKept);
+    EXPECT_EQ(hasText(L"Terminating application (process id=" + std::to_wstring(pid) + L")."), c.appKilled);
+    EXPECT_EQ(module().launchedApp.callMethod(&runner->parser, L"isRunning", {}).toBool(), !c.appKilled);
+    if (c.agentKept) {
+        // Still answered: the connection stays.
+        commandsSoFar(*agent);
+    } else {
+        EXPECT_TRUE(pumpUntil([&] { return agent->connectionClosed(); }));
+    }
+    module().launchedApp.callMethod(&runner->parser, L"kill", {});
+    // A child killed before it ran its program holds a copy of the agent server's socket until it
+    // has died, which would keep the next test's server from its port.
+    EXPECT_TRUE(pumpUntil([&] { return isGone(pid); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, StopWithApplication,
+    testing::Values(StopCase{"Terminate", VqRunnerBase::sfTerminate, false, true, false},
+                    StopCase{"Stop", VqRunnerBase::sfStop, true, false, true},
+                    StopCase{"FinishedWithCloseBrowser", VqRunnerBase::sfExecFinished, true, true, false},
+                    StopCase{"FinishedWithoutCloseBrowser", VqRunnerBase::sfExecFinished, false, false, true},
+                    StopCase{"FailureWithCloseBrowser", VqRunnerBase::sfFailure, true, true, false},
+                    StopCase{"FailureWithoutCloseBrowser", VqRunnerBase::sfFailure, false, false, true},
+                    StopCase{"ProjectChangeWithCloseBrowser", VqRunnerBase::sfProjectChange, true, true, false},
+                    StopCase{"ProjectChangeWithoutCloseBrowser", VqRunnerBase::sfProjectChange, false, false,
+                             false}),
+    [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 TEST_F(AgentTest, InMultiModeARunGoesOnWithTheAgentsLeft)
 {
