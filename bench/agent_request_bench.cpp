@@ -6,19 +6,24 @@
 #include "support/agent_port.h"
 #include "support/runner_environment.h"
 #include "support/runner_fixture.h"
-#include "support/test_agent.h"
+#include "support/agent_socket.h"
 #include "vqagentcmd.h"
+#include "vqmessage.h"
+#include "vqs/vqsobject.h"
+#include "vqversion.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int readsPerRun = 1000;
 
-// A launched project whose one script reads a property readsPerRun times, and a registered agent.
+// A launched project whose one script reads a property readsPerRun times, and a registered agent
+// that answers every frame at once with a text.
 class ScriptAgainstAgent : public RunnerTest {
 public:
     ScriptAgainstAgent()
@@ -28,14 +33,30 @@ public:
                               L"    b => label;\n");
         setProject();
         runner->launch(L"");
-        agent = std::make_unique<TestAgent>(runner->getFlexModule()->getAgentPort());
-        agent->answerWith([](TestAgent& self, const AgentFrame& frame) {
-            if (frame.cmd == acGetProperty)
-                self.reply(frame, acReplyOk, Omrel::VQS::VqsValue(L"OK label"));
-        });
-        agent->connect(L"app");
+        const AgentSocket socket(runner->getFlexModule()->getAgentPort());
+        agentFd = dup(socket.fd);
+        const Omrel::VQS::VqsValue connect = Omrel::VQS::VqsObjectClass::constructorFuncImp();
+        connect.setProperty(nullptr, L"appId", Omrel::VQS::VqsValue(L"app"));
+        connect.setProperty(nullptr, L"protocolVersion", Omrel::VQS::VqsValue(VqRunnerFlex::agentProtocolVersion));
+        connect.setProperty(nullptr, L"buildNum", Omrel::VQS::VqsValue(VQ_BUILD_NUMBER));
+        const unsigned char preamble = '#';
+        const std::vector<unsigned char> hello = frameOf(VqMessage(1, acConnect, connect));
+        writeAll(agentFd, &preamble, 1);
+        writeAll(agentFd, hello.data(), hello.size());
+        const VqMessage label(0, acReplyOk, Omrel::VQS::VqsValue(L"OK label"));
+        const std::vector<unsigned char> answer(label.data.get(), label.data.get() + label.size);
+        agent = std::thread(playAgent, agentFd, answer);
         ready = waitForState(VqRunnerBase::stConnectedIdle);
     }
+    ~ScriptAgainstAgent() override
+    {
+        shutdown(agentFd, SHUT_RDWR);
+        agent.join();
+        close(agentFd);
+    }
+    ScriptAgainstAgent(const ScriptAgainstAgent&) = delete;
+    ScriptAgainstAgent& operator=(const ScriptAgainstAgent&) = delete;
+
     // One run of the project to its end, with the agent still there.
     bool runOnce()
     {
@@ -51,7 +72,8 @@ public:
 private:
     void TestBody() override {}
 
-    std::unique_ptr<TestAgent> agent;
+    int agentFd = -1;
+    std::thread agent;
 };
 
 void BM_RawLoopbackPingPong(benchmark::State& state)

@@ -1,6 +1,7 @@
 #pragma once
-// Plain loopback sockets for the agent benchmarks: whole reads and writes, a connected pair, and the
-// raw ping-pong that the agent connection's rates are read beside.
+// Plain loopback sockets for the agent benchmarks: whole reads and writes, an agent that answers every
+// frame at once, a connected pair, and the raw ping-pong that the agent connection's rates are read
+// beside.
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "vqagentcmd.h"
+#include "vqmessage.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <thread>
+#include <vector>
 
 inline bool readExactly(int fd, unsigned char* to, size_t size)
 {
@@ -28,6 +34,23 @@ inline bool readExactly(int fd, unsigned char* to, size_t size)
 inline bool writeAll(int fd, const unsigned char* from, size_t size)
 {
     return send(fd, from, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
+}
+
+// Answers every frame with a 768 of the same id carrying `payload`, until the connection closes.
+inline void playAgent(int fd, const std::vector<unsigned char>& payload)
+{
+    std::vector<unsigned char> frame(8);
+    std::vector<unsigned char> reply =
+        frameOf(VqMessage(0, acReplyOk, payload.data(), static_cast<int32_t>(payload.size())));
+    while (readExactly(fd, frame.data(), 4)) {
+        const uint32_t length = getWord(frame.data());
+        frame.resize(4 + length);
+        if (!readExactly(fd, frame.data() + 4, length))
+            return;
+        std::copy(frame.begin() + 4, frame.begin() + 8, reply.begin() + 4);
+        if (!writeAll(fd, reply.data(), reply.size()))
+            return;
+    }
 }
 
 // A listening socket on a free loopback port and a connected pair of plain sockets through it.

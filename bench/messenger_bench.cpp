@@ -32,23 +32,6 @@ constexpr int requestPayload = 40 - 12;
 constexpr int replyPayload = 24 - 12;
 constexpr int roundTripsPerIteration = 1000;
 
-// Answers every request frame with a reply frame of the same id until the connection closes.
-void playAgent(int fd)
-{
-    std::vector<unsigned char> request(40);
-    const std::vector<unsigned char> payload(replyPayload, 0x01);
-    std::vector<unsigned char> reply = frameOf(VqMessage(0, acReplyOk, payload.data(), replyPayload));
-    while (readExactly(fd, request.data(), 4)) {
-        const uint32_t length = getWord(request.data());
-        request.resize(4 + length);
-        if (!readExactly(fd, request.data() + 4, length))
-            return;
-        std::copy(request.begin() + 4, request.begin() + 8, reply.begin() + 4);
-        if (!writeAll(fd, reply.data(), reply.size()))
-            return;
-    }
-}
-
 void BM_RawLoopbackPingPong(benchmark::State& state)
 {
     rawLoopbackPingPong(state, roundTripsPerIteration);
@@ -79,7 +62,8 @@ void BM_SendSyncRoundTrip(benchmark::State& state)
     messenger->setSocket(accepted);
     const unsigned char preamble = '#';
     writeAll(agentSocket, &preamble, 1);
-    std::thread agent(playAgent, agentSocket);
+    const std::vector<unsigned char> replyBytes(replyPayload, 0x01);
+    std::thread agent(playAgent, agentSocket, replyBytes);
 
     // Each release of `go` asks the script thread for one batch of round trips.
     std::counting_semaphore<> go(0);

@@ -55,7 +55,8 @@ void VqRunnerFlex::projectOptionsChanged()
 
 bool VqRunnerFlex::afterLaunch(std::wstring launchAction)
 {
-    if (!acceptAlways() && !openSocket())
+    // AcceptAlways keeps the server open, unless the port was taken when it was to open.
+    if ((!acceptAlways() || !serverSocket) && !openSocket())
         return false;
     launchedApp = VqsValue();
     VqProjectOptions* options = runner->projectProvider->project->options();

@@ -4,6 +4,7 @@
 #include "agent_fixture.h"
 
 #include "ide/vqconfig.h"
+#include "support/process_gone.h"
 #include "vqs/vqsglobal.h"
 #include "vqs/vqsprocess.h"
 
@@ -171,6 +172,7 @@ TEST_F(AgentTest, TheNormalEndSendsNoFinishButEndsTheRunsLeftovers)
     const VqsValue process = Omrel::VQS::VqsProcessClass::constructorFuncImp();
     process.callMethod(&runner->parser, L"Process", {VqsValue(L"sleep 60")});
     ASSERT_TRUE(process.callMethod(&runner->parser, L"isRunning", {}).toBool());
+    const long pid = Omrel::VQS::getVqsProcessPid(process);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(commandsSoFar(*agent), (std::vector<int32_t>{768, 258, 266, 258, 258}));
     EXPECT_EQ(runner->getState(), VqRunnerBase::stConnectedIdle);
@@ -178,5 +180,8 @@ TEST_F(AgentTest, TheNormalEndSendsNoFinishButEndsTheRunsLeftovers)
         std::lock_guard lock(Omrel::VQS::VqsGlobalImp::globalValsMutex);
         EXPECT_EQ(Omrel::VQS::VqsGlobalImp::globalVals.size(), 0u);
     }
-    EXPECT_TRUE(pumpUntil([&] { return !process.callMethod(&runner->parser, L"isRunning", {}).toBool(); }));
+    EXPECT_FALSE(process.callMethod(&runner->parser, L"isRunning", {}).toBool());
+    // A child killed before it ran its program holds a copy of the agent server's socket until it
+    // has died, which would keep the next test's server from its port.
+    EXPECT_TRUE(pumpUntil([&] { return isGone(pid); }));
 }
