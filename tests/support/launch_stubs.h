@@ -107,14 +107,6 @@ public:
         return files;
     }
 
-    static bool alive(pid_t pid)
-    {
-        // A killed child stays a zombie until the toolkit reaps it.
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string pidField, comm, state;
-        return stat >> pidField >> comm >> state && state != "Z";
-    }
-
     TempDir dir;
 
 private:

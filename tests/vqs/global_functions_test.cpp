@@ -2,6 +2,7 @@
 
 #include "omrellib/_utf8.h"
 #include "test_parser.h"
+#include "vqs/vqsbrowserlauncher.h"
 #include "vqs/vqsglobal.h"
 #include "vqs/vqsrunreport.h"
 
@@ -136,6 +137,41 @@ TEST_F(GlobalFunctions, TimerCountsFromTheProgramsStartBeforeTheFirstRun)
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(sinceRunStart, 0);
     EXPECT_LE(sinceRunStart, sinceBefore);
+}
+
+} // namespace
+
+namespace {
+
+struct BrowserOptionsCase {
+    int32_t options;
+    int loadType;
+    int launchKind;
+};
+
+TEST(OpenBrowserOptions, LoadTypeAndBrowserBitsChooseTheLaunchRequest)
+{
+    const int project = VqsBrowserLauncher::fromProject;
+    const int preferred = VqsBrowserLauncher::fromPreferences;
+    const BrowserOptionsCase cases[] = {
+        {0, project, preferred},  // BR_PROJECT_LOADTYPE | BR_VANQUILOPTION
+        {1, 0, preferred},        // BR_STANDALONE
+        {2, 1, preferred},        // BR_USELOADER
+        {3, 3, preferred},        // BR_AIR
+        {4, 2, preferred},        // the remote loader
+        {5, 0, preferred},        {6, 0, preferred}, {7, 0, preferred},
+        {8, project, 0},          // BR_SYSDEFAULT
+        {16, project, 1},         // BR_IE
+        {24 | 1, 0, 2},           // BR_FIREFOX | BR_STANDALONE
+        {32 | 2, 1, 4},           // BR_CUSTOM | BR_USELOADER
+        {40, project, preferred}, {48, project, preferred}, {56 | 3, 3, preferred},
+        {64 | 24, project, 2},    // bits above 5 are not looked at
+    };
+    for (const BrowserOptionsCase& c : cases) {
+        const VqsBrowserChoice choice = browserChoiceOf(c.options);
+        EXPECT_EQ(choice.loadType, c.loadType) << c.options;
+        EXPECT_EQ(choice.launchKind, c.launchKind) << c.options;
+    }
 }
 
 } // namespace
