@@ -17,8 +17,10 @@
 
 #include <boost/format.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 DBG_UNIT_REGISTER()
 
@@ -78,8 +80,9 @@ VqsValue VqRunnerFlex::launchAUT(LaunchParams& p)
     }
     // Nothing started, so no agent will come to end the wait of the next launch.
     launchPending = false;
-    const std::wstring reason =
-        startError != 0 ? wxSysErrorMsgStr(static_cast<unsigned long>(startError)).ToStdWstring() : L"Nothing to start.";
+    const std::wstring reason = startError != 0
+                                    ? wxSysErrorMsgStr(static_cast<unsigned long>(startError)).ToStdWstring()
+                                    : L"Nothing to start.";
     writeLaunchError((boost::wformat(L"Could not launch application. %1%)") % reason).str(), p.showErrorBox);
     return app;
 }

@@ -3,8 +3,8 @@
 // runner stops, and the agents' requests released around the end of the script thread.
 #include "runner/flexmodule.h"
 
-#include "omrellib/_assert.h"
 #include "ide/vqconfig.h"
+#include "omrellib/_assert.h"
 #include "omrellib/_debug.h"
 #include "runner/flexlaunchurl.h"
 #include "runner/vqrunner.h"
