@@ -44,7 +44,7 @@ TEST_F(LaunchProjectTest, CommandLaunchedAgentAcceptedApplicationKilledAtTheEnd)
     options().appLoadType(VqProjectOptions::altExecCommand);
     options().launchParam(L"mybrowser --port 1");
     const std::optional<StubRun> app = runUntilLaunched("mybrowser");
-    ASSERT_TRUE(app);
+    ASSERT_TRUE(app) << testing::PrintToString(texts());
     EXPECT_EQ(app->args, (std::vector<std::wstring>{L"--port", L"1"}));
     ASSERT_TRUE(runToEnd());
     EXPECT_TRUE(pumpUntil([&] { return isGone(app->pid); }));
@@ -66,9 +66,13 @@ TEST_F(LaunchProjectTest, LoaderAgentIsSentTheExpandedAddress)
     EXPECT_EQ(browser->args, std::vector<std::wstring>{loaderPageURL(L"")});
     ASSERT_TRUE(runToEnd());
     std::wstring loaded;
-    for (const AgentFrame& frame : agent->frames())
-        if (frame.cmd == acLoadApplication)
-            loaded = TestAgent::payloadOf(frame).getProperty(nullptr, L"appURL").toString(nullptr);
+    // The agent's thread reads the frames in its own time.
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const AgentFrame& frame : agent->frames())
+            if (frame.cmd == acLoadApplication)
+                loaded = TestAgent::payloadOf(frame).getProperty(nullptr, L"appURL").toString(nullptr);
+        return !loaded.empty();
+    }));
     EXPECT_EQ(loaded, L"file://" + dir.path.wstring() + L"/app/Main.swf?mode=test");
     EXPECT_TRUE(pumpUntil([&] { return isGone(browser->pid); }));
 }
@@ -87,6 +91,24 @@ TEST_F(LaunchProjectTest, CloseBrowserWithoutOpenBrowserKillsTheLaunchedApplicat
     EXPECT_TRUE(pumpUntil([&] { return isGone(app->pid); }));
     EXPECT_TRUE(hasText(L"2 script(s) succeeded"));
     EXPECT_FALSE(hasText(L"Terminating application (process id=" + std::to_wstring(app->pid) + L")."));
+}
+
+// A launched browser holding the server's socket would keep the port taken once the server closed.
+TEST_F(LaunchProjectTest, LaunchedApplicationHoldsNoSocketOfTheRunner)
+{
+    options().closeBrowser(false);
+    options().appLoadType(VqProjectOptions::altExecCommand);
+    options().launchParam(L"mybrowser");
+    const std::optional<StubRun> app = runUntilLaunched("mybrowser");
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(pumpUntil([&] { return hasText(L"Project execution finished."); }));
+    // The agent goes: the runner closes the server, and the application runs on.
+    agent.reset();
+    ASSERT_TRUE(pumpUntil([&] { return !module().isSocketOpen(); }));
+    ASSERT_FALSE(isGone(app->pid));
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(app->pid) + "/fd"))
+        EXPECT_FALSE(std::filesystem::read_symlink(fd.path()).string().starts_with("socket:")) << fd.path();
+    EXPECT_TRUE(module().openSocket());
 }
 
 } // namespace
