@@ -60,7 +60,7 @@ BrowserCommand notFound(const std::wstring& message, bool showErrorBox)
     return BrowserCommand();
 }
 
-BrowserCommand findBrowserCommand(const BrowserLocation& browser, bool showErrorBox)
+BrowserCommand locateBrowser(const BrowserLocation& browser, bool showErrorBox)
 {
     const std::wstring path = findBrowser(browser);
     return path.empty() ? notFound(browser.notFoundMessage, showErrorBox) : programCommand(path);
@@ -105,12 +105,12 @@ std::wstring safariPath()
 
 BrowserCommand browserFindSafari(bool showErrorBox)
 {
-    return findBrowserCommand(safari, showErrorBox);
+    return locateBrowser(safari, showErrorBox);
 }
 
 BrowserCommand browserFindFirefox(bool showErrorBox)
 {
-    return findBrowserCommand(firefox, showErrorBox);
+    return locateBrowser(firefox, showErrorBox);
 }
 
 BrowserCommand findADL(bool showErrorBox)
