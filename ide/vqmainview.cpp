@@ -34,9 +34,11 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
         std::lock_guard<std::mutex> lock(mainViewLock);
         mainView = this;
     }
-    wxInitAllImageHandlers();
-    if (!vqResource.isInited())
+    // Once per program: a frame made again finds both in place.
+    if (!vqResource.isInited()) {
+        wxInitAllImageHandlers();
         vqResource.init(vqPngImages, vqPngImageCount);
+    }
 
     wxIconBundle icons;
     for (const int id : {VQ_IMAGE_LOGO16A, VQ_IMAGE_LOGO32A, VQ_IMAGE_LOGO48A, VQ_IMAGE_LOGO64A, VQ_IMAGE_LOGO256A})

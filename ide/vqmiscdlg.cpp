@@ -7,6 +7,7 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -75,7 +76,7 @@ VqaAboutDlg::VqaAboutDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, wxS("Abo
     lines->Add(new wxStaticText(this, wxID_ANY, product), 0, wxALIGN_CENTER | wxBOTTOM, 1);
     lines->Add(new wxStaticText(this, wxID_ANY, wxString::Format(wxS("Build %d"), VQ_BUILD_NUMBER)), 0,
                wxALIGN_CENTER | wxBOTTOM, 1);
-    auto* link = new wxHyperlinkCtrl(this, wxID_ANY, wxS("halvorn.example/vanquil"),
+    auto* link = new wxGenericHyperlinkCtrl(this, wxID_ANY, wxS("halvorn.example/vanquil"),
                                      wxS("https://halvorn.example/vanquil"));
     link->SetNormalColour(*wxBLUE);
     lines->Add(link, 0, wxALIGN_CENTER | wxBOTTOM, 1);
