@@ -36,18 +36,12 @@ bool IDEGuiApp::OnInit()
 
 int IDEGuiApp::OnRun()
 {
-    if (core.exitCode != 0)
-        return core.exitCode;
-    DBG_TRACE(L"IDEApp::doRun() - start");
-    return core.finishRun(wxApp::OnRun());
+    return core.run([this] { return wxApp::OnRun(); });
 }
 
 int IDEGuiApp::OnExit()
 {
-    core.shutdown();
-    const int result = wxApp::OnExit();
-    DBG_TRACE(L"ExitCode = %d", result);
-    return result;
+    return core.exit([this] { return wxApp::OnExit(); });
 }
 
 void IDEGuiApp::runIde()

@@ -11,7 +11,6 @@
 
 #include <wx/fileconf.h>
 #include <wx/iconbndl.h>
-#include <wx/statusbr.h>
 
 #include <chrono>
 

@@ -11,14 +11,12 @@
 #include <wx/frame.h>
 #include <wx/toolbar.h>
 
-#include <memory>
 #include <mutex>
 #include <string>
 
 class VqNotebook;
 class VqProject;
 class VqProjectDPBase;
-class wxAuiNotebook;
 
 // One project-global variable predefined for the scripts.
 struct VqPredefineVariable {

@@ -88,6 +88,22 @@ int VqAppCore::runExitCode()
     return ecOk;
 }
 
+int VqAppCore::run(const std::function<int()>& mainLoop)
+{
+    if (exitCode != 0)
+        return exitCode;
+    DBG_TRACE(L"IDEApp::doRun() - start");
+    return finishRun(mainLoop());
+}
+
+int VqAppCore::exit(const std::function<int()>& toolkitExit)
+{
+    shutdown();
+    const int result = toolkitExit();
+    DBG_TRACE(L"ExitCode = %d", result);
+    return result;
+}
+
 int VqAppCore::finishRun(int loopResult)
 {
     // The report is the run's durable record: losing it outranks how the scripts fared.

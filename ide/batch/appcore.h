@@ -9,6 +9,7 @@
 #include <wx/file.h>
 #include <wx/log.h>
 
+#include <functional>
 #include <memory>
 
 // Routes the toolkit's own log output into the trace log.
@@ -26,10 +27,10 @@ public:
 
     // Start-up up to the runner's init. False when a step failed; the exit code says which.
     bool start(wxAppConsole& app);
-    // The main loop's result mapped to the program's exit status.
-    int finishRun(int loopResult);
-    // Shutdown before the toolkit's own exit handling.
-    void shutdown();
+    // The application object's OnRun: the main loop, unless start-up failed, and the exit status.
+    int run(const std::function<int()>& mainLoop);
+    // The application object's OnExit: shutdown, then the toolkit's own exit handling.
+    int exit(const std::function<int()>& toolkitExit);
     // The status a finished run gives: 5 to 9 for a failed run, else 0.
     static int runExitCode();
     static int failureExitCode(int failureResult);
@@ -43,6 +44,8 @@ public:
     std::unique_ptr<wxFile> batchOutput;
 
 private:
+    int finishRun(int loopResult);
+    void shutdown();
     bool processCmdLine(wxAppConsole& app, bool showUsage);
     bool prepareConsoleOutput();
 

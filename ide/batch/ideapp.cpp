@@ -1,11 +1,8 @@
 #include "ide/batch/ideapp.h"
 
 #include "ide/batch/console.h"
-#include "omrellib/_debug.h"
 #include "runner/vqrunner.h"
 #include "vqs/vqsglobal.h"
-
-DBG_UNIT_REGISTER()
 
 IDEApp::~IDEApp()
 {
@@ -22,18 +19,12 @@ bool IDEApp::OnInit()
 
 int IDEApp::OnRun()
 {
-    if (core.exitCode != 0)
-        return core.exitCode;
-    DBG_TRACE(L"IDEApp::doRun() - start");
-    return core.finishRun(wxAppConsole::OnRun());
+    return core.run([this] { return wxAppConsole::OnRun(); });
 }
 
 int IDEApp::OnExit()
 {
-    core.shutdown();
-    const int result = wxAppConsole::OnExit();
-    DBG_TRACE(L"ExitCode = %d", result);
-    return result;
+    return core.exit([this] { return wxAppConsole::OnExit(); });
 }
 
 void IDEApp::runConsole()
