@@ -101,3 +101,18 @@ TEST_F(MainViewTest, ScriptInfoNoticeOnlyForTheFrame)
     runPendingEvents();
     EXPECT_EQ(notices, 1);
 }
+
+TEST_F(MainViewTest, DockCaptionFollowsTheSelectedPage)
+{
+    openFrame();
+    wxAuiNotebook* dock = frame->dockNotebook;
+    EXPECT_EQ(frame->auiManager.GetPane("dock1").caption, "");
+    dock->AddPage(new wxTextCtrl(dock, wxID_ANY), "Messages");
+    dock->AddPage(new wxTextCtrl(dock, wxID_ANY), "Breakpoints");
+    dock->SetSelection(1);
+    runPendingEvents();
+    EXPECT_EQ(frame->auiManager.GetPane("dock1").caption, "Breakpoints");
+    dock->SetSelection(0);
+    runPendingEvents();
+    EXPECT_EQ(frame->auiManager.GetPane("dock1").caption, "Messages");
+}
