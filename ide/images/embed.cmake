@@ -20,7 +20,8 @@ foreach(name IN LISTS names)
   math(EXPR id "${id} + 1")
 endforeach()
 
-file(WRITE ${OUT_HEADER}.tmp "#pragma once\n// Generated from ide/images/order.txt: the id of each built-in picture.\n\n"
+file(WRITE ${OUT_HEADER}.tmp
+     "#pragma once\n// Generated from ide/images/order.txt: the id of each built-in picture.\n\n"
      "enum VqImageId : int {\n${ids}};\n\nconstexpr int vqPngImageCount = ${count};\n")
 file(WRITE ${OUT_SOURCE}.tmp "// Generated from ide/images: the built-in pictures as PNG bytes.\n"
      "#include \"ide/vqresource.h\"\n\n${arrays}\nPNG_TEXT_ENTRY vqPngImages[${count}] = {\n${table}};\n")
