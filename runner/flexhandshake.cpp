@@ -118,7 +118,7 @@ void VqRunnerFlex::prcConnectMessage(VqMessenger* m, const VqMessage* msg)
             notice.setProperty(nullptr, L"state", VqsValue(static_cast<int>(state)));
             VqMessage message(acRunnerState, notice);
             m->send(&message);
-        } else if (state == VqRunnerBase::stRecordingSent || state == VqRunnerBase::stRecordingReady) {
+        } else if (isRecording(state)) {
             VqMessage message(acBeginRecording);
             m->send(&message);
         }

@@ -305,7 +305,14 @@ void VqRunnerFlex::onMessengerDisconnect(wxThreadEvent& event)
         return;
     }
     runner->writeUserMessage(umtInfo, L"Agent disconnected. Application id=" + event.GetString().ToStdWstring(), 0);
-    if (agentCount() == 0 && runner->getState() == VqRunnerBase::stConnectedIdle)
+    if (recordAckCount > 0)
+        --recordAckCount;
+    const VqRunnerBase::State state = runner->getState();
+    if (recordAckCount == 0 && isRecording(state)) {
+        runner->setState(VqRunnerBase::stConnectedIdle);
+        return;
+    }
+    if (agentCount() == 0 && state == VqRunnerBase::stConnectedIdle)
         allAgentsGone();
 }
 

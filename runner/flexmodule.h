@@ -14,6 +14,7 @@
 #include "runner/runnermodule.h"
 #include "runner/vqbrowsermanager.h"
 #include "runner/vqmessenger.h"
+#include "runner/vqrunner.h"
 #include "vqprojectoptions.h"
 #include "vqs/vqsvalue.h"
 
@@ -75,6 +76,14 @@ public:
 
     // Dispatch of the agents' messages (flexdispatch.cpp).
     void _onReceiveFromAgent(VqMessenger* m, const VqMessage* msg);
+
+    // Recording (flexrecording.cpp), main thread. A recorded event becomes text for the runner's
+    // recordCallback, led by a selectApp line when its agent was not the current one.
+    static bool isRecording(VqRunnerBase::State state);
+    bool beginRec() override;
+    bool stopRec() override;
+    void onAgentRecord(VqMessenger* m, int code, const Omrel::VQS::VqsValue& event);
+    void prcRecordingStateChange(VqMessenger* m, const VqMessage* msg);
 
     // The handshake (flexhandshake.cpp).
     void prcConnectMessage(VqMessenger* m, const VqMessage* msg);
@@ -140,6 +149,8 @@ private:
     // Moves an accepted connection into the registry; the first becomes current when asked.
     void registerMessenger(VqMessenger* m, bool makeCurrent);
     void sendPendingStates();
+    // An unclaimed 768 while the agents are asked to record: the last one outstanding makes them ready.
+    void countRecordingAck();
     void replyTo(VqMessenger* m, const VqMessage* msg, int32_t cmd);
     // The three stages of preprocessLaunchParams (flexlaunch.cpp).
     void chooseProgram(LaunchParams& p, BrowserCommand& custom, bool& fromAction);
@@ -156,6 +167,9 @@ private:
     MessengerPtr curMessenger;
     mutable std::mutex cs;
     bool firstAgentConnected = false;
+    // Main thread: how many agents are known to record, and the state to go back to when they stop.
+    int recordAckCount = 0;
+    VqRunnerBase::State stateBeforeRecording = VqRunnerBase::stConnectedIdle;
     // Runner states to tell the agents, oldest first.
     std::mutex statesLock;
     std::vector<int> pendingStates;
