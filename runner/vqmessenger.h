@@ -4,12 +4,10 @@
 // thread that waits in sendSync), every other message handed to the default handler, and the
 // Flash socket-policy request answered. Bytes and limits on the wire: vqmessage.h, vqframereader.h.
 //
-// Threads. Every call on the toolkit's socket object happens on the main thread: it re-arms the
-// event loop's watch of the socket on the thread that calls it, which is safe on the main thread
-// only. A frame sent from another thread with nothing queued ahead of it is written there with a
-// plain send on the descriptor, under the lock; what does not go out at once is queued and written
-// by the main thread, woken for it, and later frames queue behind it. Handlers, callbacks and the
-// state callback run with the messenger's lock held; sendSync waits without it.
+// Threads. Every socket call happens on the main thread: the toolkit's socket re-arms the event
+// loop's watch of the socket on the thread that writes, which is safe on the main thread only. A
+// frame sent from another thread is queued and written by the main thread, woken for it. Handlers,
+// callbacks and the state callback run with the messenger's lock held; sendSync waits without it.
 // The messenger is shared (a waiting script thread holds it) and always deleted on the main thread.
 
 #include "vqframereader.h"
@@ -114,8 +112,6 @@ private:
     void writeFrame(const VqMessage& msg);
     void flush();
     void sendStep();
-    // Writes the unstarted front frame with a plain non-blocking send; true when it went whole.
-    bool sendPlain();
     void receiveStep();
     void dispatchFrame();
     void answerPolicyRequest();

@@ -50,10 +50,7 @@ void VqMessenger::flush()
         sendStep();
         return;
     }
-    // With nothing ahead of it, the frame needs no main thread unless the socket does not take it whole.
-    if (txQueue.size() == 1 && socket && state == stConnected && sendPlain())
-        return;
-    if (flushPosted || txQueue.empty())
+    if (flushPosted)
         return;
     flushPosted = true;
     CallAfter([this] {
@@ -67,10 +64,21 @@ void VqMessenger::sendStep()
 {
     while (socket && state == stConnected && !txQueue.empty()) {
         const std::vector<unsigned char>& frame = txQueue.front();
-        // Only what the socket does not take at once takes the toolkit's path, which asks for the
-        // output event that continues it.
-        if (txWritten == 0 && sendPlain())
-            continue;
+        // The toolkit's Write re-arms the socket's output watch every time, and an output event
+        // follows each frame: a frame the socket takes whole goes past it. Only what is left over
+        // takes the toolkit's path, which asks for the output event that continues it.
+        if (txWritten == 0) {
+            const ssize_t sent = ::send(socket->GetSocket(), frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent == static_cast<ssize_t>(frame.size())) {
+                txBacklog -= frame.size();
+                txQueue.pop_front();
+                continue;
+            }
+            if (sent > 0) {
+                txWritten = static_cast<size_t>(sent);
+                txBacklog -= txWritten;
+            }
+        }
         socket->Write(frame.data() + txWritten, static_cast<wxUint32>(frame.size() - txWritten));
         const wxSocketError error = socket->LastError();
         if (error != wxSOCKET_NOERROR && error != wxSOCKET_WOULDBLOCK) {
@@ -90,23 +98,6 @@ void VqMessenger::sendStep()
         txWritten = 0;
         txQueue.pop_front();
     }
-}
-
-bool VqMessenger::sendPlain()
-{
-    // Past the toolkit's socket object, whose Write re-arms its event watch on the calling thread
-    // and asks for an output event after every frame. An error is left to the toolkit's Write.
-    const std::vector<unsigned char>& frame = txQueue.front();
-    const ssize_t sent = ::send(socket->GetSocket(), frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent <= 0)
-        return false;
-    txWritten = static_cast<size_t>(sent);
-    txBacklog -= txWritten;
-    if (txWritten < frame.size())
-        return false;
-    txWritten = 0;
-    txQueue.pop_front();
-    return true;
 }
 
 void VqMessenger::clearSendQueue()

@@ -1,5 +1,5 @@
-// Frames written from the sending thread and from the main thread on one socket: a frame the socket
-// takes in part, the frames queued behind it, and a close that races the writes.
+// Frames sent from other threads and from the main thread on one socket: a frame the socket takes in
+// part, the frames queued behind it, and a close that races the sending.
 
 #include "messenger_fixture.h"
 #include "vqagentcmd.h"
@@ -59,7 +59,7 @@ TEST_P(WriteOrderTest, FramesArriveWholeAndInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, WriteOrderTest,
-    testing::Values(WriteOrderCase{"PartFromAnotherThreadRestFromTheMainThread", {{false, partlyTaken}}},
+    testing::Values(WriteOrderCase{"AFrameFromAnotherThreadTakenInPart", {{false, partlyTaken}}},
                     WriteOrderCase{"AnotherThreadsFramesBehindAPartlyWrittenOne",
                                    {{false, partlyTaken}, {false, 20}, {false, 3}}},
                     WriteOrderCase{"MainThreadFrameBehindAnotherThreadsPartlyWrittenOne",
