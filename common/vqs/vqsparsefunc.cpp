@@ -3,7 +3,6 @@
 #include "vqs/vqsparserimp.h"
 
 #include "vqs/vqsfunc.h"
-#include "vqs/vqssignals.h"
 
 namespace Omrel::VQS {
 
@@ -38,13 +37,18 @@ public:
             imp.m_Lexer->setPosition(bodyPos);
             imp.eatToken('{');
             VqsValue value;
-            while (imp.parseStatement(VqsParserImp::pmExecute, value)) {
+            while (imp.parseStatement(VqsParserImp::pmExecute, value) && !imp.m_Returning) {
             }
-            imp.reportExecStep(VqsParserImp::pmExecute, VqsParser::skStep);
-            imp.eatToken('}');
-        } catch (const VqsReturnSignal& signal) {
-            result = signal.value;
+            if (imp.m_Returning) {
+                result = std::move(imp.m_ReturnValue);
+                imp.m_Returning = false;
+            } else {
+                imp.reportExecStep(VqsParserImp::pmExecute, VqsParser::skStep);
+                imp.eatToken('}');
+            }
         } catch (const Exceptions::ExceptionBase&) {
+            imp.m_Returning = false;
+            imp.m_ReturnValue = VqsValue();
             imp.m_Lexer->setPosition(returnPos);
             throw;
         }

@@ -161,6 +161,10 @@ public:
     bool m_CallTipDone = false;
     VqsAnalyseStruct* m_Analyse = nullptr;
     RecursionSet m_RecursionSet;
+    // Set by an executed return: every construct between it and the call ends at once, running
+    // nothing more, and the call takes the value.
+    bool m_Returning = false;
+    VqsValue m_ReturnValue;
     std::recursive_mutex m_LexerMutex;
     bool m_LexerHeld = false; // by the owning thread, for the current pass
 
