@@ -5,6 +5,7 @@
 # (linear building at most doubles the time) and the peak memory of building a 1,000,000-element
 # array and a 1,000,000-character string.
 # Usage: bench/interp_bench.sh [build folder]   (needs GNU time, and the duktape package for duk)
+# memory_programs="array1m" limits the memory figures, for a build whose string building is slow.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
@@ -71,7 +72,7 @@ for program in loop fib string sort; do
   ours=$(best_cpu $(vanquil_run "$program"))
   if [ "$have_duk" = 1 ]; then
     theirs=$(best_cpu duk "$programs/$program.js")
-    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
   else
     theirs="-"
     ratio="-"
@@ -82,8 +83,8 @@ done
 single=$(best_cpu $(vanquil_run string))
 double=$(best_cpu $(vanquil_run string200k))
 echo "string building: 100,000 appends ${single} ms, 200,000 appends ${double} ms" \
-     "(x$(awk -v a="$double" -v b="$single" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }'))"
+     "(x$(awk -v a="$double" -v b="$single" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'))"
 
-for program in array1m string1m; do
+for program in ${memory_programs:-array1m string1m}; do
   echo "peak memory of $program: $(measure "%M" $(vanquil_run "$program")) KB"
 done
