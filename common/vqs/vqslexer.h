@@ -82,7 +82,7 @@ public:
     VqsLexer& operator=(const VqsLexer&) = delete;
 
     Token getNextToken();
-    Token getCurToken() const;
+    Token getCurToken() const { return *m_CurToken; }
     const wchar_t* getIdentName() const;
     const wchar_t* getStringValue() const;
     int getIntValue() const;
@@ -109,6 +109,8 @@ public:
 
 private:
     std::unique_ptr<VqsLexerImp> m_Imp;
+    // The implementation's current token, read inline: the parser asks for it at every step.
+    const Token* m_CurToken;
 };
 
 extern const VqsLexer::BIKeywordEntry VqsKeywords[];
