@@ -176,8 +176,7 @@ bool VqsObjectImp::getMethodSignature(VqsParserBase* parser, const std::wstring&
 
 bool VqsObjectImp::hasProperty(const std::wstring& name) const
 {
-    VqsValueStored scratch;
-    return m_Props.find(name, scratch);
+    return m_Props.lookup(name) != nullptr;
 }
 
 VqsValue VqsObjectImp::getProperty(VqsParserBase*, const std::wstring& name) const
@@ -206,18 +205,27 @@ int VqsObjectImp::elementCountBelow(double length) const
 
 bool VqsObjectImp::findProperty(const std::wstring& name, VqsValue& out) const
 {
-    VqsValueStored stored;
-    if (!m_Props.find(name, stored))
+    const VqsValueStored* stored = m_Props.lookup(name);
+    if (!stored)
         return false;
-    out = stored;
+    out = *stored;
+    return true;
+}
+
+bool VqsObjectImp::assignProperty(const std::wstring& name, const VqsValue& value)
+{
+    std::lock_guard lock(vqsValueCS);
+    VqsValueStored* stored = m_Props.lookup(name);
+    if (!stored)
+        return false;
+    *stored = VqsValueStored(value);
     return true;
 }
 
 VqsValue VqsObjectImp::readProp(const std::wstring& name) const
 {
-    VqsValueStored stored;
-    m_Props.find(name, stored);
-    return VqsValue(stored);
+    const VqsValueStored* stored = m_Props.lookup(name);
+    return stored ? VqsValue(*stored) : VqsValue();
 }
 
 void VqsObjectImp::storeProp(const std::wstring& name, const VqsValue& value)

@@ -50,6 +50,8 @@ public:
     const Containers::Map<std::wstring, VqsValueStored>& properties() const { return m_Props; }
     // One look-up for the interpreter's scope objects: whether the plain map holds the name, and its value.
     bool findProperty(const std::wstring& name, VqsValue& out) const;
+    // One look-up for an assignment to a scope: stores the value when the plain map holds the name.
+    bool assignProperty(const std::wstring& name, const VqsValue& value);
 
 protected:
     // The map operations under vqsValueCS, for derived classes that bypass their own setProperty.

@@ -37,11 +37,18 @@ bool VqsParserImp::getVarValue(const std::wstring& name, VqsValue& out) const
 
 void VqsParserImp::setVarValue(const std::wstring& name, const VqsValue& value, bool declare)
 {
-    if (m_Locals && (declare || m_Locals->hasProperty(name))) {
-        m_Locals->setProperty(m_Parser, name, value);
-        return;
+    // Both scopes are plain objects: an existing variable is assigned in one look-up.
+    if (m_Locals) {
+        if (static_cast<VqsObjectImp*>(m_Locals->getImp())->assignProperty(name, value))
+            return;
+        if (declare) {
+            m_Locals->setProperty(m_Parser, name, value);
+            return;
+        }
     }
-    if (declare || m_AnalyseMode || m_Global.hasProperty(name)) {
+    if (globalImp()->assignProperty(name, value))
+        return;
+    if (declare || m_AnalyseMode) {
         m_Global.setProperty(m_Parser, name, value);
         return;
     }
