@@ -46,13 +46,11 @@ void VqsInputStream::bind(FileText& file)
 
 void VqsInputStream::setFileName(const std::wstring& fileName)
 {
-    {
-        // Calls and loops come back to the bound file all the time: no provider lock for them.
-        std::lock_guard lock(m_CS);
-        if (fileName == m_FileName) {
-            m_Pos = 0;
-            return;
-        }
+    // Calls and loops come back to the bound file all the time. Only this thread renames the
+    // stream, so it reads the name without a lock.
+    if (fileName == m_FileName) {
+        m_Pos = 0;
+        return;
     }
     std::lock_guard providerLock(vqsSourceProvider.criticalSection());
     std::lock_guard lock(m_CS);

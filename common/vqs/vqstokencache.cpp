@@ -5,12 +5,12 @@ namespace Omrel::VQS {
 const VqsCachedToken& VqsTokenCache::add(int pos, VqsCachedToken token)
 {
     if (m_Index.empty())
-        m_Index.assign(m_TextLength + 1, 0);
-    m_Tokens.push_back(std::move(token));
+        m_Index.assign(m_TextLength + 1, nullptr);
+    const VqsCachedToken& added = m_Tokens.emplace_back(std::move(token));
     const size_t at = static_cast<size_t>(pos);
     if (at < m_Index.size())
-        m_Index[at] = static_cast<uint32_t>(m_Tokens.size());
-    return m_Tokens.back();
+        m_Index[at] = &added;
+    return added;
 }
 
 } // namespace Omrel::VQS

@@ -2,7 +2,6 @@
 // The tokens of one script text, kept by the read position they were scanned from: loops and calls
 // read the same text again and again, and find each token already scanned, its value converted.
 
-#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -33,13 +32,13 @@ public:
     const VqsCachedToken* find(int pos) const
     {
         const size_t at = static_cast<size_t>(pos);
-        return at < m_Index.size() && m_Index[at] ? &m_Tokens[m_Index[at] - 1] : nullptr;
+        return at < m_Index.size() ? m_Index[at] : nullptr;
     }
     const VqsCachedToken& add(int pos, VqsCachedToken token);
 
 private:
-    std::vector<uint32_t> m_Index; // by read position: 1 + the token's index, 0 when not scanned yet
-    std::deque<VqsCachedToken> m_Tokens;
+    std::vector<const VqsCachedToken*> m_Index; // by read position; null when not scanned yet
+    std::deque<VqsCachedToken> m_Tokens; // never moved, never removed
     size_t m_TextLength = 0;
 };
 
