@@ -36,6 +36,11 @@ bool isFunction(const VqsValue& value)
     return !value.isEmpty() && value.getClass() == &vqsFuncClass;
 }
 
+bool holdsFunction(const VqsValueStored* stored)
+{
+    return stored && stored->isObject() && stored->getImp()->getClass() == &vqsFuncClass;
+}
+
 } // namespace
 
 VqsObjectImp::~VqsObjectImp()
@@ -149,7 +154,7 @@ bool VqsObjectImp::hasMethod(const std::wstring& name) const
     const VqsClassRTI* cls = getClass();
     if (cls->instanceMethods.find(name) || cls->classMethods.find(name))
         return true;
-    return isFunction(readProp(name));
+    return holdsFunction(m_Props.lookup(name));
 }
 
 VqsValue VqsObjectImp::callMethod(VqsParserBase* parser, const std::wstring& name, const VqsValueVector& args)
@@ -230,9 +235,9 @@ VqsValue VqsObjectImp::readProp(const std::wstring& name) const
 
 void VqsObjectImp::storeProp(const std::wstring& name, const VqsValue& value)
 {
-    const VqsValueStored stored(value);
+    // One lock for the whole store: the counts taken inside it only re-enter it.
     std::lock_guard lock(vqsValueCS);
-    m_Props.insert(name, stored);
+    m_Props.insert(name, VqsValueStored(value));
 }
 
 void VqsObjectImp::removeProp(const std::wstring& name)

@@ -225,7 +225,8 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
 
 bool VqsParserImp::parseArguments(VqsValue& base, const std::wstring& name, VqsValueVector& args, ParseMode mode)
 {
-    const VqsLexerPosUnmanaged callStart(tokenStart());
+    // Only a call tip looks at where the call starts.
+    const VqsLexerPosUnmanaged callStart = m_AnalyseMode ? VqsLexerPosUnmanaged(tokenStart()) : VqsLexerPosUnmanaged();
     if (!eatToken('('))
         return false;
     VqsLexerPosUnmanagedList& positions = *m_CallArgsPos.back();

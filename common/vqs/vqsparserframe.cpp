@@ -118,9 +118,10 @@ VqsGlobalImp* VqsParserImp::globalImp() const
     return static_cast<VqsGlobalImp*>(m_Global.getImp());
 }
 
-VqsLexerPosBase VqsParserImp::tokenStart() const
+const VqsLexerPosBase& VqsParserImp::tokenStart() const
 {
-    return m_Lexer ? m_Lexer->getTokenStartPosition() : VqsLexerPosBase();
+    static const VqsLexerPosBase noInput;
+    return m_Lexer ? m_Lexer->getTokenStartPosition() : noInput;
 }
 
 void VqsParserImp::startPass()

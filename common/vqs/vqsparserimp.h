@@ -51,7 +51,7 @@ public:
     void giveErrorMsg(const std::wstring& text);
     bool eatToken(Token token);
     void errorExprExpected();
-    VqsLexerPosBase tokenStart() const;
+    const VqsLexerPosBase& tokenStart() const;
     VqsGlobalImp* globalImp() const;
     // One more level of expression or statement nesting; not entered at the limit, which is reported.
     NestingLevel nestExpression();
