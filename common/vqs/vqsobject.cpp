@@ -5,6 +5,7 @@
 #include "vqs/vqsquote.h"
 #include "vqs/vqsscripttext.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -47,6 +48,12 @@ VqsObjectImp::~VqsObjectImp()
 {
     std::lock_guard lock(vqsValueCS);
     m_Props.clear();
+}
+
+void VqsObjectImp::newLayout()
+{
+    static std::atomic<uint64_t> lastLayout{0};
+    m_Layout = ++lastLayout;
 }
 
 VqsClassRTI* VqsObjectImp::getClass() const
@@ -147,6 +154,7 @@ void VqsObjectImp::cleanForGC()
 {
     std::lock_guard lock(vqsValueCS);
     m_Props.clear();
+    newLayout();
 }
 
 bool VqsObjectImp::hasMethod(const std::wstring& name) const
@@ -208,25 +216,6 @@ int VqsObjectImp::elementCountBelow(double length) const
     return length < held ? static_cast<int>(length) : held;
 }
 
-bool VqsObjectImp::findProperty(const std::wstring& name, VqsValue& out) const
-{
-    const VqsValueStored* stored = m_Props.lookup(name);
-    if (!stored)
-        return false;
-    out = *stored;
-    return true;
-}
-
-bool VqsObjectImp::assignProperty(const std::wstring& name, const VqsValue& value)
-{
-    std::lock_guard lock(vqsValueCS);
-    VqsValueStored* stored = m_Props.lookup(name);
-    if (!stored)
-        return false;
-    *stored = VqsValueStored(value);
-    return true;
-}
-
 VqsValue VqsObjectImp::readProp(const std::wstring& name) const
 {
     const VqsValueStored* stored = m_Props.lookup(name);
@@ -238,12 +227,14 @@ void VqsObjectImp::storeProp(const std::wstring& name, const VqsValue& value)
     // One lock for the whole store: the counts taken inside it only re-enter it.
     std::lock_guard lock(vqsValueCS);
     m_Props.insert(name, VqsValueStored(value));
+    newLayout();
 }
 
 void VqsObjectImp::removeProp(const std::wstring& name)
 {
     std::lock_guard lock(vqsValueCS);
     m_Props.remove(name);
+    newLayout();
 }
 
 VqsValue VqsObjectImp::Object(VqsParserBase*)

@@ -10,6 +10,7 @@
 #include "vqs/vqsrti.h"
 #include "vqs/vqsvalueimp.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Omrel::VQS {
@@ -48,10 +49,10 @@ public:
     int elementCountBelow(double length) const;
     // The property map in name order, for reading; nothing may change it during the walk.
     const Containers::Map<std::wstring, VqsValueStored>& properties() const { return m_Props; }
-    // One look-up for the interpreter's scope objects: whether the plain map holds the name, and its value.
-    bool findProperty(const std::wstring& name, VqsValue& out) const;
-    // One look-up for an assignment to a scope: stores the value when the plain map holds the name.
-    bool assignProperty(const std::wstring& name, const VqsValue& value);
+    // The plain map's slot of a name, or null; valid while layout() stays the same.
+    VqsValueStored* propertySlot(const std::wstring& name) { return m_Props.lookup(name); }
+    // Changes whenever a name is added or removed; never the same for two layouts of any objects.
+    uint64_t layout() const { return m_Layout; }
 
 protected:
     // The map operations under vqsValueCS, for derived classes that bypass their own setProperty.
@@ -63,6 +64,10 @@ protected:
     Containers::Map<std::wstring, VqsValueStored> m_Props;
 
 private:
+    void newLayout();
+
+    uint64_t m_Layout = 0;
+
     // Compares the two property maps name by name; nested object pairs are queued, not recursed.
     bool comparePropertiesDeep(VqsRuntimeErrorObserver* observer, const VqsObjectImp* other,
                                DeepCompareSet& visited) const;

@@ -7,6 +7,7 @@
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqslexer.h"
 #include "vqs/vqsparser.h"
+#include "vqs/vqsscopecache.h"
 #include "vqs/vqsvalueref.h"
 
 #include <atomic>
@@ -75,6 +76,8 @@ public:
 
     // Variables.
     bool getVarValue(const std::wstring& name, VqsValue& out) const;
+    // Where a variable lives: the innermost call's locals, else the globals; null when neither has it.
+    VqsValueStored* variableSlot(const std::wstring& name) const;
     void setVarValue(const std::wstring& name, const VqsValue& value, bool declare);
     bool parsePropertyName(std::wstring& name);
 
@@ -165,6 +168,7 @@ public:
     // nothing more, and the call takes the value.
     bool m_Returning = false;
     VqsValue m_ReturnValue;
+    mutable VqsScopeCache m_ScopeCache;
     std::recursive_mutex m_LexerMutex;
     bool m_LexerHeld = false; // by the owning thread, for the current pass
 

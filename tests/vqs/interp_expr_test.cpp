@@ -175,6 +175,27 @@ TEST(InterpExpr, LocalsAndGlobals)
     EXPECT_FALSE(s.has(L"y"));
 }
 
+// The interpreter remembers where it last found a name; each call's locals are a new scope, often
+// at the address of the last one, and a name that went away must not be found there again.
+TEST(InterpExpr, EveryCallAndEveryRunFindsItsOwnVariables)
+{
+    Interp s(L"var t = \"global\";\n"
+             L"function f(declare) { if (declare) { var t = \"local\"; } return t; }\n"
+             L"var seen = f(true) + f(false) + f(true) + f(false);\n"
+             L"try { throw 1; } catch (e) { } var caught = 5;\n"
+             L"function g() { try { throw 2; } catch (caught) { inner = caught; } return caught; }\n"
+             L"var inner = 0; var after = g();");
+    s.run();
+    EXPECT_EQ(s.str(L"seen"), L"localgloballocalglobal");
+    EXPECT_EQ(s.num(L"inner"), 2);
+    EXPECT_EQ(s.num(L"after"), 5);
+    s.parser.clearVars();
+    s.parser.resetInput();
+    EXPECT_FALSE(s.has(L"t"));
+    s.run();
+    EXPECT_EQ(s.str(L"seen"), L"localgloballocalglobal");
+}
+
 TEST(InterpExpr, FunctionMadeInAFunctionSeesNoEnclosingLocals)
 {
     Interp s(L"var seen = 0; function outer() { var hidden = 1; return function () { return hidden; }; }\n"
