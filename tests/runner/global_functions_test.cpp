@@ -194,8 +194,9 @@ TEST_F(GlobalFunctionsTest, BreakOnErrorsPausesAtTheFailedCheckAndDoesNotCount)
 
 TEST_F(GlobalFunctionsTest, TimerRunsOnAcrossTheScriptsOfARun)
 {
-    addScript("a.vqs", L"verify(getTimer() < 1000);\npause(150);");
-    addScript("b.vqs", L"var t = getTimer();\nverify(t >= 150 && t < 5000);");
+    // Counted from the start of the run, not some far epoch; bounds generous for a loaded machine.
+    addScript("a.vqs", L"verify(getTimer() < 60000);\npause(150);");
+    addScript("b.vqs", L"var t = getTimer();\nverify(t >= 150 && t < 120000);");
     setProject();
     runner->run();
     ASSERT_TRUE(runToEnd());

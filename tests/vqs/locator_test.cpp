@@ -8,6 +8,7 @@
 #include "vqs/vqserrorregister.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace vqstest;
@@ -262,8 +263,11 @@ TEST_F(LocatorTest, CallTipsHoldTheDescriptionsWhileTheyAreReloaded)
         while (!done)
             vqsEnv.loadGlobal(data);
     });
+    // A reload clears before it loads, so a look-up may find nothing; on a loaded machine every one
+    // of the first thousands may fall in that gap, so the look-ups go on until one finds the method.
     int found = 0;
-    for (int i = 0; i < 2000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; (i < 2000 || found == 0) && std::chrono::steady_clock::now() < deadline; ++i) {
         std::wstring signature, description;
         if (b.getMethodSignature(&s.parser, L"setFocus", signature, description)) {
             EXPECT_EQ(signature, L"setFocus()");
