@@ -29,7 +29,8 @@ public:
     CallFrame(const CallFrame&) = delete;
     CallFrame& operator=(const CallFrame&) = delete;
 
-    // Runs the body text at bodyPos; the value of a return statement, else null.
+    // Runs the body text at bodyPos; the value of a return statement, else null. bodyPos is read
+    // before the body runs, which may drop the last reference to the function that holds it.
     VqsValue runBody(const VqsLexerPosBase& bodyPos)
     {
         VqsValue result;
@@ -178,9 +179,7 @@ VqsValue VqsParserImp::execFuncCall(VqsFuncImp* func, const VqsValueVector& args
     CallFrame frame(*this);
     for (size_t i = 0; i < func->params.size(); ++i)
         frame.locals.setProperty(m_Parser, func->params[i], i < args.size() ? args[i] : VqsValue());
-    // Copied: the function value may lose its last reference while its body runs.
-    const VqsLexerPosBase bodyPos = func->bodyPos;
-    return frame.runBody(bodyPos);
+    return frame.runBody(func->bodyPos);
 }
 
 void VqsParserImp::analyseFuncBody(const Containers::Vector<std::wstring>& params, const VqsLexerPosBase& bodyPos)
