@@ -37,6 +37,11 @@ const wchar_t* VqsLexer::getIdentName() const
     return m_Imp->text();
 }
 
+std::wstring_view VqsLexer::getIdentView() const
+{
+    return m_Imp->textView();
+}
+
 const wchar_t* VqsLexer::getStringValue() const
 {
     return m_Imp->text();

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Omrel::VQS {
 
@@ -84,6 +85,8 @@ public:
     Token getNextToken();
     Token getCurToken() const { return *m_CurToken; }
     const wchar_t* getIdentName() const;
+    // The same name with its length, for the parser's hot paths.
+    std::wstring_view getIdentView() const;
     const wchar_t* getStringValue() const;
     int getIntValue() const;
     double getFloatValue() const;

@@ -58,8 +58,10 @@ VqsLexerImp::Token VqsLexerImp::getNextToken()
         m_Cached = cached;
         m_TokenStart.m_Offset = cached->start;
         m_IsKeyword = cached->isKeyword;
-        if (hasText(cached->token, cached->isKeyword))
+        if (hasText(cached->token, cached->isKeyword)) {
             m_Text = cached->text.c_str();
+            m_TextLength = cached->text.size();
+        }
         m_Input->setPosition(cached->end);
         return m_CurToken = cached->token;
     }
@@ -67,8 +69,10 @@ VqsLexerImp::Token VqsLexerImp::getNextToken()
     const int errors = m_ErrorCount;
     const Token token = scanToken();
     const bool isText = hasText(token, m_IsKeyword);
-    if (isText)
+    if (isText) {
         m_Text = m_Value.text;
+        m_TextLength = std::wcslen(m_Value.text);
+    }
     // A token with an error is scanned again each time, so that its error is reported each time.
     if (m_ErrorCount == errors) {
         m_Cached = &cache.add(from, {token, m_TokenStart.m_Offset, m_Input->getPosition(), m_IsKeyword,

@@ -16,6 +16,7 @@ public:
     Token getNextToken();
     // The current token's texts: from its cache entry, or as just scanned when it has none.
     const wchar_t* text() const { return m_Text; }
+    std::wstring_view textView() const { return {m_Text, m_TextLength}; }
     const std::wstring& tokenString() const { return m_Cached ? m_Cached->tokenString : m_TokenString; }
     const std::wstring& lastComment() const { return m_Cached ? m_Cached->comment : m_LastComment; }
     int intValue() const { return m_Cached ? m_Cached->intValue : m_Value.i; }
@@ -44,6 +45,7 @@ public:
     const VqsCachedToken* m_Cached = nullptr;
     // The text of the last identifier, keyword or string; other tokens leave it as it was.
     const wchar_t* m_Text = m_Value.text;
+    size_t m_TextLength = 0;
     int m_ErrorCount = 0;
 
 private:

@@ -179,8 +179,8 @@ bool VqsParserImp::parseBitANDExpr(VqsValueRef& ref, ParseMode mode)
     return parseBitLevel(ref, mode, '&', &VqsParserImp::parseCompareExpr);
 }
 
-bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode, bool (*isOperator)(Token),
-                                    bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode))
+template <bool (*isOperator)(VqsLexer::Token), bool (VqsParserImp::*sub)(VqsValueRef&, VqsParserImp::ParseMode)>
+bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode)
 {
     if (!(this->*sub)(ref, mode))
         return false;
@@ -223,17 +223,17 @@ bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode, bool (*isO
 
 bool VqsParserImp::parseCompareExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBinaryLevel(ref, mode, isCompareOperator, &VqsParserImp::parseArithmExpr);
+    return parseBinaryLevel<isCompareOperator, &VqsParserImp::parseArithmExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseArithmExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBinaryLevel(ref, mode, isArithmOperator, &VqsParserImp::parseTermExpr);
+    return parseBinaryLevel<isArithmOperator, &VqsParserImp::parseTermExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseTermExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBinaryLevel(ref, mode, isTermOperator, &VqsParserImp::parseUnaryExpr);
+    return parseBinaryLevel<isTermOperator, &VqsParserImp::parseUnaryExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseUnaryExpr(VqsValueRef& ref, ParseMode mode)

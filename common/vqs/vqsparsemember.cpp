@@ -67,7 +67,7 @@ bool VqsParserImp::parsePrimaryExpr(VqsValueRef& ref, ParseMode mode)
         ref.base = VqsValue();
         // Skipped text never reads the name; an analysis may look at it for completion.
         if (mode == pmExecute || m_AnalyseMode)
-            ref.name = m_Lexer->getIdentName();
+            ref.name = m_Lexer->getIdentView();
         else
             ref.name.clear();
         next();
@@ -156,7 +156,7 @@ bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Tok
             giveErrorMsg(L"identifier expected");
             return false;
         }
-        std::wstring name = m_Lexer->getIdentName();
+        std::wstring name(m_Lexer->getIdentView());
         next();
         if (mode == pmExecute || m_AnalyseMode) {
             VqsValue object = ref.getValue(this);

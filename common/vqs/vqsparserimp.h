@@ -176,9 +176,10 @@ private:
     // The one place that locks the lexer for a pass and lets go of it while the thread waits.
     friend class LexerRelease;
 
-    // One binary level over `sub`: comparison, additive or multiplicative operators.
-    bool parseBinaryLevel(VqsValueRef& ref, ParseMode mode, bool (*isOperator)(Token),
-                          bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode));
+    // One binary level over `sub`: comparison, additive or multiplicative operators. Both are
+    // template arguments: every operand of every expression passes through the three levels.
+    template <bool (*isOperator)(Token), bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode)>
+    bool parseBinaryLevel(VqsValueRef& ref, ParseMode mode);
     bool parseLogicLevel(VqsValueRef& ref, ParseMode mode, Token token,
                          bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode));
     bool parseBitLevel(VqsValueRef& ref, ParseMode mode, Token token,
