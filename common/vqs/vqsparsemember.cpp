@@ -16,11 +16,17 @@ namespace {
 const wchar_t* const leftLocatorExpected = L"locator expression expected on the left of =>";
 const wchar_t* const rightLocatorExpected = L"locator expression expected on the right of =>";
 
-// Pops the argument-position list of a call however the call ends.
+// The argument-position list of a call, popped however the call ends. Lists stay allocated for the
+// next call at the same depth.
 class CallArgsFrame {
 public:
-    explicit CallArgsFrame(VqsParserImp& imp) : imp(imp) { imp.m_CallArgsPos.push_back(new VqsLexerPosUnmanagedList); }
-    ~CallArgsFrame() { imp.m_CallArgsPos.eraseAt(imp.m_CallArgsPos.size() - 1); }
+    explicit CallArgsFrame(VqsParserImp& imp) : imp(imp)
+    {
+        if (imp.m_CallArgsDepth == imp.m_CallArgsPos.size())
+            imp.m_CallArgsPos.push_back(new VqsLexerPosUnmanagedList);
+        imp.m_CallArgsPos[imp.m_CallArgsDepth++]->clear();
+    }
+    ~CallArgsFrame() { --imp.m_CallArgsDepth; }
     CallArgsFrame(const CallArgsFrame&) = delete;
     CallArgsFrame& operator=(const CallArgsFrame&) = delete;
 
@@ -229,7 +235,7 @@ bool VqsParserImp::parseArguments(VqsValue& base, const std::wstring& name, VqsV
     const VqsLexerPosUnmanaged callStart = m_AnalyseMode ? VqsLexerPosUnmanaged(tokenStart()) : VqsLexerPosUnmanaged();
     if (!eatToken('('))
         return false;
-    VqsLexerPosUnmanagedList& positions = *m_CallArgsPos.back();
+    VqsLexerPosUnmanagedList& positions = *m_CallArgsPos[m_CallArgsDepth - 1];
     positions.push_back(VqsLexerPosUnmanaged(tokenStart()));
     analyseCallTip(base, name, callStart, 0);
     if (cur() != ')') {

@@ -159,6 +159,7 @@ public:
     VqsParser::ExecCallback m_ExecCallback = nullptr;
     std::wstring m_IncludePath;
     Containers::VectorPtr<VqsLexerPosUnmanagedList, true> m_CallArgsPos;
+    size_t m_CallArgsDepth = 0; // the lists in use, from the front of m_CallArgsPos
     bool m_AnalyseMode = false;
     bool m_AutoCompleteDone = false;
     bool m_CallTipDone = false;
