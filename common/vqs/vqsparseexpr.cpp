@@ -103,8 +103,8 @@ bool VqsParserImp::parseConditionalExpr(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
-bool VqsParserImp::parseLogicLevel(VqsValueRef& ref, ParseMode mode, Token token,
-                                   bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode))
+template <VqsLexer::Token token, bool (VqsParserImp::*sub)(VqsValueRef&, VqsParserImp::ParseMode)>
+bool VqsParserImp::parseLogicLevel(VqsValueRef& ref, ParseMode mode)
 {
     if (!(this->*sub)(ref, mode))
         return false;
@@ -131,16 +131,16 @@ bool VqsParserImp::parseLogicLevel(VqsValueRef& ref, ParseMode mode, Token token
 
 bool VqsParserImp::parseLogicORExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseLogicLevel(ref, mode, VqsLexer::ttOR, &VqsParserImp::parseLogicANDExpr);
+    return parseLogicLevel<VqsLexer::ttOR, &VqsParserImp::parseLogicANDExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseLogicANDExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseLogicLevel(ref, mode, VqsLexer::ttAND, &VqsParserImp::parseBitORExpr);
+    return parseLogicLevel<VqsLexer::ttAND, &VqsParserImp::parseBitORExpr>(ref, mode);
 }
 
-bool VqsParserImp::parseBitLevel(VqsValueRef& ref, ParseMode mode, Token token,
-                                 bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode))
+template <VqsLexer::Token token, bool (VqsParserImp::*sub)(VqsValueRef&, VqsParserImp::ParseMode)>
+bool VqsParserImp::parseBitLevel(VqsValueRef& ref, ParseMode mode)
 {
     if (!(this->*sub)(ref, mode))
         return false;
@@ -166,17 +166,17 @@ bool VqsParserImp::parseBitLevel(VqsValueRef& ref, ParseMode mode, Token token,
 
 bool VqsParserImp::parseBitORExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBitLevel(ref, mode, '|', &VqsParserImp::parseBitXORExpr);
+    return parseBitLevel<'|', &VqsParserImp::parseBitXORExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseBitXORExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBitLevel(ref, mode, '^', &VqsParserImp::parseBitANDExpr);
+    return parseBitLevel<'^', &VqsParserImp::parseBitANDExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseBitANDExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBitLevel(ref, mode, '&', &VqsParserImp::parseCompareExpr);
+    return parseBitLevel<'&', &VqsParserImp::parseCompareExpr>(ref, mode);
 }
 
 template <bool (*isOperator)(VqsLexer::Token), bool (VqsParserImp::*sub)(VqsValueRef&, VqsParserImp::ParseMode)>

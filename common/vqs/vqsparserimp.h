@@ -181,10 +181,10 @@ private:
     // template arguments: every operand of every expression passes through the three levels.
     template <bool (*isOperator)(Token), bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode)>
     bool parseBinaryLevel(VqsValueRef& ref, ParseMode mode);
-    bool parseLogicLevel(VqsValueRef& ref, ParseMode mode, Token token,
-                         bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode));
-    bool parseBitLevel(VqsValueRef& ref, ParseMode mode, Token token,
-                       bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode));
+    template <Token token, bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode)>
+    bool parseLogicLevel(VqsValueRef& ref, ParseMode mode);
+    template <Token token, bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode)>
+    bool parseBitLevel(VqsValueRef& ref, ParseMode mode);
     bool parseMemberExpr(VqsValueRef& ref, ParseMode mode);
     bool parseNew(VqsValueRef& ref, ParseMode mode);
     bool parseCall(VqsValueRef& ref, ParseMode mode);
