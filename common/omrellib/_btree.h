@@ -10,6 +10,10 @@
 #include "omrellib/_assert.h"
 #include "omrellib/_vector.h"
 
+#include <cstddef>
+#include <new>
+#include <utility>
+
 namespace Omrel::Containers {
 
 struct EmptyBase {};
@@ -29,6 +33,30 @@ template <class Key, class Data, unsigned short Order, class Base, class Node>
 class BtreeNodeT : public Base {
 public:
     static constexpr unsigned short MaxElems = 2 * Order;
+
+    // A node is larger than the allocator's per-thread cache takes, and small maps come and go all
+    // the time (a script call's locals): each thread keeps one freed node for the next.
+    static void* operator new(std::size_t size)
+    {
+        if (!spareClosed()) {
+            Spare& spare = threadSpare();
+            if (spare.node && spare.size == size)
+                return std::exchange(spare.node, nullptr);
+        }
+        return ::operator new(size);
+    }
+    static void operator delete(void* node, std::size_t size)
+    {
+        if (!spareClosed()) {
+            Spare& spare = threadSpare();
+            if (!spare.node) {
+                spare.node = node;
+                spare.size = size;
+                return;
+            }
+        }
+        ::operator delete(node);
+    }
 
     struct Elem {
         Key key{};
@@ -63,6 +91,30 @@ public:
     Node* children[MaxElems + 1] = {};
 
     bool isLeaf() const { return children[0] == nullptr; }
+
+private:
+    struct Spare {
+        void* node = nullptr;
+        std::size_t size = 0;
+        ~Spare()
+        {
+            ::operator delete(node);
+            spareClosed() = true;
+        }
+    };
+    static Spare& threadSpare()
+    {
+        thread_local Spare spare;
+        return spare;
+    }
+    // Set when the thread's spare is gone: nodes freed later, by static destructors, are freed at once.
+    static bool& spareClosed()
+    {
+        thread_local bool closed = false;
+        return closed;
+    }
+
+public:
 
     bool findPos(const Key& key, unsigned short& pos) const
     {
