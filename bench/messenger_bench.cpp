@@ -2,6 +2,7 @@
 // sizes timed in the same run: a 40-byte request frame and a 24-byte reply frame, a thread playing
 // the agent. The script thread waits in sendSync while the main thread runs the event loop.
 
+#include "loopback.h"
 #include "runner/vqmessenger.h"
 #include "vqagentcmd.h"
 
@@ -31,89 +32,9 @@ constexpr int requestPayload = 40 - 12;
 constexpr int replyPayload = 24 - 12;
 constexpr int roundTripsPerIteration = 1000;
 
-bool readExactly(int fd, unsigned char* to, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = recv(fd, to, size, 0);
-        if (n <= 0)
-            return false;
-        to += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const unsigned char* from, size_t size)
-{
-    return send(fd, from, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
-}
-
-// A listening socket on a free loopback port and a connected pair of plain sockets through it.
-struct LoopbackPair {
-    LoopbackPair()
-    {
-        const int listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        listen(listener, 1);
-        client = socket(AF_INET, SOCK_STREAM, 0);
-        connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        server = accept(listener, nullptr, nullptr);
-        close(listener);
-        const int one = 1;
-        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    }
-    ~LoopbackPair()
-    {
-        close(client);
-        close(server);
-    }
-    int client = -1;
-    int server = -1;
-};
-
-// Answers every request frame with a reply frame of the same id until the connection closes.
-void playAgent(int fd)
-{
-    std::vector<unsigned char> request(40);
-    const std::vector<unsigned char> payload(replyPayload, 0x01);
-    std::vector<unsigned char> reply = frameOf(VqMessage(0, acReplyOk, payload.data(), replyPayload));
-    while (readExactly(fd, request.data(), 4)) {
-        const uint32_t length = getWord(request.data());
-        request.resize(4 + length);
-        if (!readExactly(fd, request.data() + 4, length))
-            return;
-        std::copy(request.begin() + 4, request.begin() + 8, reply.begin() + 4);
-        if (!writeAll(fd, reply.data(), reply.size()))
-            return;
-    }
-}
-
 void BM_RawLoopbackPingPong(benchmark::State& state)
 {
-    const LoopbackPair pair;
-    std::thread agent([&] {
-        unsigned char request[40];
-        const unsigned char reply[24] = {};
-        while (readExactly(pair.server, request, sizeof request) && writeAll(pair.server, reply, sizeof reply)) {
-        }
-    });
-    const unsigned char request[40] = {};
-    unsigned char reply[24];
-    for (auto _ : state) {
-        for (int i = 0; i < roundTripsPerIteration; ++i) {
-            writeAll(pair.client, request, sizeof request);
-            readExactly(pair.client, reply, sizeof reply);
-        }
-    }
-    shutdown(pair.client, SHUT_RDWR);
-    agent.join();
-    state.SetItemsProcessed(state.iterations() * roundTripsPerIteration);
+    rawLoopbackPingPong(state, roundTripsPerIteration);
 }
 
 void BM_SendSyncRoundTrip(benchmark::State& state)
@@ -141,7 +62,8 @@ void BM_SendSyncRoundTrip(benchmark::State& state)
     messenger->setSocket(accepted);
     const unsigned char preamble = '#';
     writeAll(agentSocket, &preamble, 1);
-    std::thread agent(playAgent, agentSocket);
+    const std::vector<unsigned char> replyBytes(replyPayload, 0x01);
+    std::thread agent(playAgent, agentSocket, replyBytes);
 
     // Each release of `go` asks the script thread for one batch of round trips.
     std::counting_semaphore<> go(0);

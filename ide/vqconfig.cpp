@@ -111,6 +111,7 @@ bool loadPreferences(Preferences& p, EditorPreferences& e)
     p.oneWindow = readFlag(*config, L"Runner/OneWindow", true);
     p.animate = readFlag(*config, L"Runner/Animate", true);
     p.showResultsOnTestComplete = readFlag(*config, L"Runner/ShowResultsOnTestComplete", true);
+    p.allowRemoteAgents = readFlag(*config, L"Runner/AllowRemoteAgents", false);
     p.recordCheckPoint = readFlag(*config, L"Record/RecordCheckPoint", true);
     p.scriptInsertAtCurrent = readFlag(*config, L"Record/ScriptInsertAtCurrent", true);
     p.verboseLocator = readFlag(*config, L"Record/VerboseLocator", false);
@@ -150,6 +151,7 @@ bool savePreferences(Preferences& p, EditorPreferences& e)
     writeFlag(*config, L"Runner/OneWindow", p.oneWindow);
     writeFlag(*config, L"Runner/Animate", p.animate);
     writeFlag(*config, L"Runner/ShowResultsOnTestComplete", p.showResultsOnTestComplete);
+    writeFlag(*config, L"Runner/AllowRemoteAgents", p.allowRemoteAgents);
     writeFlag(*config, L"Record/RecordCheckPoint", p.recordCheckPoint);
     writeFlag(*config, L"Record/ScriptInsertAtCurrent", p.scriptInsertAtCurrent);
     writeFlag(*config, L"Record/VerboseLocator", p.verboseLocator);

@@ -18,6 +18,9 @@ struct Preferences {
     bool animate = false;
     bool oneWindow = false;
     bool showResultsOnTestComplete = false;
+    // The agent server listens on every address, not the loopback one only: the handshake carries
+    // no credential, so any peer that reaches the port can drive the runner.
+    bool allowRemoteAgents = false;
     bool recordCheckPoint = false;
     bool scriptInsertAtCurrent = false;
     bool verboseLocator = false;

@@ -5,16 +5,16 @@
 
 #include <memory>
 
-using Omrel::VQS::VqsAgentLink;
+using Omrel::VQS::VqsAgentConnection;
 
 // The messenger's results are the link's, number for number.
-static_assert(int{VqMessenger::ssAnswered} == VqsAgentLink::srReplied);
-static_assert(int{VqMessenger::ssFailed} == VqsAgentLink::srFailed);
-static_assert(int{VqMessenger::ssTimedOut} == VqsAgentLink::srTimedOut);
-static_assert(int{VqMessenger::ssCancelled} == VqsAgentLink::srCancelled);
+static_assert(int{VqMessenger::ssAnswered} == VqsAgentConnection::srReplied);
+static_assert(int{VqMessenger::ssFailed} == VqsAgentConnection::srFailed);
+static_assert(int{VqMessenger::ssTimedOut} == VqsAgentConnection::srTimedOut);
+static_assert(int{VqMessenger::ssCancelled} == VqsAgentConnection::srCancelled);
 
-VqsAgentLink::SendResult sendAgentRequest(VqMessenger& messenger, const Omrel::VQS::VqsAgentMessage& request,
-                                          Omrel::VQS::VqsAgentMessage& reply, int32_t timeoutMs)
+VqsAgentConnection::SendResult sendAgentRequest(VqMessenger& messenger, const Omrel::VQS::VqsAgentMessage& request,
+                                                Omrel::VQS::VqsAgentMessage& reply, int32_t timeoutMs)
 {
     std::unique_ptr<VqMessage> message;
     try {
@@ -25,7 +25,7 @@ VqsAgentLink::SendResult sendAgentRequest(VqMessenger& messenger, const Omrel::V
     VqMessage answer(0);
     const VqMessenger::SyncResult result = messenger.sendSync(message.get(), &answer, timeoutMs);
     if (result != VqMessenger::ssAnswered)
-        return static_cast<VqsAgentLink::SendResult>(result);
+        return static_cast<VqsAgentConnection::SendResult>(result);
     reply.command = answer.cmd;
-    return answer.decodeParam(reply.payload) ? VqsAgentLink::srReplied : VqsAgentLink::srFailed;
+    return answer.decodeParam(reply.payload) ? VqsAgentConnection::srReplied : VqsAgentConnection::srFailed;
 }

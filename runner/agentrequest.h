@@ -10,6 +10,6 @@
 // A payload that cannot be sent (it contains itself, nests too deeply, encodes too large) ends the
 // request with a script Error before anything is written. A reply whose payload cannot be read is
 // srFailed, as any other failure of the request.
-Omrel::VQS::VqsAgentLink::SendResult sendAgentRequest(VqMessenger& messenger,
-                                                     const Omrel::VQS::VqsAgentMessage& request,
-                                                     Omrel::VQS::VqsAgentMessage& reply, int32_t timeoutMs);
+Omrel::VQS::VqsAgentConnection::SendResult sendAgentRequest(VqMessenger& messenger,
+                                                           const Omrel::VQS::VqsAgentMessage& request,
+                                                           Omrel::VQS::VqsAgentMessage& reply, int32_t timeoutMs);

@@ -1,28 +1,77 @@
+// The Flex/AIR module's agent server and registry: accepting connections, the registered agents
+// and the current one, and what follows when a connection goes down.
 #include "runner/flexmodule.h"
 
+#include "ide/vqconfig.h"
 #include "omrellib/_assert.h"
 #include "omrellib/_debug.h"
 #include "runner/agentport.h"
 #include "runner/vqrunner.h"
+#include "vqagentcmd.h"
 #include "vqproject.h"
 #include "vqprojectdp.h"
 #include "vqprojectoptions.h"
-#include "vqs/vqsenv.h"
+
+#include <wx/thread.h>
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 
 DBG_UNIT_REGISTER()
 
-VqRunnerFlex::VqRunnerFlex() : agentPort(readAgentPortSetting().port)
+wxDEFINE_EVENT(VQ_DELETE_MESSENGER_EVT, wxThreadEvent);
+wxDEFINE_EVENT(VQ_MESSENGER_DISCONNECT_EVT, wxThreadEvent);
+
+using Omrel::VQS::VqsValue;
+
+namespace {
+
+// Every connection's default handler and state callback; the module is the handler's user data.
+void agentMessengerReceiver(VqRunnerFlex* module, VqMessenger* m, const VqMessage* msg)
 {
-    listenAddress.AnyAddress();
+    module->_onReceiveFromAgent(m, msg);
+}
+
+void onMessengerStateChange(VqRunnerFlex* module, VqMessenger* m, VqMessenger::State newState)
+{
+    module->_onMessengerStateChange(m, newState);
+}
+
+wxThreadEvent* messengerEvent(wxEventType type, const VqRunnerFlex::MessengerPtr& m, const std::wstring& appId)
+{
+    auto* event = new wxThreadEvent(type);
+    event->SetPayload(m);
+    event->SetString(appId);
+    return event;
+}
+
+} // namespace
+
+VqRunnerFlex::VqRunnerFlex() : agentPort(readAgentPortSetting().port), link(*this)
+{
     listenAddress.Service(agentPort);
+    Bind(VQ_DELETE_MESSENGER_EVT, &VqRunnerFlex::onDeleteMessenger, this);
+    Bind(VQ_MESSENGER_DISCONNECT_EVT, &VqRunnerFlex::onMessengerDisconnect, this);
+    Omrel::VQS::setVqsAgentLink(&link);
 }
 
 VqRunnerFlex::~VqRunnerFlex()
 {
+    Omrel::VQS::setVqsAgentLink(nullptr);
+    std::vector<MessengerPtr> all;
+    {
+        std::lock_guard lock(cs);
+        all.swap(messengers);
+        all.insert(all.end(), unregistered.begin(), unregistered.end());
+        unregistered.clear();
+        curMessenger.reset();
+    }
+    // A script may still hold one: it is left closed, and deleted on the main thread.
+    for (const MessengerPtr& m : all)
+        m->disconnect();
     // The program is ending: nobody should be able to connect to a runner that is gone.
     closeSocket();
 }
@@ -30,6 +79,10 @@ VqRunnerFlex::~VqRunnerFlex()
 bool VqRunnerFlex::openSocket()
 {
     closeSocket();
+    if (prefs.allowRemoteAgents)
+        listenAddress.AnyAddress();
+    else
+        listenAddress.Hostname(wxS("127.0.0.1"));
     serverSocket = new wxSocketServer(listenAddress, wxSOCKET_REUSEADDR);
     if (serverSocket->IsOk()) {
         serverSocket->SetEventHandler(*this, serverSocketId);
@@ -62,6 +115,14 @@ void VqRunnerFlex::closeSocket()
     serverSocket = nullptr;
 }
 
+wxIPV4address VqRunnerFlex::getServerAddress() const
+{
+    wxIPV4address address;
+    if (serverSocket)
+        serverSocket->GetLocal(address);
+    return address;
+}
+
 void VqRunnerFlex::onSocketEvent(wxSocketEvent& event)
 {
     if (event.GetSocketEvent() != wxSOCKET_CONNECTION || !serverSocket)
@@ -69,29 +130,181 @@ void VqRunnerFlex::onSocketEvent(wxSocketEvent& event)
     wxSocketBase* socket = serverSocket->Accept(false);
     if (!socket)
         return;
+    const MessengerPtr m = VqMessenger::create(std::bind_front(&agentMessengerReceiver, this));
+    m->onStateChange = std::bind_front(&onMessengerStateChange, this);
+    {
+        // Listed first: the connect message may already be waiting, and setSocket reads it.
+        std::lock_guard lock(cs);
+        unregistered.push_back(m);
+    }
     wxIPV4address peer;
     socket->GetPeer(peer);
     DBG_TRACE(L"Accepted connection from %s:%d", peer.IPAddress().wc_str(), static_cast<int>(peer.Service()));
-    // No agent can complete a handshake yet: close rather than leave the peer waiting.
-    socket->Destroy();
+    m->setSocket(socket);
 }
 
-VqMessenger* VqRunnerFlex::getMessenger() const
+int VqRunnerFlex::findMessenger(const VqMessenger* m) const
 {
-    wxCriticalSectionLocker lock(cs);
-    return curMessenger;
+    const auto it = std::find_if(messengers.begin(), messengers.end(),
+                                 [m](const MessengerPtr& registered) { return registered.get() == m; });
+    return it == messengers.end() ? -1 : static_cast<int>(it - messengers.begin());
 }
 
-VqMessenger* VqRunnerFlex::selectMessenger(std::wstring)
+int VqRunnerFlex::findMessengerById(const std::wstring& appId) const
 {
-    wxCriticalSectionLocker lock(cs);
+    const auto it = std::find_if(messengers.begin(), messengers.end(),
+                                 [&appId](const MessengerPtr& registered) { return registered->appId == appId; });
+    return it == messengers.end() ? -1 : static_cast<int>(it - messengers.begin());
+}
+
+VqRunnerFlex::MessengerPtr VqRunnerFlex::holderOf(const VqMessenger* m) const
+{
+    for (const std::vector<MessengerPtr>* list : {&messengers, &unregistered})
+        for (const MessengerPtr& held : *list)
+            if (held.get() == m)
+                return held;
     return nullptr;
 }
 
-bool VqRunnerFlex::messengerExists(std::wstring) const
+std::vector<VqRunnerFlex::MessengerPtr> VqRunnerFlex::registered() const
 {
-    wxCriticalSectionLocker lock(cs);
-    return false;
+    std::lock_guard lock(cs);
+    return messengers;
+}
+
+void VqRunnerFlex::registerMessenger(VqMessenger* m, bool makeCurrent)
+{
+    std::lock_guard lock(cs);
+    const auto it = std::find_if(unregistered.begin(), unregistered.end(),
+                                 [m](const MessengerPtr& accepted) { return accepted.get() == m; });
+    DBG_ASSERT(it != unregistered.end());
+    messengers.push_back(*it);
+    if (makeCurrent)
+        curMessenger = *it;
+    unregistered.erase(it);
+}
+
+VqRunnerFlex::MessengerPtr VqRunnerFlex::getMessenger() const
+{
+    std::lock_guard lock(cs);
+    return curMessenger;
+}
+
+VqRunnerFlex::MessengerPtr VqRunnerFlex::selectMessenger(std::wstring appId)
+{
+    std::lock_guard lock(cs);
+    const int index = findMessengerById(appId);
+    if (index < 0)
+        return nullptr;
+    curMessenger = messengers[static_cast<size_t>(index)];
+    return curMessenger;
+}
+
+bool VqRunnerFlex::messengerExists(std::wstring appId) const
+{
+    std::lock_guard lock(cs);
+    return findMessengerById(appId) >= 0;
+}
+
+size_t VqRunnerFlex::agentCount() const
+{
+    std::lock_guard lock(cs);
+    return messengers.size();
+}
+
+bool VqRunnerFlex::removeMessenger(VqMessenger* m)
+{
+    MessengerPtr removed;
+    {
+        std::lock_guard lock(cs);
+        const int index = findMessenger(m);
+        if (index < 0)
+            return false;
+        removed = messengers[static_cast<size_t>(index)];
+        messengers.erase(messengers.begin() + index);
+        if (curMessenger == removed)
+            curMessenger.reset();
+    }
+    // Closed here, on the main thread: a script still holding it keeps an inert object.
+    removed->disconnect();
+    return true;
+}
+
+void VqRunnerFlex::sendToAllAgents(int32_t cmd, const VqMessenger* except, const VqsValue& payload)
+{
+    std::unique_ptr<VqMessage> message =
+        payload.isEmpty() ? std::make_unique<VqMessage>(cmd) : std::make_unique<VqMessage>(cmd, payload);
+    // Each send stamps the message with that connection's next id and writes it at once.
+    for (const MessengerPtr& m : registered())
+        if (m.get() != except)
+            m->send(message.get());
+}
+
+void VqRunnerFlex::disconnectAllAgents()
+{
+    std::vector<MessengerPtr> all;
+    {
+        std::lock_guard lock(cs);
+        all.swap(messengers);
+        curMessenger.reset();
+    }
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        VqMessage goodbye(acDisconnect);
+        (*it)->send(&goodbye);
+        (*it)->disconnect();
+    }
+}
+
+void VqRunnerFlex::allAgentsGone()
+{
+    closeSocketUnlessAcceptAlways();
+    runner->setState(VqRunnerBase::stProjectSet);
+}
+
+void VqRunnerFlex::_onMessengerStateChange(VqMessenger* m, VqMessenger::State newState)
+{
+    DBG_TRACE(L"VqRunnerFlex::_onMessengerStateChange(messenger=%p, newState=%d)", static_cast<void*>(m),
+              static_cast<int>(newState));
+    if (newState == VqMessenger::stConnected)
+        return;
+    std::lock_guard lock(cs);
+    // Never deleted here, inside the connection's own call: the posted event holds it until then.
+    if (findMessenger(m) >= 0) {
+        if (curMessenger.get() == m)
+            curMessenger.reset();
+        QueueEvent(messengerEvent(VQ_MESSENGER_DISCONNECT_EVT, holderOf(m), m->appId));
+    } else if (const MessengerPtr accepted = holderOf(m)) {
+        QueueEvent(messengerEvent(VQ_DELETE_MESSENGER_EVT, accepted, std::wstring()));
+    }
+}
+
+void VqRunnerFlex::onDeleteMessenger(wxThreadEvent& event)
+{
+    const MessengerPtr m = event.GetPayload<MessengerPtr>();
+    std::lock_guard lock(cs);
+    std::erase(unregistered, m);
+}
+
+void VqRunnerFlex::onMessengerDisconnect(wxThreadEvent& event)
+{
+    DBG_TRACE(L"VqRunnerFlex::onMessengerDisconnect()");
+    if (!runner->projectProvider)
+        return;
+    const MessengerPtr m = event.GetPayload<MessengerPtr>();
+    // Gone already when the module disconnected it itself.
+    if (!removeMessenger(m.get()))
+        return;
+    if (!allowMulti() && !acceptAlways()) {
+        if (runner->getState() > VqRunnerBase::stProjectSet) {
+            runner->failureResult = VqRunnerBase::frAgentLost;
+            runner->writeUserMessage(umtError, L"Unexpected Agent disconnection. Will terminate.", 0);
+        }
+        runner->stop(VqRunnerBase::sfFailure);
+        return;
+    }
+    runner->writeUserMessage(umtInfo, L"Agent disconnected. Application id=" + event.GetString().ToStdWstring(), 0);
+    if (agentCount() == 0 && runner->getState() == VqRunnerBase::stConnectedIdle)
+        allAgentsGone();
 }
 
 bool VqRunnerFlex::acceptAlways() const
@@ -100,81 +313,14 @@ bool VqRunnerFlex::acceptAlways() const
     return dp && dp->project->options() && dp->project->options()->acceptConnectionAlways();
 }
 
+bool VqRunnerFlex::allowMulti() const
+{
+    VqProjectDPBase* dp = runner->projectProvider;
+    return dp && dp->project->options() && dp->project->options()->allowMultiConnection();
+}
+
 void VqRunnerFlex::closeSocketUnlessAcceptAlways()
 {
     if (!acceptAlways())
         closeSocket();
-}
-
-void VqRunnerFlex::beforeSetProject(VqProjectDPBase* dp)
-{
-    if (!dp) {
-        Omrel::VQS::vqsEnv.clearProjectCustom();
-        return;
-    }
-    Omrel::VQS::vqsEnv.reloadProjectCustom((dp->project->dir + L"/classinfo").ToStdWstring());
-}
-
-void VqRunnerFlex::afterSetProject(VqProjectDPBase* dp)
-{
-    if (dp && acceptAlways())
-        openSocket();
-    else
-        closeSocket();
-}
-
-void VqRunnerFlex::projectOptionsChanged()
-{
-    if (!runner->projectProvider)
-        return;
-    if (acceptAlways()) {
-        if (!serverSocket)
-            openSocket();
-    } else if (serverSocket && runner->getState() < VqRunnerBase::stBeforeLaunching) {
-        closeSocket();
-    }
-}
-
-bool VqRunnerFlex::afterLaunch(std::wstring)
-{
-    if (!acceptAlways() && !openSocket())
-        return false;
-    VqProjectOptions* options = runner->projectProvider->project->options();
-    if (options->launchBrowser()) {
-        runner->writeUserMessage(
-            umtError, L"Could not launch application. Launching the application under test is not available yet.)",
-            1);
-        closeSocketUnlessAcceptAlways();
-        return false;
-    }
-    if (options->waitForAgent()) {
-        runner->writeUserMessage(
-            umtInfo, (boost::wformat(L"Application launched (process id=%1%). Waiting for connection from agent...") % 0).str(),
-            0);
-        runner->launchTimer.StartOnce(runner->launchTimeout);
-    }
-    return true;
-}
-
-void VqRunnerFlex::afterStop(int flag)
-{
-    DBG_TRACE(L"VqRunnerFlex::afterStop(flag=%d)", flag);
-    DBG_ASSERT(runner->projectProvider);
-    closeSocketUnlessAcceptAlways();
-    runner->setState(VqRunnerBase::stProjectSet);
-}
-
-bool VqRunnerFlex::canStartRecord() const
-{
-    return getMessenger() != nullptr;
-}
-
-void VqRunnerFlex::afterExecFinish()
-{
-    VqProjectDPBase* dp = runner->projectProvider;
-    if (dp && dp->project->options()->closeBrowser())
-        return;
-    closeSocketUnlessAcceptAlways();
-    runner->setState(VqRunnerBase::stProjectSet);
-    runner->writeUserMessage(umtInfo, L"Terminated.", 0);
 }

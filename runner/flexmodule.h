@@ -1,51 +1,135 @@
 #pragma once
-// The runner's Flex/AIR module: the agent server on its TCP port and the module's part in each step
-// of a run. Agents register through the handshake of the agent link; until that link is built a
-// connection is closed as soon as it is accepted, so no agent ever registers.
+// The runner's Flex/AIR module: the agent server on its TCP port, the agents that connect to it
+// (checked by the handshake, then registered, one of them current for the scripts), the messages
+// they send, the notifications they are sent, and the module's part in each step of a run.
+//
+// Threads. Sockets, the handshake, dispatch and every change of the list of agents happen on the
+// main thread. Scripts take, select and look for agents on the script thread. `cs` guards the
+// list and the current agent only: nothing that takes a connection's lock (sending, disconnecting)
+// runs while it is held, because a connection's handlers take `cs` under that lock. Connections
+// are shared: a script holds the one it talks to, so an agent that goes leaves it an inert object.
 
+#include "runner/flexagentlink.h"
 #include "runner/runnermodule.h"
+#include "runner/vqmessenger.h"
+#include "vqs/vqsvalue.h"
 
 #include <wx/event.h>
-#include <wx/log.h>
 #include <wx/socket.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
-class VqMessenger;
+// Posted by a connection's state callback, handled on the main thread; the payload holds the
+// connection (a MessengerPtr) until then, the string the agent's application id.
+wxDECLARE_EVENT(VQ_DELETE_MESSENGER_EVT, wxThreadEvent);
+wxDECLARE_EVENT(VQ_MESSENGER_DISCONNECT_EVT, wxThreadEvent);
 
 class VqRunnerFlex : public wxEvtHandler, public RunnerModule {
 public:
+    using MessengerPtr = std::shared_ptr<VqMessenger>;
+
     static constexpr int serverSocketId = 100;
+    // The only agent protocol version accepted.
+    static constexpr int agentProtocolVersion = 5;
 
     VqRunnerFlex();
     ~VqRunnerFlex() override;
+    VqRunnerFlex(const VqRunnerFlex&) = delete;
+    VqRunnerFlex& operator=(const VqRunnerFlex&) = delete;
 
+    // The agent server (flexmodule.cpp). It listens on 127.0.0.1 unless the preference to allow
+    // remote agents is on: the handshake carries no credential.
     bool openSocket();
     void closeSocket();
     bool isSocketOpen() const { return serverSocket != nullptr; }
     unsigned short getAgentPort() const { return agentPort; }
+    // The address the server is bound to; nothing while it is closed.
+    wxIPV4address getServerAddress() const;
     void onSocketEvent(wxSocketEvent& event);
 
-    // The current agent and lookups by application id, under the module lock.
-    VqMessenger* getMessenger() const;
-    VqMessenger* selectMessenger(std::wstring appId);
+    // The registered agents, any thread, under `cs`. The current agent is held by the caller for as
+    // long as it uses it; null when none.
+    MessengerPtr getMessenger() const;
+    MessengerPtr selectMessenger(std::wstring appId);
     bool messengerExists(std::wstring appId) const;
+    size_t agentCount() const;
 
+    // Main thread. A removed connection is closed before the module lets go of it.
+    bool removeMessenger(VqMessenger* m);
+    // Sends one message to every registered agent but `except`; a null payload sends none.
+    void sendToAllAgents(int32_t cmd, const VqMessenger* except, const Omrel::VQS::VqsValue& payload);
+    void disconnectAllAgents();
+    void allAgentsGone();
+
+    // Connection events (flexmodule.cpp).
+    void _onMessengerStateChange(VqMessenger* m, VqMessenger::State newState);
+    void onDeleteMessenger(wxThreadEvent& event);
+    void onMessengerDisconnect(wxThreadEvent& event);
+
+    // Dispatch of the agents' messages (flexdispatch.cpp).
+    void _onReceiveFromAgent(VqMessenger* m, const VqMessage* msg);
+
+    // The handshake (flexhandshake.cpp).
+    void prcConnectMessage(VqMessenger* m, const VqMessage* msg);
+    void replyConnectOk(VqMessenger* m, const VqMessage* msg);
+    void sendCustomClassXml(VqMessenger* m);
+    void receiveCustomClassXMLs(const Omrel::VQS::VqsValue& list);
+    void onFirstAgentConnected();
+
+    // The runner's steps (flexrunnermodule.cpp).
     void beforeSetProject(VqProjectDPBase* dp) override;
     void afterSetProject(VqProjectDPBase* dp) override;
     bool afterLaunch(std::wstring launchAction) override;
     void afterStop(int flag) override;
     bool canStartRecord() const override;
+    void beforeExecFinish() override;
     void afterExecFinish() override;
+    void beforeScriptThreadTerminate() override;
+    void afterScriptThreadTerminate() override;
     void projectOptionsChanged() override;
+    // Kills the application the module launched, if any.
+    void closeBrowser();
+
+    // Notifications to the agents (flexdispatch.cpp). A state change made on the script thread
+    // (a debugging run reaching a break) is sent by the main thread, after those made before it.
+    void afterSetState(int state) override;
+    void preferencesChanged() override;
+
+    // The application the launch started (a script Process), null when none.
+    Omrel::VQS::VqsValue launchedApp;
+    // The address the next accepted agent is asked to load; emptied when sent.
+    std::wstring pendingAppURL;
+    // A launch has started and no agent has been accepted since.
+    bool launchPending = false;
 
 private:
     bool acceptAlways() const;
+    bool allowMulti() const;
     void closeSocketUnlessAcceptAlways();
+    // The registry, under `cs`.
+    int findMessenger(const VqMessenger* m) const;
+    int findMessengerById(const std::wstring& appId) const;
+    MessengerPtr holderOf(const VqMessenger* m) const;
+    std::vector<MessengerPtr> registered() const;
+    // Moves an accepted connection into the registry; the first becomes current when asked.
+    void registerMessenger(VqMessenger* m, bool makeCurrent);
+    void sendPendingStates();
+    void replyTo(VqMessenger* m, const VqMessage* msg, int32_t cmd);
 
     const unsigned short agentPort;
     wxIPV4address listenAddress;
     wxSocketServer* serverSocket = nullptr;
-    VqMessenger* curMessenger = nullptr;
-    mutable wxCriticalSection cs;
+    // Accepted connections waiting for their connect message.
+    std::vector<MessengerPtr> unregistered;
+    std::vector<MessengerPtr> messengers;
+    MessengerPtr curMessenger;
+    mutable std::mutex cs;
+    bool firstAgentConnected = false;
+    // Runner states to tell the agents, oldest first.
+    std::mutex statesLock;
+    std::vector<int> pendingStates;
+    FlexAgentLink link;
 };

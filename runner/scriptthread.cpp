@@ -138,8 +138,6 @@ void ScriptThread::registerRuntimeError(std::wstring text, const VqsLexerPosBase
     const std::wstring message = text + L". Terminating script.";
     DBG_TRACE(L"Runtime exception when running script: " + message);
     runner->writeUserMessage(umtError, message, VqsLexerPosUnmanaged(pos), 0);
-    if (runner->breakOnErrors()) {
-        runner->breakInto();
-        runner->scriptExecCallback(&runner->parser, pos, VqsParser::skStep);
-    }
+    if (runner->breakOnErrors())
+        runner->pauseOnError(pos);
 }

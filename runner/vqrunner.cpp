@@ -39,8 +39,7 @@ VqRunnerBase::VqRunnerBase()
 VqRunnerBase::~VqRunnerBase()
 {
     stop(sfTerminate);
-    VqsProcessImp::cleanup();
-    VqsGlobalImp::cleanGlobalVals();
+    endRunLeftovers();
     for (RunnerModule* module : modules)
         delete module;
     modules.clear();
@@ -250,6 +249,9 @@ void VqRunnerBase::stop(StopFlag flag)
         currentNode = VqProjectNode();
         if (projectProvider)
             restartFromFirst = true;
+    } else {
+        // The normal end tells the agents nothing, but what the run left behind goes all the same.
+        endRunLeftovers();
     }
     for (RunnerModule* module : modules)
         module->afterStop(flag);
@@ -281,10 +283,15 @@ bool VqRunnerBase::canStartRecord() const
     return state == stConnectedIdle || state == stBreak;
 }
 
-void VqRunnerBase::onExecFinishing()
+void VqRunnerBase::endRunLeftovers()
 {
     VqsProcessImp::cleanup();
     VqsGlobalImp::cleanGlobalVals();
+}
+
+void VqRunnerBase::onExecFinishing()
+{
+    endRunLeftovers();
     for (RunnerModule* module : modules)
         module->beforeExecFinish();
 }

@@ -119,6 +119,8 @@ public:
     void setCurFilePath(const wchar_t* path);
     // A debugging run with the break-on-errors preference: errors pause the script instead of counting.
     bool breakOnErrors() const;
+    // Script thread, breaking on errors: pauses at the error's position.
+    void pauseOnError(const Omrel::VQS::VqsLexerPosBase& pos);
 
     // The one way user messages leave the runner; any thread.
     void writeUserMessage(UsrMsgType type, std::wstring text, int code);
@@ -159,6 +161,10 @@ private:
     void onLaunchTimer(wxTimerEvent& event);
     void onLimitTimer(wxTimerEvent& event);
     void endProject();
+    // Script thread: the break state, once the position of the break is recorded.
+    void breakAt(const Omrel::VQS::VqsLexerPosBase& pos);
+    // Ends the processes scripts left running and empties the project globals.
+    void endRunLeftovers();
     void abortAnalysisIfAny();
     // The reporter the script engine reaches the runner through.
     void writeAction(const std::wstring& text) override;

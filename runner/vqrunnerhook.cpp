@@ -32,7 +32,7 @@ void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& 
     }
     if ((flags & VqsParser::skDebugger) && debugMode) {
         writeUserMessage(umtInfo, L"Debug break.", VqsLexerPosUnmanaged(pos), 0);
-        setState(stBreak);
+        breakAt(pos);
     }
     if (flags & VqsParser::skWaitForTimeout) {
         const std::wstring text = L"waitfor failed (timed out)";
@@ -43,12 +43,12 @@ void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& 
     }
     switch (state) {
     case stSteppingInto:
-        setState(stBreak);
+        breakAt(pos);
         break;
     case stSteppingOver:
         if (pos.getLineNum() == lastBreakLine && getCurFilePath() == file)
             return;
-        setState(stBreak);
+        breakAt(pos);
         break;
     case stBreak:
         break;
@@ -69,6 +69,22 @@ void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& 
         parser->setExecFlag(VqsParser::efTerminate);
 }
 
+void VqRunnerBase::breakAt(const VqsLexerPosBase& pos)
+{
+    // The position first: whoever sees the break, on any thread, reads where the script stands.
+    lastBreakLine = pos.getLineNum();
+    setCurFilePath(pos.getFileName().c_str());
+    setState(stBreak);
+}
+
+void VqRunnerBase::pauseOnError(const VqsLexerPosBase& pos)
+{
+    const State s = state;
+    if (s >= stRunning && s <= stSteppingOver)
+        breakAt(pos);
+    scriptExecCallback(&parser, pos, VqsParser::skStep);
+}
+
 bool VqRunnerBase::breakOnErrors() const
 {
     return debugMode && prefs.breakErrors;
@@ -86,10 +102,7 @@ void VqRunnerBase::debugBreak(std::wstring text)
     writeUserMessage(umtError, text, position, 0);
     if (!breakOnErrors())
         return;
-    const State s = state;
-    if (s >= stRunning && s <= stSteppingOver)
-        setState(stBreak);
-    scriptExecCallback(&parser, position, VqsParser::skStep);
+    pauseOnError(position);
 }
 
 void VqRunnerBase::registerError(const std::wstring& text)

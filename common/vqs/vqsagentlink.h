@@ -1,11 +1,13 @@
 #pragma once
-// The road from a running script to the application under test: whether an agent is connected,
-// and one synchronous request on its connection. The agent link implements it and installs it;
-// with none installed no agent is connected, so every request ends in its not-connected error.
+// The road from a running script to the application under test: the current agent connection,
+// taken once for each request and held until the request is over, and the selection of one
+// application among several. The agent link implements it and installs it; with none installed no
+// agent is connected, so every request ends in its not-connected error.
 
 #include "vqs/vqsvalue.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Omrel::VQS {
@@ -16,27 +18,34 @@ struct VqsAgentMessage {
     VqsValue payload;
 };
 
-class VqsAgentLink {
+// One agent connection, as a request holds it: it stays a valid object while held, also after the
+// agent has gone (its requests then end cancelled).
+class VqsAgentConnection {
 public:
     enum SendResult : int32_t { srReplied = 0, srFailed = 1, srTimedOut = 2, srCancelled = 3 };
 
+    virtual ~VqsAgentConnection() = default;
+
+    // Sends the request and waits at most timeoutMs for its reply, which fills `reply` (code and
+    // decoded payload) when the result is srReplied. srCancelled when synchronous sending is
+    // switched off, at once or while waiting: the run was stopped, or the agent went.
+    virtual SendResult sendSync(const VqsAgentMessage& request, VqsAgentMessage& reply, int32_t timeoutMs) = 0;
+    // Whether the user stopped the run while this agent stays connected: a cancelled request then
+    // ends quietly.
+    virtual bool stoppedWithAgentConnected() = 0;
+};
+
+class VqsAgentLink {
+public:
     virtual ~VqsAgentLink() = default;
 
-    // Whether scripts have a current agent connection.
-    virtual bool isConnected() = 0;
+    // The connection that scripts talk to now, or null when there is none.
+    virtual std::shared_ptr<VqsAgentConnection> currentConnection() = 0;
     // Makes the first connection whose application id is exactly appId the current one; false,
     // changing nothing, when there is none.
     virtual bool selectApp(const std::wstring& appId) = 0;
     // Whether a connection with exactly that application id exists.
     virtual bool appConnected(const std::wstring& appId) = 0;
-    // Sends the request on the current connection and waits at most timeoutMs for its reply,
-    // which fills `reply` (code and decoded payload) when the result is srReplied. srCancelled
-    // when synchronous sending is switched off, at once or while waiting: the run was stopped, the
-    // agent went, or there is no connection any more.
-    virtual SendResult sendSync(const VqsAgentMessage& request, VqsAgentMessage& reply, int32_t timeoutMs) = 0;
-    // Whether the user stopped the run while the agent stays connected: a cancelled request then
-    // ends quietly.
-    virtual bool stoppedWithAgentConnected() = 0;
 };
 
 // Any thread; the link stays installed until it is replaced or removed with null.

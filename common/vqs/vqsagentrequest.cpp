@@ -5,11 +5,13 @@
 #include "vqagentcmd.h"
 #include "vqs/vqsagentlink.h"
 #include "vqs/vqserror.h"
+#include "vqs/vqsobject.h"
 #include "vqs/vqsparser.h"
 #include "vqs/vqsrunreport.h"
 
 #include <climits>
 #include <cmath>
+#include <memory>
 
 DBG_UNIT_REGISTER()
 
@@ -31,16 +33,18 @@ int32_t requestTimeoutMs()
     return static_cast<int32_t>(waitMs);
 }
 
-// Why a request that was answered or that ended without answer failed.
-std::wstring failureReason(VqsAgentLink::SendResult result, const VqsAgentMessage& reply,
+// Why a request that was answered or that ended without answer failed. A refusal's texts are read
+// from a plain object only: a property of any other value (a Locator) would be another request.
+std::wstring failureReason(VqsAgentConnection::SendResult result, const VqsAgentMessage& reply,
                            const std::wstring& errorText)
 {
-    if (result == VqsAgentLink::srTimedOut)
+    if (result == VqsAgentConnection::srTimedOut)
         return L"Remote call timed out";
-    if (result == VqsAgentLink::srReplied && reply.command == acReplyFailed) {
-        DBG_TRACE(L"%s: stackTrace=%s", errorText.c_str(),
-                  reply.payload.getProperty(nullptr, L"stackTrace").toString(nullptr).c_str());
-        return reply.payload.getProperty(nullptr, L"msg").toString(nullptr);
+    if (result == VqsAgentConnection::srReplied && reply.command == acReplyFailed) {
+        // Read before tracing: the trace lock comes after the values' lock, never before.
+        const std::wstring stackTrace = plainObjectProperty(reply.payload, L"stackTrace").toString(nullptr);
+        DBG_TRACE(L"%s: stackTrace=%s", errorText.c_str(), stackTrace.c_str());
+        return plainObjectProperty(reply.payload, L"msg").toString(nullptr);
     }
     return L"Unknown error";
 }
@@ -70,17 +74,19 @@ VqsValue sendActMessageToAgent(int32_t code, const VqsValue& payload, const std:
     const VqsAgentMessage request{code, payload};
     VqsAgentMessage reply;
     VqsAgentLink* link = getVqsAgentLink();
-    if (!link || !link->isConnected())
+    // Taken once and held to the end: the agent may go meanwhile, the connection object stays.
+    const std::shared_ptr<VqsAgentConnection> connection = link ? link->currentConnection() : nullptr;
+    if (!connection)
         return fail(errorText + L", Agent not connected", mode);
-    const VqsAgentLink::SendResult result = link->sendSync(request, reply, requestTimeoutMs());
-    if (result == VqsAgentLink::srReplied && reply.command == acReplyOk) {
+    const VqsAgentConnection::SendResult result = connection->sendSync(request, reply, requestTimeoutMs());
+    if (result == VqsAgentConnection::srReplied && reply.command == acReplyOk) {
         if (!actionText.empty())
             vqsWriteAction(actionText);
         return reply.payload;
     }
-    if (result == VqsAgentLink::srCancelled) {
+    if (result == VqsAgentConnection::srCancelled) {
         DBG_TRACE(L"sendActMessageToAgent: sendSync cancelled");
-        if (link->stoppedWithAgentConnected()) {
+        if (connection->stoppedWithAgentConnected()) {
             DBG_TRACE(L"sendActMessageToAgent: execution is stopped by user. Do not output error message.");
             return VqsValue();
         }

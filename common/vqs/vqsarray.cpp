@@ -7,11 +7,13 @@
 #include "vqs/vqsrecursionguard.h"
 #include "vqs/vqsscripttext.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cwchar>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Omrel::VQS {
@@ -139,6 +141,23 @@ void VqsArrayImp::setProperty(VqsParserBase* parser, const std::wstring& name, c
     // Index 2147483647 would need a length outside the 32-bit range: stored without growing it.
     if (readIndex(name, index) && index >= length() && index < INT_MAX)
         storeProp(LENGTH_PROP_NAME, VqsValue(static_cast<int>(index) + 1));
+}
+
+VqsValueVector VqsArrayImp::presentElements(const VqsObjectImp& object, int count)
+{
+    std::vector<std::pair<int, VqsValue>> found;
+    for (Containers::Map<std::wstring, VqsValueStored>::Iterator it(object.properties()); !it.atEnd; it++) {
+        long index = 0;
+        // Only canonical index names: "02" or "+3" are ordinary properties.
+        if (readIndex(it.key(), index) && index >= 0 && index < count &&
+            indexName(static_cast<int>(index)) == it.key())
+            found.emplace_back(static_cast<int>(index), VqsValue(it.data()));
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    VqsValueVector elements;
+    for (const auto& element : found)
+        elements.push_back(element.second);
+    return elements;
 }
 
 VqsValue VqsArrayImp::createFromVector(const VqsValueVector& values)

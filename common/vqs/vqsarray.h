@@ -21,6 +21,10 @@ public:
     static VqsValue createFromVector(const VqsValueVector& values);
     // "length" as a number truncated to a signed 32-bit integer.
     int length() const;
+    // The elements of an array, or of any object with element names, present below index `count`,
+    // in index order: one walk of the properties there are, however large the count (an agent may
+    // announce any length).
+    static VqsValueVector presentElements(const VqsObjectImp& object, int count);
     // The slots that printing and joining walk: the length, but inside a script-text scope no more
     // than the elements held.
     int walkLength() const;

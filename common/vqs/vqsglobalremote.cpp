@@ -38,7 +38,9 @@ VqsValue execRemoteGlobalMethod(VqsParserBase* parser, const std::wstring& name,
     payload.setProperty(parser, L"method", VqsValue(name));
     payload.setProperty(parser, L"locator", VqsArrayImp::createFromVector(imp->parts()));
     payload.setProperty(parser, L"args", VqsArrayImp::createFromVector(args));
-    DBG_TRACE(L"Calling global method %s(%s)", name.c_str(), payload.toPrintableString(3).c_str());
+    // The text first: the trace lock comes after the values' lock, never before.
+    const std::wstring text = payload.toPrintableString(3);
+    DBG_TRACE(L"Calling global method %s(%s)", name.c_str(), text.c_str());
     return sendActMessageToAgent(acGlobalMethod, payload, L"", callFailed + name,
                                  VqsGlobalImp::getErrorMode(OP_ACTION));
 }
@@ -77,7 +79,8 @@ VqsValue VqsGlobalImp::externalCall(VqsParserBase* parser, const VqsValueVector&
     const VqsValue params = VqsArrayImp::createFromVector(args);
     const VqsValue payload = newPayload();
     payload.setProperty(parser, L"params", params);
-    DBG_TRACE(L"externalCall %s(%s)", name.c_str(), params.toPrintableString(3).c_str());
+    const std::wstring text = params.toPrintableString(3);
+    DBG_TRACE(L"externalCall %s(%s)", name.c_str(), text.c_str());
     return sendActMessageToAgent(acExternalCall, payload, L"", callFailed + name, getErrorMode(OP_ACTION));
 }
 

@@ -11,11 +11,7 @@
 #include "vqs/vqsregexp.h"
 #include "vqs/vqsstring.h"
 
-#include <algorithm>
-#include <climits>
 #include <mutex>
-#include <utility>
-#include <vector>
 
 DBG_UNIT_REGISTER()
 
@@ -51,20 +47,6 @@ VqsValue newPart()
     return VqsLocatorPartClass::constructorFuncImp();
 }
 
-// The index an element name stands for ("0", "1", ...: decimal, no sign, no leading zero), or -1.
-int elementIndex(const std::wstring& name)
-{
-    if (name.empty() || name.size() > 10 || (name[0] == L'0' && name.size() > 1))
-        return -1;
-    long long index = 0;
-    for (const wchar_t c : name) {
-        if (c < L'0' || c > L'9')
-            return -1;
-        index = index * 10 + (c - L'0');
-    }
-    return index <= INT_MAX ? static_cast<int>(index) : -1;
-}
-
 void pauseForExecutionDelay(VqsParserBase* parser)
 {
     if (VqsGlobalImp::execDelayMs <= 0)
@@ -85,11 +67,46 @@ VqsClassRTI* VqsLocatorImp::getClass() const
     return &vqsLocatorClass;
 }
 
+void VqsLocatorImp::getImpReferences(Containers::Vector<VqsComplexValueImp*>& out) const
+{
+    VqsObjectImp::getImpReferences(out);
+    for (const VqsValueStored& part : m_Parts)
+        if (part.isObject())
+            out.push_back(part.getImp());
+}
+
 void VqsLocatorImp::cleanForGC()
 {
     VqsObjectImp::cleanForGC();
     std::lock_guard lock(vqsValueCS);
     m_Parts.clear();
+}
+
+VqsValueVector VqsLocatorImp::parts() const
+{
+    VqsValueVector values;
+    for (const VqsValueStored& part : m_Parts)
+        values.push_back(VqsValue(part));
+    return values;
+}
+
+void VqsLocatorImp::appendPart(const VqsValue& part)
+{
+    const VqsValueStored stored(part);
+    std::lock_guard lock(vqsValueCS);
+    m_Parts.push_back(stored);
+}
+
+bool VqsLocatorImp::compareDeep(VqsRuntimeErrorObserver* observer, const VqsObjectImp* other,
+                                DeepCompareSet& visited) const
+{
+    const auto* locator = dynamic_cast<const VqsLocatorImp*>(other);
+    if (!locator || locator->m_Parts.size() != m_Parts.size())
+        return false;
+    for (size_t i = 0; i < m_Parts.size(); ++i)
+        if (!VqsValue(m_Parts[i]).isEqualDeep(observer, VqsValue(locator->m_Parts[i]), visited))
+            return false;
+    return true;
 }
 
 bool VqsLocatorImp::hasMethod(const std::wstring&) const
@@ -113,7 +130,7 @@ VqsValue VqsLocatorImp::callMethod(VqsParserBase* parser, const std::wstring& na
         return VqsValue();
     const VqsValue payload = VqsObjectClass::constructorFuncImp();
     payload.setProperty(nullptr, L"method", VqsValue(name));
-    payload.setProperty(nullptr, L"locator", VqsArrayImp::createFromVector(m_Parts));
+    payload.setProperty(nullptr, L"locator", VqsArrayImp::createFromVector(parts()));
     payload.setProperty(nullptr, L"args", VqsArrayImp::createFromVector(args));
     std::wstring action = toString(parser) + L"=>" + name + L"(";
     for (size_t i = 0; i < args.size(); ++i) {
@@ -134,7 +151,7 @@ VqsValue VqsLocatorImp::getProperty(VqsParserBase* parser, const std::wstring& n
         return VqsValue();
     const VqsValue payload = VqsObjectClass::constructorFuncImp();
     payload.setProperty(nullptr, L"property", VqsValue(name));
-    payload.setProperty(nullptr, L"locator", VqsArrayImp::createFromVector(m_Parts));
+    payload.setProperty(nullptr, L"locator", VqsArrayImp::createFromVector(parts()));
     DBG_TRACE(L"Getting property %s", name.c_str());
     return sendActMessageToAgent(acGetProperty, payload, L"", L"Cannot get property " + name,
                                  VqsGlobalImp::getErrorMode(OP_PROPERTY_ACCESS));
@@ -149,7 +166,7 @@ bool VqsLocatorImp::getMethodSignature(VqsParserBase*, const std::wstring& name,
     if (m_Parts.empty())
         return false;
     const std::wstring className =
-        m_Parts.back().getProperty(nullptr, automationClassNameProp).toString(nullptr);
+        VqsValue(m_Parts.back()).getProperty(nullptr, automationClassNameProp).toString(nullptr);
     if (className.empty())
         return false;
     // The description and its ancestors live in the environment: keep it unchanged until done.
@@ -195,43 +212,36 @@ void VqsLocatorImp::addPart(const VqsValue& name, const std::wstring& index, con
         part.setProperty(nullptr, automationClassNameProp, VqsValue(className));
     if (!index.empty())
         part.setProperty(nullptr, automationIndexProp, VqsValue(index));
-    m_Parts.push_back(part);
+    appendPart(part);
 }
 
 void VqsLocatorImp::addPropertyListPart(const VqsValue& part)
 {
     DBG_ASSERT(isLocatorPart(part));
-    m_Parts.push_back(part);
+    appendPart(part);
 }
 
 void VqsLocatorImp::setAllParts(const VqsValue& parts)
 {
-    m_Parts.clear();
-    const double length = static_cast<double>(parts.getProperty(nullptr, LENGTH_PROP_NAME));
-    const int count = doubleToInt32(length);
-    // The parts come from the agent: a hole or another kind of value is no part, and the length is
-    // the peer's word, so one walk of the properties there are finds the elements below it.
-    const auto* array = dynamic_cast<const VqsObjectImp*>(parts.getImp());
-    if (!array)
-        return;
-    std::vector<std::pair<int, VqsValue>> elements;
-    for (Containers::Map<std::wstring, VqsValueStored>::Iterator it(array->properties()); !it.atEnd; it++) {
-        const int index = elementIndex(it.key());
-        const VqsValue element(it.data());
-        if (index >= 0 && index < count && isLocatorPart(element))
-            elements.emplace_back(index, element);
+    {
+        std::lock_guard lock(vqsValueCS);
+        m_Parts.clear();
     }
-    std::sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& element : elements)
-        m_Parts.push_back(element.second);
+    const double length = static_cast<double>(parts.getProperty(nullptr, LENGTH_PROP_NAME));
+    // The parts come from the agent: a hole or another kind of value is no part.
+    const auto* elements = dynamic_cast<const VqsObjectImp*>(parts.getImp());
+    if (!elements)
+        return;
+    for (const VqsValue& element : VqsArrayImp::presentElements(*elements, doubleToInt32(length)))
+        if (isLocatorPart(element))
+            appendPart(element);
 }
 
 void VqsLocatorImp::joinLocators(const VqsValue& dest, const VqsValue& added)
 {
     VqsLocatorImp* to = locatorOf(dest);
-    const VqsLocatorImp* from = locatorOf(added);
-    for (const VqsValue& part : from->m_Parts)
-        to->m_Parts.push_back(part);
+    for (const VqsValue& part : locatorOf(added)->parts())
+        to->appendPart(part);
 }
 
 bool isSimpleLocatorPart(const VqsValue& part)

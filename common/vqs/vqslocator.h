@@ -22,6 +22,8 @@ public:
     // The text form; empty while an analysis pass runs.
     std::wstring toString(VqsParserBase* parser) const override;
     std::wstring toPrintableString(int depth) const override;
+    // The parts are stored references: a cycle through a part is the collector's to break.
+    void getImpReferences(Containers::Vector<VqsComplexValueImp*>& out) const override;
     void cleanForGC() override;
     // Every name is a method and a property: what the class lacks goes to the agent.
     bool hasMethod(const std::wstring& name) const override;
@@ -47,12 +49,19 @@ public:
     // Appends the parts of added to dest; both hold locators.
     static void joinLocators(const VqsValue& dest, const VqsValue& added);
 
-    const VqsValueVector& parts() const { return m_Parts; }
+    VqsValueVector parts() const;
+
+protected:
+    // Two locators are deeply equal when their parts are, in order.
+    bool compareDeep(VqsRuntimeErrorObserver* observer, const VqsObjectImp* other,
+                     DeepCompareSet& visited) const override;
 
 private:
     std::wstring text() const;
+    // Under vqsValueCS: the collector walks the parts from any thread.
+    void appendPart(const VqsValue& part);
 
-    VqsValueVector m_Parts;
+    Containers::Vector<VqsValueStored> m_Parts;
 };
 
 // A part with "automationClassName" and no property but the three automation ones.

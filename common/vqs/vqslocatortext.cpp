@@ -68,7 +68,7 @@ std::wstring partText(const VqsValue& part)
 std::wstring VqsLocatorImp::text() const
 {
     std::wstring text;
-    for (const VqsValue& part : m_Parts) {
+    for (const VqsValue& part : parts()) {
         if (!text.empty())
             text += L"->";
         text += partText(part);

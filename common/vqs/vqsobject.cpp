@@ -2,6 +2,7 @@
 
 #include "omrellib/_assert.h"
 #include "vqs/vqsfunc.h"
+#include "vqs/vqslocator.h"
 #include "vqs/vqsquote.h"
 #include "vqs/vqsscripttext.h"
 
@@ -118,18 +119,19 @@ bool VqsObjectImp::isEqualDeep(VqsRuntimeErrorObserver* observer, const VqsValue
     while (!pending.empty()) {
         const ObjectPair pair = pending.back();
         pending.pop_back();
-        if (!pair.first->comparePropertiesDeep(observer, pair.second, visited))
+        // A pair met before is being compared or was equal; a failure would have ended everything.
+        if (visited.insert({pair.first, pair.second}) && !pair.first->compareDeep(observer, pair.second, visited))
             return false;
     }
     return true;
 }
 
-bool VqsObjectImp::comparePropertiesDeep(VqsRuntimeErrorObserver* observer, const VqsObjectImp* other,
-                                         DeepCompareSet& visited) const
+bool VqsObjectImp::compareDeep(VqsRuntimeErrorObserver* observer, const VqsObjectImp* other,
+                               DeepCompareSet& visited) const
 {
-    // A pair met before is being compared or was equal; a failure would have ended everything.
-    if (!visited.insert({this, other}))
-        return true;
+    // A locator's parts lie outside its map, which stays empty: it equals only another locator.
+    if (other->getClass() == &vqsLocatorClass)
+        return false;
     using Iterator = Containers::Map<std::wstring, VqsValueStored>::Iterator;
     Iterator a(m_Props);
     Iterator b(other->m_Props);
@@ -148,6 +150,11 @@ void VqsObjectImp::getImpReferences(Containers::Vector<VqsComplexValueImp*>& out
     for (Containers::Map<std::wstring, VqsValueStored>::Iterator it(m_Props); !it.atEnd; it++)
         if (it.data().isObject())
             out.push_back(it.data().getImp());
+}
+
+VqsValue plainObjectProperty(const VqsValue& value, const std::wstring& name)
+{
+    return value.getClass() == &vqsObjectClass ? value.getProperty(nullptr, name) : VqsValue();
 }
 
 void VqsObjectImp::cleanForGC()

@@ -61,16 +61,17 @@ protected:
     // Reads the plain map, whatever a derived class does in getProperty.
     VqsValue readProp(const std::wstring& name) const;
 
+    // One pair of a deep comparison: the two property maps name by name; nested object pairs are
+    // queued, not recursed. A class with contents beyond the map compares them too.
+    virtual bool compareDeep(VqsRuntimeErrorObserver* observer, const VqsObjectImp* other,
+                             DeepCompareSet& visited) const;
+
     Containers::Map<std::wstring, VqsValueStored> m_Props;
 
 private:
     void newLayout();
 
     uint64_t m_Layout = 0;
-
-    // Compares the two property maps name by name; nested object pairs are queued, not recursed.
-    bool comparePropertiesDeep(VqsRuntimeErrorObserver* observer, const VqsObjectImp* other,
-                               DeepCompareSet& visited) const;
 };
 
 class VqsObjectClass : public VqsClassRTI {
@@ -83,6 +84,10 @@ public:
 };
 
 extern VqsObjectClass vqsObjectClass;
+
+// A property of a plain Object, null for any other value: reading a property of a Locator, say,
+// would ask the agent. For values that come from outside, such as an agent's payloads.
+VqsValue plainObjectProperty(const VqsValue& value, const std::wstring& name);
 
 void objectOperCmp(VqsRuntimeErrorObserver* observer, VqsValue& left, const VqsValue& right, VqsOperToken token);
 

@@ -3,6 +3,7 @@
 #include "vqs/vqsparserimp.h"
 
 #include "vqs/vqserrorbase.h"
+#include "vqs/vqslocator.h"
 #include "vqs/vqsrti.h"
 
 namespace Omrel::VQS {
@@ -68,8 +69,14 @@ bool VqsParserImp::parseAssignmentExpr(VqsValueRef& ref, ParseMode mode)
         errorExprExpected();
         return false;
     }
-    if (mode == pmExecute)
-        ref.setValue(right.getValue(this), this);
+    if (mode == pmExecute) {
+        const VqsValue value = right.getValue(this);
+        ref.setValue(value, this);
+        // A component's property is the agent's: reading it back would be a request, and the
+        // assignment changed nothing there.
+        if (ref.base.getClass() == &vqsLocatorClass)
+            ref.setPlain(value);
+    }
     return true;
 }
 

@@ -1,6 +1,10 @@
 // The Vanquil program run as a real subprocess in batch mode, with no display and a home of its
 // own: exit codes, the text output, the XML report and the selection of scripts.
+#include "runner/agentport.h"
+#include "support/event_loop.h"
 #include "support/temp_dir.h"
+#include "support/test_agent.h"
+#include "vqagentcmd.h"
 #include "vqversion.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -457,4 +462,27 @@ TEST_F(Batch, AgentThatNeverComesEndsWithLaunchTimeout)
     ASSERT_EQ(run("-b -p p/t.vqp -r"), 6) << out();
     EXPECT_TRUE(printed("Time out waiting for connection from agent. Terminating...\n\n")) << out();
     EXPECT_FALSE(printed("Starting script"));
+}
+
+TEST_F(Batch, AgentLostMidRunEndsWithAgentLost)
+{
+    std::string text = projectText;
+    text.replace(text.find("WaitForAgent=\"0\""), 16, "WaitForAgent=\"1\"");
+    write("p/t.vqp", text);
+    write("p/sub/a.vqs", "trace(new Locator({id: 'x'}) => label);\n");
+    const unsigned short port = readAgentPortSetting().port;
+    std::future<int> exitCode = std::async(std::launch::async, [this] { return run("-b -p p/t.vqp -r"); });
+    ASSERT_TRUE(waitUntil([&] { return agentPortListening(port); }, std::chrono::seconds(60)));
+    TestAgent agent(port);
+    // The agent goes while the first script waits for its answer.
+    agent.answerWith([](TestAgent& self, const AgentFrame& frame) {
+        if (frame.cmd == acGetProperty)
+            self.leave();
+    });
+    agent.connect(L"app");
+    ASSERT_EQ(exitCode.get(), 7) << out();
+    EXPECT_TRUE(printed("Agent connection accepted. Application id=app\n")) << out();
+    EXPECT_TRUE(printed("Unexpected Agent disconnection. Will terminate.\n")) << out();
+    EXPECT_TRUE(printed("sub/a.vqs(1) Cannot get property label, Agent not connected\n")) << out();
+    EXPECT_FALSE(printed("in b"));
 }

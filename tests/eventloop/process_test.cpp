@@ -1,6 +1,7 @@
 #include "child_ends_first.h"
 #include "support/event_loop.h"
 
+#include "support/process_gone.h"
 #include "support/temp_dir.h"
 #include "vqs/test_parser.h"
 #include "vqs/vqsparser.h"
@@ -49,17 +50,6 @@ public:
     std::atomic<int> executes{0};
     std::atomic<int> attaches{0};
 };
-
-// The process leaves no living member: it is gone or a zombie waiting to be reaped.
-bool isGone(long pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return true;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
-}
 
 class ProcessTest : public ::testing::Test {
 protected:

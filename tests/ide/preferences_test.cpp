@@ -36,7 +36,7 @@ TEST_F(PreferencesTest, MissingFileGivesEveryDefault)
     EXPECT_EQ(p.adlExePath, L"/Applications/Adobe Flex Builder 3/sdks/3.2.0/bin/adl");
     EXPECT_TRUE(p.markReadOnly && p.autoSaveOnRun && p.breakErrors && p.animate && p.oneWindow &&
                 p.showResultsOnTestComplete && p.recordCheckPoint && p.scriptInsertAtCurrent && p.autoCheckEnable);
-    EXPECT_FALSE(p.verboseLocator || p.useComponentId);
+    EXPECT_FALSE(p.verboseLocator || p.useComponentId || p.allowRemoteAgents);
     EXPECT_EQ(p.autoCheckInterval, 7);
     EXPECT_EQ(p.lastCheckDate, L"");
     EXPECT_EQ(p.ignoreUpToBuildNum, 3582);
@@ -61,6 +61,7 @@ TEST_F(PreferencesTest, SaveThenLoadGivesEveryFieldBack)
     p.breakErrors = false;
     p.animate = false;
     p.verboseLocator = true;
+    p.allowRemoteAgents = true;
     p.autoCheckInterval = 30;
     p.lastCheckDate = L"2026-12-01";
     p.ignoreUpToBuildNum = 4000;
@@ -82,6 +83,7 @@ TEST_F(PreferencesTest, SaveThenLoadGivesEveryFieldBack)
     EXPECT_FALSE(q.animate);
     EXPECT_TRUE(q.oneWindow);
     EXPECT_TRUE(q.verboseLocator);
+    EXPECT_TRUE(q.allowRemoteAgents);
     EXPECT_EQ(q.autoCheckInterval, 30);
     EXPECT_EQ(q.lastCheckDate, L"2026-12-01");
     EXPECT_EQ(q.ignoreUpToBuildNum, 4000);

@@ -1,6 +1,6 @@
 // Debugging runs: step into, step over, break, the debugger statement, and the statement hook's positions.
 
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 
 #include "ide/vqconfig.h"
 

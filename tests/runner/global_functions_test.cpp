@@ -1,7 +1,7 @@
 // The Global functions as a run sees them: verification texts, trace, error modes, the timer,
 // pause, the execution delay and the functions that are not there yet.
 
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 
 #include "ide/vqconfig.h"
 #include "vqs/vqsenverror.h"

@@ -1,7 +1,7 @@
 // The Global functions that depend on the run: the project's options, the project's folder for
 // relative file names, and project globals shared by the scripts of a run.
 
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 
 #include "vqs/vqsglobal.h"
 

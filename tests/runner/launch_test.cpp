@@ -1,6 +1,6 @@
 // Launching: the agent server on its port, a launch the module refuses, the wait for an agent.
 
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -88,32 +88,25 @@ TEST_F(RunnerTest, RunFromLaunchedStateWithWaitForAgentSaysItWaits)
     EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
 }
 
-TEST_F(RunnerTest, AcceptAlwaysKeepsTheServerOpenAndClosesConnectionsAtOnce)
+TEST_F(RunnerTest, AcceptAlwaysKeepsTheServerOpenAcrossRuns)
 {
     options().acceptConnectionAlways(true);
     addScript("a.vqs", L"var a = 1;");
     setProject();
     ASSERT_TRUE(runner->getFlexModule()->isSocketOpen());
+    // A connection that never shakes hands registers no agent.
     const int fd = connectToAgentPort();
     ASSERT_GE(fd, 0);
-    char byte = 0;
-    ssize_t got = 1;
-    ASSERT_TRUE(pumpUntil([&] {
-        got = recv(fd, &byte, 1, MSG_DONTWAIT);
-        return got == 0;
-    }));
-    close(fd);
-    EXPECT_EQ(runner->getFlexModule()->getMessenger(), nullptr);
-    EXPECT_FALSE(runner->getFlexModule()->messengerExists(L"app"));
-    EXPECT_EQ(runner->getFlexModule()->selectMessenger(L"app"), nullptr);
     EXPECT_FALSE(runner->canStartRecord());
 
     runner->run();
     ASSERT_TRUE(pumpUntil([&] { return hasText(L"Terminated."); }));
     EXPECT_TRUE(runner->getFlexModule()->isSocketOpen());
+    EXPECT_EQ(runner->getFlexModule()->getMessenger(), nullptr);
     options().acceptConnectionAlways(false);
     runner->projectOptionsChanged();
     EXPECT_FALSE(runner->getFlexModule()->isSocketOpen());
+    close(fd);
 }
 
 TEST_F(RunnerTest, PortTakenAbortsTheLaunch)

@@ -1,6 +1,6 @@
 // A project's scripts run one by one: start and end messages, the summary and the state afterwards.
 
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Stopping a run: during a script, while it starts, by the time limit, with a script that will not
 // stop; the limit ends with the run.
 
-#include "runner_fixture.h"
+#include "support/runner_fixture.h"
 
 #include "vqs/vqsobject.h"
 

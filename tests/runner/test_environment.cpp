@@ -1,19 +1,7 @@
-#include "support/agent_port.h"
-#include "support/toolkit_environment.h"
-#include "vqs/vqsrti.h"
+#include "support/runner_environment.h"
 
 namespace {
 
-class RunnerEnvironment : public ToolkitEnvironment {
-public:
-    void SetUp() override
-    {
-        ToolkitEnvironment::SetUp();
-        Omrel::VQS::vqsRegisterAllClasses();
-    }
-};
-
-const auto* const agentPort = ::testing::AddGlobalTestEnvironment(new AgentPortEnvironment);
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new RunnerEnvironment);
+const bool environment = (addRunnerEnvironment(), true);
 
 } // namespace

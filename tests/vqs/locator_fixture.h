@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,16 @@ public:
     std::vector<std::wstring> actions;
 };
 
-// Answers every request with the outcome set up; remembers what it was sent.
-class FakeAgent : public VqsAgentLink {
+// Answers every request with the outcome set up; remembers what it was sent. The link and its one
+// connection in one object.
+class FakeAgent : public VqsAgentLink, public VqsAgentConnection {
 public:
-    bool isConnected() override { return connected; }
+    std::shared_ptr<VqsAgentConnection> currentConnection() override
+    {
+        ++fetches;
+        // Not owned: the test's agent outlives every request.
+        return connected ? std::shared_ptr<VqsAgentConnection>(std::shared_ptr<VqsAgentConnection>(), this) : nullptr;
+    }
     bool selectApp(const std::wstring& appId) override
     {
         const bool known = appConnected(appId);
@@ -56,6 +63,7 @@ public:
     }
     bool stoppedWithAgentConnected() override { return stoppedByUser; }
 
+    int fetches = 0;
     bool connected = true;
     SendResult result = srReplied;
     VqsAgentMessage answer{768, VqsValue()};

@@ -29,7 +29,7 @@ std::vector<VqsValue> elements(const VqsValue& array)
 }
 
 struct FailureCase {
-    VqsAgentLink::SendResult result;
+    VqsAgentConnection::SendResult result;
     int32_t replyCode;
     std::vector<std::pair<const wchar_t*, const wchar_t*>> replyProps; // empty: null payload
     const wchar_t* actionError;
@@ -149,11 +149,9 @@ TEST_F(LocatorTest, LocalMethodsAndPropertyAssignmentsSendNothing)
     s.run();
     EXPECT_EQ(s.str(L"t"), L"FlexButton(\"Login\")->new Locator({automationName:\"x\"})");
     EXPECT_EQ(s.str(L"u"), L"FlexButton(\"Login\")->new Locator({automationName:\"x\"})");
-    // The assignment itself sends nothing; the value of the expression is read back through the
-    // reference, which is a property read.
-    ASSERT_EQ(agent.requests.size(), 1u);
-    EXPECT_EQ(agent.requests[0].command, 261);
-    EXPECT_EQ(agent.requests[0].payload.getProperty(nullptr, L"property").toString(nullptr), L"label");
+    // Neither the assignment nor its value reaches the agent: the value is the one assigned.
+    EXPECT_TRUE(agent.requests.empty());
+    EXPECT_EQ(s.global(L"r").toNumber(), 5);
 }
 
 TEST_F(LocatorTest, AnActionSendsMethodLocatorAndArgumentsAndReportsItsText)
@@ -232,19 +230,34 @@ TEST_P(RequestFailure, InThrowModeIsACatchableError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, RequestFailure, testing::Values(
-    FailureCase{VqsAgentLink::srTimedOut, 0, {}, L"Action failed: click, Remote call timed out"},
-    FailureCase{VqsAgentLink::srReplied, 769, {{L"msg", L"No such component"}, {L"stackTrace", L"at x"}},
+    FailureCase{VqsAgentConnection::srTimedOut, 0, {}, L"Action failed: click, Remote call timed out"},
+    FailureCase{VqsAgentConnection::srReplied, 769, {{L"msg", L"No such component"}, {L"stackTrace", L"at x"}},
                 L"Action failed: click, No such component"},
-    FailureCase{VqsAgentLink::srReplied, 769, {{L"stackTrace", L"at x"}}, L"Action failed: click, "},
-    FailureCase{VqsAgentLink::srReplied, 769, {}, L"Action failed: click, "},
-    FailureCase{VqsAgentLink::srReplied, 770, {}, L"Action failed: click, Unknown error"},
-    FailureCase{VqsAgentLink::srFailed, 0, {}, L"Action failed: click, Unknown error"},
-    FailureCase{VqsAgentLink::srCancelled, 0, {}, L"Action failed: click, Agent not connected"}));
+    FailureCase{VqsAgentConnection::srReplied, 769, {{L"stackTrace", L"at x"}}, L"Action failed: click, "},
+    FailureCase{VqsAgentConnection::srReplied, 769, {}, L"Action failed: click, "},
+    FailureCase{VqsAgentConnection::srReplied, 770, {}, L"Action failed: click, Unknown error"},
+    FailureCase{VqsAgentConnection::srFailed, 0, {}, L"Action failed: click, Unknown error"},
+    FailureCase{VqsAgentConnection::srCancelled, 0, {}, L"Action failed: click, Agent not connected"}));
+
+// Regression: the refusal's "msg" was read as a property of whatever the agent sent, and a Locator
+// answers a property read with one more request to the agent, which may refuse again.
+TEST_F(LocatorTest, ARefusalThatIsNoPlainObjectAsksTheAgentNothingMore)
+{
+    connectAgent();
+    Interp make(L"var r = FlexButton('msg');");
+    make.run();
+    agent.answer = {769, make.global(L"r")};
+    Interp s(L"FlexButton('Login') => click();");
+    s.run();
+    EXPECT_EQ(agent.requests.size(), 1u);
+    EXPECT_EQ(agent.fetches, 1);
+    EXPECT_EQ(reporter.errors, std::vector<std::wstring>{L"Action failed: click, "});
+}
 
 TEST_F(LocatorTest, ARequestCancelledByTheUsersStopEndsQuietly)
 {
     connectAgent();
-    agent.result = VqsAgentLink::srCancelled;
+    agent.result = VqsAgentConnection::srCancelled;
     agent.stoppedByUser = true;
     setMode(OP_ACTION, EM_THROW_EXCEPTION);
     Interp s(L"var r = 1; r = FlexButton('Login') => click();");

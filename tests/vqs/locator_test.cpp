@@ -38,6 +38,19 @@ std::ostream& operator<<(std::ostream& os, const ErrorCase& c)
 }
 
 class LocatorBuildError : public LocatorTest, public testing::WithParamInterface<ErrorCase> {};
+
+struct EqualityCase {
+    const wchar_t* left;
+    const wchar_t* right;
+    bool equal;
+};
+
+std::ostream& operator<<(std::ostream& os, const EqualityCase& c)
+{
+    return os << Omrel::toUtf8(c.left) << " vs " << Omrel::toUtf8(c.right);
+}
+
+class LocatorEquality : public LocatorTest, public testing::WithParamInterface<EqualityCase> {};
 class ArrowError : public LocatorTest, public testing::WithParamInterface<ErrorCase> {};
 
 } // namespace
@@ -150,6 +163,52 @@ TEST_F(LocatorTest, ThePartsOfALocatorOutliveItsOtherReferences)
     s.run();
     vqsComplexValueManager.GC();
     EXPECT_EQ(s.global(L"c").toPrintableString(1), L"FlexPanel(\"A\")->FlexButton(\"B\")");
+}
+
+// Regression: a locator's own property map is empty, so any two locators compared deeply equal and
+// verifyEqual passed on different components.
+TEST_P(LocatorEquality, ComparesTheParts)
+{
+    Interp s(L"var r = isEqual(" + std::wstring(GetParam().left) + L", " + GetParam().right + L");\n"
+             L"var v = verifyEqual(" + GetParam().left + L", " + GetParam().right + L");");
+    s.run();
+    EXPECT_EQ(s.global(L"r").toBool(), GetParam().equal);
+    EXPECT_EQ(s.global(L"v").toBool(), GetParam().equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LocatorEquality, testing::Values(
+    EqualityCase{L"FlexButton('OK')", L"FlexButton('OK')", true},
+    EqualityCase{L"FlexButton('OK')", L"FlexButton('Cancel')", false},
+    EqualityCase{L"FlexButton('OK')", L"FlexLabel('OK')", false},
+    EqualityCase{L"FlexButton('OK', 1)", L"FlexButton('OK', 2)", false},
+    EqualityCase{L"FlexPanel('P') -> FlexButton('OK')", L"FlexPanel('P') -> FlexButton('OK')", true},
+    EqualityCase{L"FlexPanel('P') -> FlexButton('OK')", L"FlexButton('OK')", false},
+    EqualityCase{L"FlexButton('OK')", L"FlexPanel('P') -> FlexButton('OK')", false},
+    EqualityCase{L"new Locator({label: 'x'})", L"new Locator({label: 'x'})", true},
+    EqualityCase{L"new Locator({label: 'x'})", L"new Locator({label: 'y'})", false},
+    EqualityCase{L"new Locator()", L"new Locator()", true},
+    EqualityCase{L"new Locator()", L"{}", false},
+    EqualityCase{L"{}", L"new Locator()", false},
+    EqualityCase{L"[FlexButton('a')]", L"[FlexButton('b')]", false},
+    EqualityCase{L"{l: FlexButton('a')}", L"{l: FlexButton('a')}", true}));
+
+// Regression: the parts were roots of the collector, so a part that led back to its locator kept
+// both alive for good.
+TEST_F(LocatorTest, ACycleThroughAPartIsCollected)
+{
+    vqsComplexValueManager.GC();
+    int before = 0;
+    for (VqsComplexValueImp* p = VqsComplexValueImp::first; p; p = p->next)
+        ++before;
+    {
+        Interp s(L"var x = {}; var l = new Locator({ref: x}); x.back = l; l = null; x = null;");
+        s.run();
+    }
+    vqsComplexValueManager.GC();
+    int after = 0;
+    for (VqsComplexValueImp* p = VqsComplexValueImp::first; p; p = p->next)
+        ++after;
+    EXPECT_EQ(after, before);
 }
 
 TEST_P(LocatorBuildError, IsACatchableTypeError)

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace wiretest;
-using Omrel::VQS::VqsAgentLink;
+using Omrel::VQS::VqsAgentConnection;
 using Omrel::VQS::VqsAgentMessage;
 using Omrel::VQS::VqsValue;
 
@@ -64,7 +64,7 @@ TEST_F(AgentRequestTest, ThePayloadIsEncodedAndTheReplyDecoded)
     payload.setProperty(nullptr, L"method", VqsValue(L"click"));
     // {a:1} as the agent writes it
     std::thread agent = answer(acReplyOk, {0x0A, 0x0B, 0x01, 0x03, 0x61, 0x04, 0x01, 0x01});
-    EXPECT_EQ(request({acCallMethod, payload}, 30000), VqsAgentLink::srReplied);
+    EXPECT_EQ(request({acCallMethod, payload}, 30000), VqsAgentConnection::srReplied);
     agent.join();
     EXPECT_EQ(hex(asked.data(), asked.size()),
               "0A 0B 0D 4F 62 6A 65 63 74 0D 6D 65 74 68 6F 64 06 0B 63 6C 69 63 6B 01");
@@ -75,7 +75,7 @@ TEST_F(AgentRequestTest, ThePayloadIsEncodedAndTheReplyDecoded)
 TEST_F(AgentRequestTest, AReplyWhosePayloadCannotBeReadFailsTheRequest)
 {
     std::thread agent = answer(acReplyOk, {0x06, 0x00});
-    EXPECT_EQ(request({acGetProperty, VqsValue()}, 30000), VqsAgentLink::srFailed);
+    EXPECT_EQ(request({acGetProperty, VqsValue()}, 30000), VqsAgentConnection::srFailed);
     agent.join();
     EXPECT_TRUE(reply.payload.isEmpty());
 }
@@ -94,9 +94,9 @@ TEST_F(AgentRequestTest, AValueThatContainsItselfIsAScriptErrorAndNothingIsSent)
 
 TEST_F(AgentRequestTest, RequestsWithoutAnAnswerPassTheirResultOn)
 {
-    EXPECT_EQ(request({acCallMethod, VqsValue()}, 50), VqsAgentLink::srTimedOut);
+    EXPECT_EQ(request({acCallMethod, VqsValue()}, 50), VqsAgentConnection::srTimedOut);
     messenger->disableSendSync();
-    EXPECT_EQ(request({acCallMethod, VqsValue()}, 30000), VqsAgentLink::srCancelled);
+    EXPECT_EQ(request({acCallMethod, VqsValue()}, 30000), VqsAgentConnection::srCancelled);
 }
 
 } // namespace

@@ -4,20 +4,14 @@
 // a script's synchronous request runs on a thread of its own.
 
 #include "runner/vqmessenger.h"
+#include "support/agent_socket.h"
 #include "support/event_loop.h"
 #include "vqmessage.h"
 
 #include <gtest/gtest.h>
 #include <wx/socket.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,8 +19,6 @@
 #include <vector>
 
 namespace wiretest {
-
-using Bytes = std::vector<unsigned char>;
 
 inline std::string hex(const unsigned char* data, size_t size)
 {
@@ -72,90 +64,6 @@ inline void turnLoop()
     wxEventLoopBase::GetActive()->DispatchTimeout(1);
 }
 
-// A frame the messenger wrote, as the agent reads it.
-struct PeerFrame {
-    uint32_t id;
-    int32_t cmd;
-    Bytes payload;
-};
-
-// The agent's end of the connection.
-class Peer {
-public:
-    explicit Peer(unsigned short port) : fd(socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        // Each write its own segment, so that splits reach the messenger as written.
-        const int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    }
-    ~Peer() { close(fd); }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    // Blocks while the messenger's socket is full; false once the messenger has closed its end.
-    bool write(const Bytes& bytes) const
-    {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
-
-    // Takes what has arrived, without waiting.
-    void poll()
-    {
-        unsigned char buffer[65536];
-        for (;;) {
-            const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0) {
-                received.insert(received.end(), buffer, buffer + n);
-                continue;
-            }
-            if (n == 0 || (errno != EAGAIN && errno != EINTR))
-                ended = true;
-            if (n == 0 || errno != EINTR)
-                return;
-        }
-    }
-    bool closedByMessenger()
-    {
-        poll();
-        return ended;
-    }
-    // The complete frames received so far, taken out of `received`.
-    std::vector<PeerFrame> takeFrames()
-    {
-        poll();
-        std::vector<PeerFrame> frames;
-        size_t at = 0;
-        while (received.size() - at >= 4) {
-            const uint32_t length = getWord(received.data() + at);
-            if (received.size() - at - 4 < length)
-                break;
-            const unsigned char* body = received.data() + at + 4;
-            frames.push_back({getWord(body), static_cast<int32_t>(getWord(body + 4)), Bytes(body + 8, body + length)});
-            at += 4 + length;
-        }
-        received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(at));
-        return frames;
-    }
-
-    const int fd;
-    Bytes received;
-    bool ended = false;
-};
-
 // A script's synchronous request, made on a thread of its own.
 class SyncRequest {
 public:
@@ -190,7 +98,7 @@ protected:
         address.Service(0);
         server = new wxSocketServer(address, wxSOCKET_REUSEADDR);
         server->GetLocal(address);
-        peer = std::make_unique<Peer>(address.Service());
+        peer = std::make_unique<AgentSocket>(address.Service());
         wxSocketBase* accepted = nullptr;
         EXPECT_TRUE(pumpUntil([&] { return (accepted = server->Accept(false)) != nullptr; }));
         messenger = VqMessenger::create([this](VqMessenger*, const VqMessage* m) {
@@ -218,11 +126,11 @@ protected:
         return peer->write(bytes);
     }
     // Waits until the agent has `count` frames from the messenger, and takes them.
-    std::vector<PeerFrame> agentReceives(size_t count)
+    std::vector<AgentFrame> agentReceives(size_t count)
     {
-        std::vector<PeerFrame> frames;
+        std::vector<AgentFrame> frames;
         EXPECT_TRUE(pumpUntil([&] {
-            for (PeerFrame& f : peer->takeFrames())
+            for (AgentFrame& f : peer->takeFrames())
                 frames.push_back(std::move(f));
             return frames.size() >= count;
         }));
@@ -231,7 +139,7 @@ protected:
 
     RunningEventLoop loop;
     wxSocketServer* server = nullptr;
-    std::unique_ptr<Peer> peer;
+    std::unique_ptr<AgentSocket> peer;
     std::shared_ptr<VqMessenger> messenger;
     std::vector<std::string> handled;
     wxEvtHandler afterFirstStep;

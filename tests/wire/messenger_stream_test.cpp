@@ -72,7 +72,7 @@ TEST_F(MessengerTest, ALengthBelowEightClosesTheConnection)
 {
     const TraceLog log;
     ASSERT_TRUE(agentSends({0, 0, 0, 7, 0, 0, 0, 1}));
-    ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
+    ASSERT_TRUE(pumpUntil([&] { return peer->closedBySystem(); }));
     EXPECT_EQ(messenger->getState(), VqMessenger::stDisconnected);
     EXPECT_TRUE(handled.empty());
     EXPECT_TRUE(log.has("VqMessenger - Frame length 7 out of bounds, closing"));
@@ -84,14 +84,14 @@ TEST_F(MessengerTest, ALengthPastTheLimitClosesBeforeTheBodyArrives)
     Bytes length(4);
     putWord(length.data(), maxFrameLength + 1);
     ASSERT_TRUE(agentSends(length));
-    ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
+    ASSERT_TRUE(pumpUntil([&] { return peer->closedBySystem(); }));
     EXPECT_TRUE(log.has("VqMessenger - Frame length 67108865 out of bounds, closing"));
 }
 
 TEST_F(MessengerTest, AWrongPreambleClosesWithoutReadingFrames)
 {
     ASSERT_TRUE(peer->write(joined({text("G"), frame(2, acConnect)})));
-    ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
+    ASSERT_TRUE(pumpUntil([&] { return peer->closedBySystem(); }));
     EXPECT_TRUE(handled.empty());
     EXPECT_TRUE(peer->received.empty());
     const std::vector<VqMessenger::State> expected = {VqMessenger::stConnected, VqMessenger::stDisconnected};
@@ -106,7 +106,7 @@ TEST_F(MessengerTest, ASplitPolicyRequestIsAnsweredWith122BytesThenClosed)
         ASSERT_TRUE(peer->write(text(request.substr(at, 5))));
         turnLoop();
     }
-    ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
+    ASSERT_TRUE(pumpUntil([&] { return peer->closedBySystem(); }));
     EXPECT_EQ(std::string(peer->received.begin(), peer->received.end()), policyAnswer);
     EXPECT_EQ(messenger->getState(), VqMessenger::stDisconnected);
     EXPECT_EQ(states.back(), VqMessenger::stDisconnected);
@@ -116,7 +116,7 @@ TEST_F(MessengerTest, ASplitPolicyRequestIsAnsweredWith122BytesThenClosed)
 TEST_F(MessengerTest, FortyTwoBytesWithoutThePolicyRequestCloseUnanswered)
 {
     ASSERT_TRUE(peer->write(text("<" + std::string(42, 'x'))));
-    ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
+    ASSERT_TRUE(pumpUntil([&] { return peer->closedBySystem(); }));
     EXPECT_TRUE(peer->received.empty());
 }
 
@@ -129,7 +129,7 @@ TEST_F(MessengerTest, RequestIdsAreOddAndRepliesKeepTheirs)
     VqMessage answer(acReplyOk);
     answer.id = 42;
     messenger->reply(&answer);
-    const std::vector<PeerFrame> frames = agentReceives(4);
+    const std::vector<AgentFrame> frames = agentReceives(4);
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[0].id, 1u);
     EXPECT_EQ(frames[1].id, 3u);
@@ -158,7 +158,7 @@ TEST_F(MessengerTest, ACallbackThatDisconnectsEndsTheReceiveLoop)
     VqMessage request(acBeginRecording);
     messenger->send(&request, [](VqMessenger* m, const VqMessage*) { m->disconnect(); });
     ASSERT_TRUE(agentSends(joined({frame(1, acReplyOk), frame(2, acConnect)})));
-    ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
+    ASSERT_TRUE(pumpUntil([&] { return peer->closedBySystem(); }));
     EXPECT_TRUE(handled.empty());
     EXPECT_EQ(messenger->getState(), VqMessenger::stDisconnected);
 }
@@ -170,7 +170,7 @@ TEST_F(MessengerTest, AMessageAnsweringNothingWithoutADefaultHandlerIsDiscarded)
     wxSocketBase* accepted = nullptr;
     wxIPV4address address;
     server->GetLocal(address);
-    Peer other(address.Service());
+    AgentSocket other(address.Service());
     ASSERT_TRUE(pumpUntil([&] { return (accepted = server->Accept(false)) != nullptr; }));
     quiet->setSocket(accepted);
     ASSERT_TRUE(other.write(joined({text("#"), frame(2, acConnect), frame(4, acRecordedAction)})));
@@ -187,7 +187,7 @@ TEST_F(MessengerTest, FramesSentFromAnotherThreadAreWritten)
         }
     });
     sender.join();
-    const std::vector<PeerFrame> frames = agentReceives(3);
+    const std::vector<AgentFrame> frames = agentReceives(3);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[2].id, 5u);
     EXPECT_EQ(hex(frames[2].payload.data(), frames[2].payload.size()), "04 02");
@@ -198,7 +198,7 @@ TEST_F(MessengerTest, DestroyingAConnectedMessengerReportsStateZero)
     messenger.reset();
     const std::vector<VqMessenger::State> expected = {VqMessenger::stConnected, VqMessenger::stDisconnected};
     EXPECT_EQ(states, expected);
-    ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
+    ASSERT_TRUE(pumpUntil([&] { return peer->closedBySystem(); }));
 }
 
 TEST_F(MessengerTest, AnExchangeIsTraced)
@@ -231,7 +231,7 @@ TEST_F(MessengerTest, TheLastHolderOnAnotherThreadLeavesTheDeletionToTheMainThre
     holder.join();
     ASSERT_TRUE(pumpUntil([&] { return closedOn != std::thread::id(); }));
     EXPECT_EQ(closedOn, std::this_thread::get_id());
-    ASSERT_TRUE(pumpUntil([&] { return peer->closedByMessenger(); }));
+    ASSERT_TRUE(pumpUntil([&] { return peer->closedBySystem(); }));
 }
 
 TEST_F(MessengerTest, APeerThatClosesIsTracedAndReported)

@@ -15,9 +15,9 @@ using namespace wiretest;
 class SendSyncTest : public MessengerTest {
 protected:
     // The request the agent reads next, answered with the code and payload.
-    PeerFrame answerNext(int32_t cmd, const Bytes& payload)
+    AgentFrame answerNext(int32_t cmd, const Bytes& payload)
     {
-        const std::vector<PeerFrame> frames = agentReceives(1);
+        const std::vector<AgentFrame> frames = agentReceives(1);
         EXPECT_EQ(frames.size(), 1u);
         EXPECT_TRUE(agentSends(frame(frames.at(0).id, cmd, payload)));
         return frames.at(0);
@@ -31,7 +31,7 @@ protected:
 TEST_F(SendSyncTest, TheAnswerIsCopiedIntoTheReply)
 {
     const SyncRequest request(messenger, acCallMethod, 30000);
-    const PeerFrame asked = answerNext(acReplyOk, {0x04, 0x05});
+    const AgentFrame asked = answerNext(acReplyOk, {0x04, 0x05});
     EXPECT_EQ(asked.cmd, acCallMethod);
     ASSERT_TRUE(finishes(request));
     EXPECT_EQ(request.result.load(), VqMessenger::ssAnswered);
@@ -45,7 +45,7 @@ TEST_F(SendSyncTest, TheAnswerIsCopiedIntoTheReply)
 TEST_F(SendSyncTest, ALateAnswerReachesTheDefaultHandler)
 {
     const SyncRequest request(messenger, acGetProperty, 100);
-    const std::vector<PeerFrame> asked = agentReceives(1);
+    const std::vector<AgentFrame> asked = agentReceives(1);
     ASSERT_TRUE(finishes(request));
     EXPECT_EQ(request.result.load(), VqMessenger::ssTimedOut);
     EXPECT_EQ(request.reply.cmd, 0);
@@ -65,7 +65,7 @@ TEST_F(SendSyncTest, DisabledItReturnsThreeWithoutSendingUntilEnabledAgain)
     // Nothing went out and no id was used.
     VqMessage probe(acRunnerState);
     messenger->send(&probe);
-    const std::vector<PeerFrame> frames = agentReceives(1);
+    const std::vector<AgentFrame> frames = agentReceives(1);
     EXPECT_EQ(frames.at(0).cmd, acRunnerState);
     EXPECT_EQ(frames.at(0).id, 1u);
 

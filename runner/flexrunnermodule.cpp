@@ -1,0 +1,149 @@
+// The Flex/AIR module's part in each step of a run: the project's class descriptions, the agent
+// server opened and closed with the launch, the application and the agents kept or let go when the
+// runner stops, and the agents' requests released around the end of the script thread.
+#include "runner/flexmodule.h"
+
+#include "omrellib/_assert.h"
+#include "omrellib/_debug.h"
+#include "runner/vqrunner.h"
+#include "vqagentcmd.h"
+#include "vqproject.h"
+#include "vqprojectdp.h"
+#include "vqprojectoptions.h"
+#include "vqs/vqsenv.h"
+#include "vqs/vqsprocess.h"
+
+#include <boost/format.hpp>
+
+DBG_UNIT_REGISTER()
+
+using namespace Omrel::VQS;
+
+void VqRunnerFlex::beforeSetProject(VqProjectDPBase* dp)
+{
+    if (!dp) {
+        vqsEnv.clearProjectCustom();
+        return;
+    }
+    firstAgentConnected = false;
+    launchPending = false;
+    vqsEnv.reloadProjectCustom((dp->project->dir + L"/classinfo").ToStdWstring());
+}
+
+void VqRunnerFlex::afterSetProject(VqProjectDPBase* dp)
+{
+    if (dp && acceptAlways())
+        openSocket();
+    else
+        closeSocket();
+}
+
+void VqRunnerFlex::projectOptionsChanged()
+{
+    if (!runner->projectProvider)
+        return;
+    if (acceptAlways()) {
+        if (!serverSocket)
+            openSocket();
+    } else if (serverSocket && runner->getState() < VqRunnerBase::stBeforeLaunching) {
+        disconnectAllAgents();
+        closeSocket();
+    }
+}
+
+bool VqRunnerFlex::afterLaunch(std::wstring)
+{
+    // AcceptAlways keeps the server open, unless the port was taken when it was to open.
+    if ((!acceptAlways() || !serverSocket) && !openSocket())
+        return false;
+    launchedApp = VqsValue();
+    VqProjectOptions* options = runner->projectProvider->project->options();
+    if (options->launchBrowser()) {
+        runner->writeUserMessage(
+            umtError, L"Could not launch application. Launching the application under test is not available yet.)",
+            1);
+        closeSocketUnlessAcceptAlways();
+        return false;
+    }
+    if (agentCount() > 0) {
+        // The server was open before the launch and the application is there already.
+        firstAgentConnected = true;
+        onFirstAgentConnected();
+        return true;
+    }
+    if (options->waitForAgent()) {
+        runner->writeUserMessage(
+            umtInfo,
+            (boost::wformat(L"Application launched (process id=%1%). Waiting for connection from agent...") %
+             getVqsProcessPid(launchedApp))
+                .str(),
+            0);
+        runner->launchTimer.StartOnce(runner->launchTimeout);
+    }
+    firstAgentConnected = false;
+    return true;
+}
+
+void VqRunnerFlex::afterStop(int flag)
+{
+    DBG_TRACE(L"VqRunnerFlex::afterStop(flag=%d)", flag);
+    DBG_ASSERT(runner->projectProvider);
+    const bool closeApp = runner->projectProvider->project->options()->closeBrowser();
+    const bool terminate = flag == VqRunnerBase::sfTerminate ||
+                           (closeApp && (flag == VqRunnerBase::sfExecFinished || flag == VqRunnerBase::sfFailure ||
+                                         flag == VqRunnerBase::sfProjectChange));
+    if (const long pid = getVqsProcessPid(launchedApp); terminate && pid != 0) {
+        runner->writeUserMessage(umtInfo, (boost::wformat(L"Terminating application (process id=%1%).") % pid).str(),
+                                 0);
+        disconnectAllAgents();
+        closeBrowser();
+    }
+    if (flag == VqRunnerBase::sfTerminate || flag == VqRunnerBase::sfProjectChange)
+        disconnectAllAgents();
+    if (agentCount() > 0) {
+        runner->setState(VqRunnerBase::stConnectedIdle);
+    } else {
+        closeSocketUnlessAcceptAlways();
+        runner->setState(VqRunnerBase::stProjectSet);
+    }
+    launchPending = false;
+}
+
+bool VqRunnerFlex::canStartRecord() const
+{
+    return agentCount() > 0;
+}
+
+void VqRunnerFlex::beforeExecFinish()
+{
+    sendToAllAgents(acExecutionFinishing, nullptr, VqsValue());
+}
+
+void VqRunnerFlex::afterExecFinish()
+{
+    VqProjectDPBase* dp = runner->projectProvider;
+    if ((dp && dp->project->options()->closeBrowser()) || agentCount() > 0)
+        return;
+    closeSocketUnlessAcceptAlways();
+    runner->setState(VqRunnerBase::stProjectSet);
+    runner->writeUserMessage(umtInfo, L"Terminated.", 0);
+}
+
+void VqRunnerFlex::beforeScriptThreadTerminate()
+{
+    for (const MessengerPtr& m : registered())
+        m->disableSendSync();
+}
+
+void VqRunnerFlex::afterScriptThreadTerminate()
+{
+    for (const MessengerPtr& m : registered())
+        m->enableSendSync();
+}
+
+void VqRunnerFlex::closeBrowser()
+{
+    if (getVqsProcessPid(launchedApp) == 0)
+        return;
+    static_cast<VqsProcessImp*>(launchedApp.getImp())->kill(&runner->parser);
+}
