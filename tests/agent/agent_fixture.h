@@ -6,6 +6,7 @@
 #include "support/runner_fixture.h"
 #include "support/test_agent.h"
 #include "support/trace_log.h"
+#include "support/value_builders.h"
 #include "vqagentcmd.h"
 #include "vqs/vqsarray.h"
 #include "vqs/vqsobject.h"
@@ -21,14 +22,7 @@ namespace agenttest {
 
 using Omrel::VQS::VqsValue;
 
-// A plain object with the given properties, in the order given.
-inline VqsValue object(std::initializer_list<std::pair<const wchar_t*, VqsValue>> properties)
-{
-    const VqsValue value = Omrel::VQS::VqsObjectClass::constructorFuncImp();
-    for (const auto& [name, property] : properties)
-        value.setProperty(nullptr, name, property);
-    return value;
-}
+using vqstest::obj;
 
 // A value as the tests compare them: its printable text, strings in quotes.
 inline std::wstring printed(const VqsValue& value)

@@ -126,12 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Refusal,
     testing::Values(
         RefusalCase{"NoProtocolVersion", false, {},
-                    [] { return object({{L"appId", VqsValue(L"app")}, {L"buildNum", VqsValue(3582)}}); },
+                    [] { return obj({{L"appId", VqsValue(L"app")}, {L"buildNum", VqsValue(3582)}}); },
                     L"Agent protocol version mismatch (expected 5, received 1). Recompile application. "
                     L"Connection refused."},
         RefusalCase{"OlderProtocol", true, {},
                     [] {
-                        return object({{L"appId", VqsValue(L"app")}, {L"protocolVersion", VqsValue(4)},
+                        return obj({{L"appId", VqsValue(L"app")}, {L"protocolVersion", VqsValue(4)},
                                        {L"buildNum", VqsValue(3582)}});
                     },
                     L"Agent protocol version mismatch (expected 5, received 4). Recompile application. "
@@ -140,14 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
                     L"Agent protocol version mismatch (expected 5, received 1). Recompile application. "
                     L"Connection refused."},
         RefusalCase{"SecondAgentInSingleMode", false, {L"first"},
-                    [] { return object({{L"appId", VqsValue(L"other")}, {L"protocolVersion", VqsValue(5)}}); },
+                    [] { return obj({{L"appId", VqsValue(L"other")}, {L"protocolVersion", VqsValue(5)}}); },
                     L"Incoming Agent connection. Refusing because Agent already connected (Allow multiple "
                     L"connections project option not enabled?)"},
         RefusalCase{"EmptyIdInMultiMode", true, {},
-                    [] { return object({{L"appId", VqsValue(L"")}, {L"protocolVersion", VqsValue(5)}}); },
+                    [] { return obj({{L"appId", VqsValue(L"")}, {L"protocolVersion", VqsValue(5)}}); },
                     L"Empty Agent/Application id. Connection refused."},
         RefusalCase{"DuplicateIdInMultiMode", true, {L"a", L"b"},
-                    [] { return object({{L"appId", VqsValue(L"b")}, {L"protocolVersion", VqsValue(5)}}); },
+                    [] { return obj({{L"appId", VqsValue(L"b")}, {L"protocolVersion", VqsValue(5)}}); },
                     L"Duplicate Agent/Application id=b. Connection refused."}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
@@ -226,7 +226,7 @@ TEST_F(AgentTest, AnnouncedLengthBeyondTheElementsEndsWithThem)
     const VqsValue list = Omrel::VQS::VqsArrayImp::createFromVector(texts);
     list.setProperty(nullptr, L"length", VqsValue(2147483647));
     const std::unique_ptr<TestAgent> agent = newAgent();
-    agent->send(acConnect, object({{L"appId", VqsValue(L"app")},
+    agent->send(acConnect, obj({{L"appId", VqsValue(L"app")},
                                    {L"protocolVersion", VqsValue(5)},
                                    {L"buildNum", VqsValue(3582)},
                                    {L"customClassXMLs", list}}));
@@ -239,10 +239,10 @@ TEST_F(AgentTest, ClassDescriptionsThatAreNoArrayAreIgnored)
     launchProject();
     TraceLog trace;
     const std::unique_ptr<TestAgent> agent = newAgent();
-    agent->send(acConnect, object({{L"appId", VqsValue(L"app")},
+    agent->send(acConnect, obj({{L"appId", VqsValue(L"app")},
                                    {L"protocolVersion", VqsValue(5)},
                                    {L"buildNum", VqsValue(3582)},
-                                   {L"customClassXMLs", object({})}}));
+                                   {L"customClassXMLs", obj({})}}));
     ASSERT_TRUE(pumpUntil([&] { return module().agentCount() == 1; }));
     EXPECT_TRUE(trace.has("Invalid customClassXMLs received"));
 }

@@ -76,7 +76,7 @@ TEST_F(AgentTest, ARefusalGivesTheAgentsMessage)
     agent->answerWith([](TestAgent& self, const AgentFrame& frame) {
         if (frame.cmd == acCallMethod)
             self.reply(frame, acReplyFailed,
-                       object({{L"msg", VqsValue(L"No such component")}, {L"stackTrace", VqsValue(L"at x")}}));
+                       obj({{L"msg", VqsValue(L"No such component")}, {L"stackTrace", VqsValue(L"at x")}}));
     });
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(texts(umtError),

@@ -4,6 +4,7 @@
 #include "agent_fixture.h"
 
 #include "ide/vqconfig.h"
+#include "support/agent_port.h"
 #include "support/process_gone.h"
 #include "vqs/vqsprocess.h"
 
@@ -51,18 +52,12 @@ class StopWithApplication : public AgentTest, public testing::WithParamInterface
 // Another program listening on the agent port.
 class PortHolder {
 public:
-    explicit PortHolder(unsigned short port) : fd(socket(AF_INET, SOCK_STREAM, 0))
+    explicit PortHolder(unsigned short port) : fd(listenOn(port, INADDR_LOOPBACK)) { EXPECT_GE(fd, 0); }
+    ~PortHolder()
     {
-        const int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(listen(fd, 1), 0);
+        if (fd >= 0)
+            close(fd);
     }
-    ~PortHolder() { close(fd); }
     PortHolder(const PortHolder&) = delete;
     PortHolder& operator=(const PortHolder&) = delete;
 

@@ -31,19 +31,19 @@ VqsValue nestedArrays(int levels)
 {
     VqsValue value;
     for (int i = 0; i < levels; ++i)
-        value = array({value});
+        value = arr({value});
     return value;
 }
 
 TEST_F(AmfEncodeLimits, AValueThatContainsItselfIsRefused)
 {
-    const VqsValue a = array({VqsValue(1)});
+    const VqsValue a = arr({VqsValue(1)});
     a.setProperty(nullptr, L"1", a);
     EXPECT_EQ(encodeError(a), L"Value contains itself");
 
-    const VqsValue inner = object({});
-    const VqsValue outer = object({{L"inner", inner}});
-    inner.setProperty(nullptr, L"back", array({outer}));
+    const VqsValue inner = obj({});
+    const VqsValue outer = obj({{L"inner", inner}});
+    inner.setProperty(nullptr, L"back", arr({outer}));
     EXPECT_EQ(encodeError(outer), L"Value contains itself");
 
     // Through a locator's parts, which are no properties.
@@ -57,9 +57,9 @@ TEST_F(AmfEncodeLimits, AValueThatContainsItselfIsRefused)
 
 TEST_F(AmfEncodeLimits, ASharedPartIsWrittenInFullEachTime)
 {
-    const VqsValue shared = object({{L"a", VqsValue(1)}});
-    EXPECT_EQ(encodeError(array({shared, shared})), L"");
-    EXPECT_EQ(decoded(encoded(array({shared, shared}))).value.toPrintableString(3), L"[{a:1},{a:1}]");
+    const VqsValue shared = obj({{L"a", VqsValue(1)}});
+    EXPECT_EQ(encodeError(arr({shared, shared})), L"");
+    EXPECT_EQ(decoded(encoded(arr({shared, shared}))).value.toPrintableString(3), L"[{a:1},{a:1}]");
 }
 
 TEST_F(AmfEncodeLimits, NestingIsBoundedAtItsLimit)
@@ -79,9 +79,9 @@ TEST_F(AmfEncodeLimits, OutputStopsAtTheLimit)
 TEST_F(AmfEncodeLimits, SharedPartsCannotExpandPastTheLimit)
 {
     // 24 levels of pairs: 2^24 copies of the innermost array, hundreds of megabytes written out.
-    VqsValue value = array({VqsValue(L"leaf")});
+    VqsValue value = arr({VqsValue(L"leaf")});
     for (int i = 0; i < 24; ++i)
-        value = array({value, value});
+        value = arr({value, value});
     EXPECT_EQ(encodeError(value, 1024 * 1024), L"Value too large to send");
 }
 
@@ -94,15 +94,15 @@ TEST_F(AmfEncodeLimits, AMessagePayloadStopsAtTheFrameLimit)
 
 TEST_F(AmfEncodeLimits, AnEmptyPropertyNameIsRefused)
 {
-    EXPECT_EQ(encodeError(object({{L"", VqsValue(1)}})), L"A property with an empty name cannot be sent");
-    EXPECT_EQ(encodeError(object({{std::wstring(L"\0a", 2), VqsValue(1)}})),
+    EXPECT_EQ(encodeError(obj({{L"", VqsValue(1)}})), L"A property with an empty name cannot be sent");
+    EXPECT_EQ(encodeError(obj({{std::wstring(L"\0a", 2), VqsValue(1)}})),
               L"A property with an empty name cannot be sent");
 }
 
 TEST_F(AmfEncodeLimits, ARefusedValueLeavesTheMessageAsItWas)
 {
     VqMessage message(260, VqsValue(7));
-    const VqsValue a = array({});
+    const VqsValue a = arr({});
     a.setProperty(nullptr, L"0", a);
     EXPECT_THROW(message.initFromValue(a), AmfEncodeError);
     VqsValue value;

@@ -116,8 +116,8 @@ VqsValue objectsNamedByOneLongString(int count)
     const std::wstring name(1024 * 1024, L'n');
     std::vector<VqsValue> objects;
     for (int i = 0; i < count; ++i)
-        objects.push_back(object({{name, VqsValue(i)}}));
-    return array(objects);
+        objects.push_back(obj({{name, VqsValue(i)}}));
+    return arr(objects);
 }
 
 TEST(AmfHostile, NamesCopiedThroughReferencesAreBounded)

@@ -2,6 +2,7 @@
 // Byte vectors written as hex text, script values built for the codec, and one-call encoding and
 // decoding with a fresh codec, as a message uses it.
 
+#include "support/value_builders.h"
 #include "vqamfcodec.h"
 #include "vqs/vqsarray.h"
 #include "vqs/vqsdate.h"
@@ -89,21 +90,8 @@ inline Decoded decoded(const Bytes& b)
     return result;
 }
 
-inline VqsValue array(const std::vector<VqsValue>& values)
-{
-    VqsValueVector v;
-    for (const VqsValue& value : values)
-        v.push_back(value);
-    return VqsArrayImp::createFromVector(v);
-}
-
-inline VqsValue object(const std::vector<std::pair<std::wstring, VqsValue>>& properties)
-{
-    const VqsValue o = VqsObjectClass::constructorFuncImp();
-    for (const auto& [name, value] : properties)
-        o.setProperty(nullptr, name, value);
-    return o;
-}
+using vqstest::arr;
+using vqstest::obj;
 
 inline VqsValue date(double ms)
 {

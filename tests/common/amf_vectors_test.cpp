@@ -49,7 +49,7 @@ TEST(AmfEncode, TextEndsAtItsFirstZeroCharacter)
 {
     EXPECT_EQ(hex(encoded(VqsValue(std::wstring(L"a\0b", 3)))), "06 03 61");
     // Nothing is left of it: the empty string, which takes no place in the table.
-    EXPECT_EQ(hex(encoded(array({VqsValue(std::wstring(L"\0x", 2)), VqsValue(L"y"), VqsValue(L"y")}))),
+    EXPECT_EQ(hex(encoded(arr({VqsValue(std::wstring(L"\0x", 2)), VqsValue(L"y"), VqsValue(L"y")}))),
               "09 01 03 30 06 01 03 31 06 03 79 03 32 06 04" + length + " 04 03 01");
 }
 

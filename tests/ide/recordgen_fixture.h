@@ -3,7 +3,7 @@
 // loaded, and what a generator makes of one: its text or the message of the error it fails with.
 
 #include "vqs/locator_fixture.h"
-#include "vqs/value_builders.h"
+#include "support/value_builders.h"
 
 #include "ide/vqrecordgen.h"
 #include "omrellib/_exception.h"

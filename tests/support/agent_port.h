@@ -13,6 +13,22 @@
 #include <fstream>
 #include <string>
 
+// A socket listening on the port at the address, or -1.
+inline int listenOn(unsigned short port, in_addr_t hostAddress)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(hostAddress);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 1) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
 class AgentPortEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -43,15 +59,10 @@ private:
     }
     static bool canListenOn(unsigned short port)
     {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 1) == 0;
+        const int fd = listenOn(port, INADDR_ANY);
+        if (fd < 0)
+            return false;
         close(fd);
-        return free;
+        return true;
     }
 };

@@ -4,7 +4,7 @@
 #include "locator_fixture.h"
 #include "omrellib/_utf8.h"
 #include "support/hostile_names.h"
-#include "value_builders.h"
+#include "support/value_builders.h"
 #include "vqs/vqslexer.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // back as those values, and a value that would print without end ends with an error instead.
 
 #include "interp_fixture.h"
-#include "value_builders.h"
+#include "support/value_builders.h"
 #include "vqs/vqsdate.h"
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqsscripttext.h"
