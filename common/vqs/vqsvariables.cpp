@@ -52,7 +52,10 @@ void VqsParserImp::setVarValue(const std::wstring& name, const VqsValue& value, 
         return;
     }
     if (VqsValueStored* slot = local ? local : m_ScopeCache.find(globalImp(), name)) {
-        std::lock_guard lock(vqsValueCS);
+        // Counts change only when an object comes or goes; a number over a number needs no lock.
+        std::unique_lock lock(vqsValueCS, std::defer_lock);
+        if (slot->isObject() || value.isObject())
+            lock.lock();
         *slot = VqsValueStored(value);
         return;
     }
