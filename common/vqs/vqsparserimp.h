@@ -157,6 +157,8 @@ public:
     std::atomic<int> m_ExecFlag{VqsParser::efRun};
     std::condition_variable_any m_ExecChanged;
     VqsParser::ExecCallback m_ExecCallback = nullptr;
+    VqsLexerPosBase m_StepPosition; // what the outermost running callback was given
+    bool m_InStepCallback = false;
     std::wstring m_IncludePath;
     Containers::VectorPtr<VqsLexerPosUnmanagedList, true> m_CallArgsPos;
     size_t m_CallArgsDepth = 0; // the lists in use, from the front of m_CallArgsPos
