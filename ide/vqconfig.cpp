@@ -22,14 +22,6 @@ wxCriticalSection configLock;
 
 const wchar_t* const launchKindNames[] = {L"Default", L"MicrosoftIE", L"Firefox", L"Safari", L"Custom"};
 
-std::unique_ptr<wxFileConfig> openConfig()
-{
-    auto config = std::make_unique<wxFileConfig>(L"Vanquil 3", wxEmptyString, wxEmptyString, wxEmptyString,
-                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
-    config->SetPath(L"/");
-    return config;
-}
-
 // Reads expand environment references; a "$" or "%" the user saved is escaped so that it comes back as it was.
 wxString escapeExpansion(const wxString& text)
 {
@@ -41,28 +33,6 @@ wxString escapeExpansion(const wxString& text)
         out += c;
     }
     return out;
-}
-
-// A whole number, else the default; a word or a fraction counts as absent.
-int32_t readInt(wxFileConfig& config, const wchar_t* key, int32_t def)
-{
-    wxString text;
-    if (!config.Read(key, &text))
-        return def;
-    long value = 0;
-    if (!text.Trim(true).Trim(false).ToLong(&value) || value < INT32_MIN || value > INT32_MAX)
-        return def;
-    return static_cast<int32_t>(value);
-}
-
-bool readFlag(wxFileConfig& config, const wchar_t* key, bool def)
-{
-    return readInt(config, key, def ? 1 : 0) != 0;
-}
-
-wxString readText(wxFileConfig& config, const wchar_t* key, const wxString& def)
-{
-    return config.Read(key, def);
 }
 
 void writeText(wxFileConfig& config, const wchar_t* key, const wxString& value)
@@ -87,6 +57,36 @@ void writeUpdateKeys(wxFileConfig& config, const Preferences& p)
 }
 
 } // namespace
+
+std::unique_ptr<wxFileConfig> openConfig()
+{
+    auto config = std::make_unique<wxFileConfig>(L"Vanquil 3", wxEmptyString, wxEmptyString, wxEmptyString,
+                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+    config->SetPath(L"/");
+    return config;
+}
+
+int32_t readInt(wxFileConfig& config, const wchar_t* key, int32_t def)
+{
+    wxString text;
+    if (!config.Read(key, &text))
+        return def;
+    long value = 0;
+    if (!text.Trim(true).Trim(false).ToLong(&value) || value < INT32_MIN || value > INT32_MAX)
+        return def;
+    return static_cast<int32_t>(value);
+}
+
+bool readFlag(wxFileConfig& config, const wchar_t* key, bool def)
+{
+    return readInt(config, key, def ? 1 : 0) != 0;
+}
+
+wxString readText(wxFileConfig& config, const wchar_t* key, const wxString& def)
+{
+    return config.Read(key, def);
+}
+
 
 std::wstring findADLExePath()
 {

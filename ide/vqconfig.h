@@ -5,6 +5,9 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <memory>
+
+class wxFileConfig;
 
 enum LaunchKind : int32_t { lkDefault = 0, lkMicrosoftIE = 1, lkFirefox = 2, lkSafari = 3, lkCustom = 4 };
 
@@ -60,3 +63,10 @@ bool setUpdateIgnoreUpToBuildNum(int32_t build);
 // The installation identifier, created and stored on first use.
 bool getUid(wxString& uid);
 std::wstring findADLExePath();
+
+// The preferences file at its root; the IDE reads and writes its desktop keys through it too.
+std::unique_ptr<wxFileConfig> openConfig();
+// A whole number, else the default; a word or a fraction counts as absent.
+int32_t readInt(wxFileConfig& config, const wchar_t* key, int32_t def);
+bool readFlag(wxFileConfig& config, const wchar_t* key, bool def);
+wxString readText(wxFileConfig& config, const wchar_t* key, const wxString& def);

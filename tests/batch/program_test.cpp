@@ -104,7 +104,8 @@ TEST_F(Batch, ExitCodesOfStartUp)
         std::string stderrHas;
     };
     const Case cases[] = {
-        {"-p p/t.vqp -r", 2, "", "only batch mode is available"},
+        // Without -b the IDE opens, which needs a display.
+        {"-p p/t.vqp -r", 255, "", "DISPLAY"},
         {"-h", 2, "", "Usage"},
         {"-b -h", 2, "", "-rs, --run-scripts=<str>"},
         {"-b -x", 2, "", "Unknown option 'x'"},

@@ -1,0 +1,227 @@
+#include "ide/batch/appcore.h"
+
+#include "ide/vqconfig.h"
+#include "omrellib/_debug.h"
+#include "runner/agentport.h"
+#include "runner/flexmodule.h"
+#include "runner/vqrunner.h"
+#include "vqcmdline.h"
+#include "vqfolders.h"
+#include "vqs/vqsenv.h"
+#include "vqs/vqsrti.h"
+#include "vqversion.h"
+
+#include <wx/filename.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+DBG_UNIT_REGISTER()
+
+void wxOmrelLog::DoLogText(const wxString& text)
+{
+    DBG_TRACE(L"%s", text.wc_str());
+}
+
+VqAppCore::~VqAppCore()
+{
+    parser.reset();
+    if (batchOutput)
+        batchOutput->Close();
+    batchOutput.reset();
+    wxLog::DontCreateOnDemand();
+    // The toolkit's clean-up may already have removed our log target; whatever is still active goes.
+    delete wxLog::SetActiveTarget(nullptr);
+}
+
+int VqAppCore::failureExitCode(int failureResult)
+{
+    switch (failureResult) {
+    case VqRunnerBase::frLaunchTimeout:
+        return ecLaunchTimeout;
+    case VqRunnerBase::frAgentLost:
+        return ecAgentLost;
+    case VqRunnerBase::frExecTimeout:
+        return ecTimeLimit;
+    case VqRunnerBase::frErrorLimit:
+        return ecErrorLimit;
+    default:
+        return ecScriptFailed;
+    }
+}
+
+bool VqAppCore::start(wxAppConsole& app)
+{
+    app.SetVendorName(wxS("Vanquil"));
+    app.SetAppName(wxS("Vanquil 3"));
+    const wxString name = app.GetAppName().empty() ? app.GetClassName() : app.GetAppName();
+    Omrel::Debug::dbgTraceToTextFile(wxFileName(getLogDir(), name, wxS("log")).GetFullPath().ToStdWstring());
+    DBG_TRACE(L"Starting app, Build %d", VQ_BUILD_NUMBER);
+    Omrel::VQS::vqsRegisterAllClasses();
+    delete wxLog::SetActiveTarget(new wxOmrelLog);
+
+    if (!processCmdLine(app, true)) {
+        exitCode = ecCmdLine;
+        return false;
+    }
+    if (const AgentPortSetting port = readAgentPortSetting(); !port.error.empty()) {
+        std::fprintf(stderr, "Vanquil: %s\n", port.error.c_str());
+        exitCode = ecCmdLine;
+        return false;
+    }
+    batchMode = parser->Found(wxS("b"));
+    if (batchMode && !prepareConsoleOutput())
+        return false;
+    Omrel::VQS::vqsEnv.loadGlobal(getDataDir().ToStdWstring());
+    loadPreferences(prefs, editPrefs);
+    runner = new VqRunnerBase;
+    runner->modules.push_back(new VqRunnerFlex);
+    runner->init();
+    return true;
+}
+
+int VqAppCore::runExitCode()
+{
+    if (runner && (runner->scriptsSucceeded < runner->scriptsStarted || runner->failureResult != VqRunnerBase::frNone))
+        return failureExitCode(runner->failureResult);
+    return ecOk;
+}
+
+int VqAppCore::run(const std::function<int()>& mainLoop)
+{
+    if (exitCode != 0)
+        return exitCode;
+    DBG_TRACE(L"IDEApp::doRun() - start");
+    return finishRun(mainLoop());
+}
+
+int VqAppCore::exit(const std::function<int()>& toolkitExit)
+{
+    shutdown();
+    const int result = toolkitExit();
+    DBG_TRACE(L"ExitCode = %d", result);
+    return result;
+}
+
+int VqAppCore::finishRun(int loopResult)
+{
+    // The report is the run's durable record: losing it outranks how the scripts fared.
+    if (reportLost)
+        return ecOutputFile;
+    const int runResult = runExitCode();
+    if (runResult != ecOk)
+        return runResult;
+    DBG_TRACE(L"IDEApp::doRun() - end");
+    return loopResult != 0 ? ecLoopFailed : ecOk;
+}
+
+namespace {
+
+bool leftScriptThreadRunning = false;
+
+} // namespace
+
+bool scriptThreadLeftRunning()
+{
+    return leftScriptThreadRunning;
+}
+
+void VqAppCore::shutdown()
+{
+    DBG_TRACE(L"Exiting application");
+    Omrel::VQS::vqsEnv.clear();
+    if (runner && !runner->scriptThread.waitFor(std::chrono::milliseconds(0))) {
+        // A script that would not stop still uses the runner: it stays, and the program ends around it.
+        DBG_TRACE(L"Script thread still running at exit");
+        leftScriptThreadRunning = true;
+    } else {
+        delete runner;
+        runner = nullptr;
+    }
+}
+
+namespace {
+
+enum class CmdLineReading { ok, help, refused };
+
+// Parses the line and its two list-valued options; with showUsage the toolkit prints the usage
+// for a line it refuses.
+CmdLineReading readCmdLine(wxCmdLineParser& parser, bool showUsage, VqCmdLineDefines& defines,
+                           VqEnableDisableEntries& entries)
+{
+    parser.SetDesc(cmdLineDesc);
+    const int parsed = parser.Parse(showUsage);
+    if (parsed == -1)
+        return CmdLineReading::help;
+    if (parsed != 0)
+        return CmdLineReading::refused;
+    // An option given twice keeps its last value; "d" may be given several times.
+    wxString text;
+    bool haveDefines = false;
+    for (const wxCmdLineArg& arg : parser.GetArguments())
+        if (arg.GetKind() == wxCMD_LINE_OPTION && arg.GetShortName() == wxS("d")) {
+            text = arg.GetStrVal();
+            haveDefines = true;
+        }
+    const bool listsOk = (!haveDefines || parseCmdLinePredefines(text, defines)) &&
+                         (!parser.Found(wxS("rs"), &text) || parseCmdLineEnableDisable(text, entries));
+    if (listsOk)
+        return CmdLineReading::ok;
+    if (showUsage)
+        parser.Usage();
+    return CmdLineReading::refused;
+}
+
+} // namespace
+
+bool VqAppCore::processCmdLine(wxAppConsole& app, bool showUsage)
+{
+    int argc = app.argc;
+    wchar_t** args = app.argv;
+    preprocessArgv(argc, args);
+    parser = std::make_unique<wxCmdLineParser>(argc, args);
+    wxString all;
+    for (int i = 0; i < argc; ++i)
+        all << args[i] << wxS(" ");
+    DBG_TRACE(L"CMDLINE: %s", all.wc_str());
+    switch (readCmdLine(*parser, showUsage, definitions, runScripts)) {
+    case CmdLineReading::help:
+        wxLogMessage(wxS("Help was given, terminating."));
+        return false;
+    case CmdLineReading::refused:
+        wxLogMessage(wxS("Syntax error detected, aborting."));
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool VqAppCore::prepareConsoleOutput()
+{
+    wxString name;
+    if (!parser->Found(wxS("o"), &name))
+        return true;
+    batchOutput = std::make_unique<wxFile>();
+    if (!batchOutput->Create(name, true)) {
+        exitCode = ecOutputFile;
+        return false;
+    }
+    return true;
+}
+
+bool wantsConsole(int argc, char** argv)
+{
+    // The same reading as start-up's, on a copy and without printing: the chosen object reads it again.
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < argc; ++i)
+        texts.push_back(wxString(argv[i]).ToStdWstring());
+    std::vector<wchar_t*> args;
+    for (std::wstring& text : texts)
+        args.push_back(text.data());
+    preprocessArgv(argc, args.data());
+    wxCmdLineParser parser(argc, args.data());
+    VqCmdLineDefines defines;
+    VqEnableDisableEntries entries;
+    return readCmdLine(parser, false, defines, entries) != CmdLineReading::ok || parser.Found(wxS("b"));
+}

@@ -1,0 +1,75 @@
+#pragma once
+// What both application objects share: start-up up to the runner, the command line and its values,
+// the exit status of the main loop, and shutdown. The console object adds the batch road, the GUI
+// object (in the window library) the IDE road.
+
+#include "ide/batch/cmdline.h"
+
+#include <wx/app.h>
+#include <wx/file.h>
+#include <wx/log.h>
+
+#include <functional>
+#include <memory>
+
+// Routes the toolkit's own log output into the trace log.
+class wxOmrelLog : public wxLog {
+protected:
+    void DoLogText(const wxString& text) override;
+};
+
+class VqAppCore {
+public:
+    VqAppCore() = default;
+    ~VqAppCore();
+    VqAppCore(const VqAppCore&) = delete;
+    VqAppCore& operator=(const VqAppCore&) = delete;
+
+    // Start-up up to the runner's init. False when a step failed; the exit code says which.
+    bool start(wxAppConsole& app);
+    // The application object's OnRun: the main loop, unless start-up failed, and the exit status.
+    int run(const std::function<int()>& mainLoop);
+    // The application object's OnExit: shutdown, then the toolkit's own exit handling.
+    int exit(const std::function<int()>& toolkitExit);
+    // The status a finished run gives: 5 to 9 for a failed run, else 0.
+    static int runExitCode();
+    static int failureExitCode(int failureResult);
+
+    wxCmdLineParser& cmdLine() { return *parser; }
+    bool batchMode = false;
+    int exitCode = 0;
+    bool reportLost = false;
+    VqCmdLineDefines definitions;
+    VqEnableDisableEntries runScripts;
+    std::unique_ptr<wxFile> batchOutput;
+
+private:
+    int finishRun(int loopResult);
+    void shutdown();
+    bool processCmdLine(wxAppConsole& app, bool showUsage);
+    bool prepareConsoleOutput();
+
+    std::unique_ptr<wxCmdLineParser> parser;
+};
+
+// Exit codes of the program.
+enum ExitCode : int {
+    ecOk = 0,
+    ecNothingToDo = 1,
+    ecCmdLine = 2,
+    ecOutputFile = 3,
+    ecProject = 4,
+    ecScriptFailed = 5,
+    ecLaunchTimeout = 6,
+    ecAgentLost = 7,
+    ecTimeLimit = 8,
+    ecErrorLimit = 9,
+    ecLoopFailed = 127,
+};
+
+// Whether the program ended its main loop while a script that would not stop still ran: then the
+// runner and everything static that the script's thread may use must stay until the process is gone.
+bool scriptThreadLeftRunning();
+
+// Whether this command line is for the console object: batch mode, help, or a line it refuses.
+bool wantsConsole(int argc, char** argv);

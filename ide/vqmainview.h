@@ -1,0 +1,172 @@
+#pragma once
+// The IDE's one main frame: docking panes, menus, toolbar, status bar and the routing of commands
+// to the focused window. Its members are shared by the files that hold its concerns:
+// vqmainview.cpp (construction, panes, routing, entry points), vqmainviewcommands.cpp (event types,
+// menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About).
+
+#include "omrellib/_vector.h"
+
+#include <wx/aui/aui.h>
+#include <wx/docview.h>
+#include <wx/frame.h>
+#include <wx/toolbar.h>
+
+#include <mutex>
+#include <string>
+
+class VqNotebook;
+class VqProject;
+class VqProjectDPBase;
+
+// One project-global variable predefined for the scripts.
+struct VqPredefineVariable {
+    std::wstring name;
+    std::wstring value;
+};
+using VqPredefines = Omrel::Containers::Vector<VqPredefineVariable>;
+
+// The frame's custom events, allocated at program start in this order.
+wxDECLARE_EVENT(VQ_DEBUG_EVT, wxCommandEvent);
+wxDECLARE_EVENT(VQ_REFRESH_BP_EVT, wxCommandEvent);
+wxDECLARE_EVENT(VQ_MESSAGE_VIEW_EVT, wxCommandEvent);
+wxDECLARE_EVENT(VQ_UPDATE_SCRIPT_INFO, wxCommandEvent);
+wxDECLARE_EVENT(VQ_REFRESH_CAPTION, wxCommandEvent);
+wxDECLARE_EVENT(VQ_CLOSE_DEBUG_WINDOW, wxCommandEvent);
+wxDECLARE_EVENT(VQ_PROJECT_EXEC_FINSHED, wxCommandEvent);
+wxDECLARE_EVENT(VQ_ENV_PROJECT_CLASS_LIST_CHANGE, wxCommandEvent);
+
+// The IDE's own command and window ids.
+enum VqCommandId : int {
+    ID_SCRIPT_NOTEBOOK = 6000,
+    ID_DOCK_NOTEBOOK = 6001,
+    ID_NEW_PROJECT = 6008,
+    ID_OPEN_PROJECT = 6009,
+    ID_SAVE_PROJECT = 6010,
+    ID_SAVE_AS_PROJECT = 6011,
+    ID_SAVE_ALL = 6012,
+    ID_CLOSE_ALL = 6013,
+    ID_SAVE_OUTPUT = 6014,
+    ID_MRU_PROJECT_FIRST = 6015,
+    ID_MRU_SCRIPT_FIRST = 6020,
+    ID_GOTO_LINE = 6029,
+    ID_EDIT_NEXT = 6031,
+    ID_EDIT_PREV = 6032,
+    ID_PROJECT_OPTIONS = 6033,
+    ID_ADD_GROUP = 6034,
+    ID_ADD_NEW_SCRIPT = 6035,
+    ID_ADD_EXISTING_SCRIPT = 6036,
+    ID_ENABLE_ALL_SCRIPTS = 6044,
+    ID_ENABLE_ONLY = 6045,
+    ID_LAUNCH = 6046,
+    ID_TERMINATE = 6047,
+    ID_DEFINE = 6048,
+    ID_RUN_WITHOUT_DEBUG = 6049,
+    ID_RUN_TESTS = 6050,
+    ID_SUSPEND = 6051,
+    ID_STEP_INTO = 6052,
+    ID_STOP_TESTS = 6054,
+    ID_SHOW_EXEC_POINT = 6055,
+    ID_START_RECORD = 6056,
+    ID_STOP_RECORD = 6057,
+    ID_TOGGLE_RECORD = 6058,
+    ID_TOGGLE_BREAKPOINT = 6059,
+    ID_ENABLE_ALL_BPS = 6063,
+    ID_DISABLE_ALL_BPS = 6064,
+    ID_REMOVE_ALL_BPS = 6065,
+    ID_VIEW_PROJECT = 6066,
+    ID_VIEW_SCRIPT = 6067,
+    ID_VIEW_MESSAGES = 6068,
+    ID_VIEW_BREAKPOINTS = 6069,
+    ID_VIEW_TOOLBAR = 6070,
+    ID_TEST_LEXER = 6093,
+};
+
+class VqMainView : public wxFrame {
+public:
+    VqMainView(const wxPoint& pos, const wxSize& size, long style);
+    ~VqMainView() override;
+
+    bool ProcessEvent(wxEvent& event) override;
+
+    // Static entry points: they only queue events on the frame, from any thread, and do nothing
+    // while no frame exists.
+    static void processEvent(wxCommandEvent& event);
+    static void breakpointChanged(wxWindow* window, wxString file);
+    static void onEnvProjectClassListChange();
+    static void OnScriptViewUpdateInfo(wxObject* userData);
+    // The runner's state-change callback, on the thread that changed the state.
+    static void onRunnerStateChange();
+
+    // The window caption from the project and the runner state; posts itself off the main thread.
+    void refreshCaption();
+    static wxString captionText(const VqProject* project, int runnerState, bool haveRunner);
+
+    static VqMainView* mainView;
+
+    wxAuiManager auiManager;
+    bool constructed = false;
+    VqNotebook* scriptNotebook = nullptr;
+    wxAuiNotebook* dockNotebook = nullptr;
+    wxToolBar* toolBar = nullptr;
+    VqProject* project = nullptr;        // owned
+    VqProjectDPBase* projectDP = nullptr;  // owned
+    int newScriptCounter = 0;
+    wxFileHistory recentProjects{5, ID_MRU_PROJECT_FIRST};
+    wxFileHistory recentScripts{9, ID_MRU_SCRIPT_FIRST};
+    VqPredefines predefines;
+    bool execStoppedByUser = false;
+    bool startupPending = true;
+
+    wxMenu* recentProjectsMenu = nullptr;
+    wxMenu* recentScriptsMenu = nullptr;
+
+private:
+    wxMenuBar* PopulateMenubar();
+    void PopulateToolbar();
+    void bindCommandTable();
+    static void postToMainView(wxEvent& event);
+
+    // Command handlers of this window's share; later issues add theirs to the command table.
+    void OnQuit(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnEditNext(wxCommandEvent& event);
+    void OnEditPrev(wxCommandEvent& event);
+    void OnMenuDefine(wxCommandEvent& event);
+    void OnMenuTerminate(wxCommandEvent& event);
+    void OnMenuStop(wxCommandEvent& event);
+    void OnMenuBreak(wxCommandEvent& event);
+    void OnStartRec(wxCommandEvent& event);
+    void OnStopRec(wxCommandEvent& event);
+    void OnToggleRec(wxCommandEvent& event);
+    void OnViewToolbar(wxCommandEvent& event);
+    void OnIgnoredCommand(wxCommandEvent& event);
+    void OnRefreshCaption(wxCommandEvent& event);
+
+    void OnUpdateEditCmd(wxUpdateUIEvent& event);
+    void OnUpdateProjectCommand(wxUpdateUIEvent& event);
+    void OnUpdateSaveProject(wxUpdateUIEvent& event);
+    void OnUpdateSaveAsProject(wxUpdateUIEvent& event);
+    void OnUpdateRunLaunch(wxUpdateUIEvent& event);
+    void OnUpdateRunTerminate(wxUpdateUIEvent& event);
+    void OnUpdateMenuRun(wxUpdateUIEvent& event);
+    void OnUpdateMenuBreak(wxUpdateUIEvent& event);
+    void OnUpdateMenuStop(wxUpdateUIEvent& event);
+    void OnUpdateMenuStartRecord(wxUpdateUIEvent& event);
+    void OnUpdateMenuStopRecord(wxUpdateUIEvent& event);
+    void OnUpdateToggleRec(wxUpdateUIEvent& event);
+
+    void OnDock1PageChanged(wxAuiNotebookEvent& event);
+    void OnDock1PageClose(wxAuiNotebookEvent& event);
+    void OnFrameActivate(wxActivateEvent& event);
+
+    void showRecordTool(bool pressed);
+
+    // The command event being offered to the focused window: the guard against it coming back.
+    wxEventType forwardedType = wxEVT_NULL;
+    int forwardedId = 0;
+
+    static std::mutex mainViewLock;
+};
+
+// Whether some page of the notebook has this label, once a trailing modified mark is dropped.
+bool isLabelExist(VqNotebook* notebook, wxString label);

@@ -1,0 +1,49 @@
+#pragma once
+// A main frame over a runner without modules, built from a preferences file the test writes.
+#include "ide/vqmainview.h"
+#include "runner/vqrunner.h"
+#include "support/gui_environment.h"
+#include "vqproject.h"
+
+#include <fstream>
+#include <string>
+
+class MainViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runner = new VqRunnerBase;
+        runner->init();
+    }
+    void TearDown() override
+    {
+        closeFrame();
+        delete runner;
+        runner = nullptr;
+    }
+
+    // The preferences file's text; automatic update checks stay off.
+    static void writePreferences(const std::string& text)
+    {
+        std::ofstream(GuiEnvironment::homeDir() / ".Vanquil 3") << text << "\n[Updates]\nAutoCheckEnable=0\n";
+    }
+
+    VqMainView* openFrame()
+    {
+        frame = new VqMainView(wxPoint(0, 0), wxSize(800, 500), wxDEFAULT_FRAME_STYLE);
+        frame->Show();
+        runPendingEvents();
+        return frame;
+    }
+
+    void closeFrame()
+    {
+        if (!frame)
+            return;
+        frame->Destroy();
+        frame = nullptr;
+        EXPECT_TRUE(runEventsUntil([] { return VqMainView::mainView == nullptr; }));
+    }
+
+    VqMainView* frame = nullptr;
+};

@@ -1,0 +1,136 @@
+#pragma once
+// Every test of a GUI test program runs inside a GUI application object on the X display that
+// xvfb-run gives, with HOME, the XDG folders and the data folder in a temporary folder, automatic
+// update checks off, and the one runner the windows read. Helpers let queued events run with a
+// deadline, answer modal dialogs from inside their own loop, and save screenshots.
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/toplevel.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        home = std::make_unique<TempDir>();
+        setenv("HOME", home->path.c_str(), 1);
+        for (const char* name : {"XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            setenv(name, (home->path / name).c_str(), 1);
+        setenv("VANQUIL_DATA_DIR", (home->path / "data").c_str(), 1);
+        std::ofstream(home->path / ".Vanquil 3") << "[Updates]\nAutoCheckEnable=0\n";
+        wxApp::SetInstance(new App);
+        static int argc = 1;
+        static char name[] = "vqide_tests";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no X display: run under xvfb-run -a";
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    void TearDown() override
+    {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        home.reset();
+    }
+
+    static std::filesystem::path homeDir() { return std::getenv("HOME"); }
+
+private:
+    class App : public wxApp {
+    public:
+        bool OnInit() override { return true; }
+    };
+
+    std::unique_ptr<TempDir> home;
+};
+
+// Lets queued events run until the condition holds; false when the deadline passed first.
+inline bool runEventsUntil(const std::function<bool()>& condition,
+                           std::chrono::seconds deadline = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    // One step at a time: another thread may keep the queues from ever running dry.
+    for (;;) {
+        wxTheApp->ProcessPendingEvents();
+        if (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+    }
+}
+
+inline void runPendingEvents()
+{
+    runEventsUntil([] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); });
+}
+
+// Answers the next modal dialog of type D: the action runs inside the dialog's modal loop, once
+// the dialog is shown, and must end it.
+template <class D>
+class ModalAnswer : public wxModalDialogHook {
+public:
+    explicit ModalAnswer(std::function<void(D&)> action) : action(std::move(action)) { Register(); }
+    ~ModalAnswer() override { Unregister(); }
+    int calls = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++calls;
+        if (auto* d = dynamic_cast<D*>(dialog))
+            dialog->CallAfter([this, d] { action(*d); });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(D&)> action;
+};
+
+// Saves what the display shows of the window as build/screenshots/<name>.png, once the window
+// has been drawn.
+inline void saveScreenshot(wxWindow* window, const std::string& name)
+{
+    bool painted = false;
+    const auto onPaint = [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    };
+    // A frame's client area is all children: any drawn part counts.
+    std::vector<wxWindow*> parts = {window};
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (wxWindow* child : parts[i]->GetChildren())
+            parts.push_back(child);
+    for (wxWindow* part : parts)
+        part->Bind(wxEVT_PAINT, onPaint);
+    window->Raise();
+    window->Refresh();
+    EXPECT_TRUE(runEventsUntil([&painted] {
+        wxTheApp->Yield(true);
+        return painted;
+    })) << name << " was never drawn";
+    for (wxWindow* part : parts)
+        part->Unbind(wxEVT_PAINT, onPaint);
+    // The children draw after their parent.
+    runEventsUntil([] { return !wxTheApp->Yield(true) || !wxTheApp->Pending(); });
+    std::filesystem::create_directories(VANQUIL_SCREENSHOT_DIR);
+    const wxRect r = window->GetScreenRect();
+    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                                " '" + VANQUIL_SCREENSHOT_DIR + "/" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
