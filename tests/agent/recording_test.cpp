@@ -59,6 +59,13 @@ VqsValue labelCheck()
                                                                    {L"value", VqsValue(L"OK")}})})}});
 }
 
+VqsValue rowsCheck()
+{
+    return vqstest::obj({{L"locator", button},
+                         {L"verifyMode", VqsValue(2)},
+                         {L"values", vqstest::arr({vqstest::arr({VqsValue(1), VqsValue(L"a")})})}});
+}
+
 } // namespace
 
 TEST_F(Recording, OneAgentStartsAndStopsRecordingAlone)
@@ -199,12 +206,15 @@ TEST_P(RecordedEvents, AreTakenInTheirStates)
     const EventCase& c = GetParam();
     const std::unique_ptr<TestAgent> a = launchWithAgent();
     runner->setState(c.state);
-    const VqsValue event = c.cmd == acRecordedAction ? clickEvent() : labelCheck();
+    const VqsValue event = c.cmd == acRecordedAction         ? clickEvent()
+                           : c.cmd == acRecordedVerification ? labelCheck()
+                                                             : rowsCheck();
     a->send(c.cmd, event);
     commandsSoFar(*a);
     if (c.turnedIntoText)
-        EXPECT_EQ(recorded, std::vector<std::wstring>{c.cmd == acRecordedAction ? genRecordText(event)
-                                                                                 : genVerifyText(event)});
+        EXPECT_EQ(recorded, std::vector<std::wstring>{c.cmd == acRecordedAction         ? genRecordText(event)
+                                                      : c.cmd == acRecordedVerification ? genVerifyText(event)
+                                                                                        : genTabularVerifyText(event)});
     else
         EXPECT_TRUE(recorded.empty());
     EXPECT_TRUE(texts(umtError).empty());
@@ -220,7 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                     EventCase{"CheckWhileRecording", VqRunnerBase::stRecordingReady, acRecordedVerification, true},
                     EventCase{"CheckAtRest", VqRunnerBase::stConnectedIdle, acRecordedVerification, true},
                     EventCase{"CheckAtABreak", VqRunnerBase::stBreak, acRecordedVerification, true},
-                    EventCase{"CheckWhileRunning", VqRunnerBase::stRunning, acRecordedVerification, false}),
+                    EventCase{"CheckWhileRunning", VqRunnerBase::stRunning, acRecordedVerification, false},
+                    EventCase{"RowsCheckAtABreak", VqRunnerBase::stBreak, acRecordedTabularVerification, true},
+                    EventCase{"RowsCheckBeforeTheAgentsAreReady", VqRunnerBase::stRecordingSent,
+                              acRecordedTabularVerification, false}),
     [](const testing::TestParamInfo<EventCase>& info) { return info.param.name; });
 
 TEST_F(Recording, AnotherAgentsEventSelectsItsApplicationFirst)
