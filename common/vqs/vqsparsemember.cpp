@@ -6,6 +6,8 @@
 #include "vqs/vqsarray.h"
 #include "vqs/vqsbridge.h"
 #include "vqs/vqserrorbase.h"
+#include "vqs/vqsfunc.h"
+#include "vqs/vqsglobal.h"
 #include "vqs/vqsregexp.h"
 #include "vqs/vqsrti.h"
 
@@ -193,16 +195,42 @@ bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Tok
     }
 }
 
+bool VqsParserImp::scopeHasMethod(VqsObjectImp* scope, const std::wstring& name) const
+{
+    return scope->hasBuiltInMethod(name) || holdsFunction(m_ScopeCache.find(scope, name));
+}
+
+VqsValue VqsParserImp::callInScope(VqsObjectImp* scope, const std::wstring& name, const VqsValueVector& args)
+{
+    if (scope->hasBuiltInMethod(name))
+        return scope->callMethod(m_Parser, name, args);
+    const VqsValueStored* slot = m_ScopeCache.find(scope, name);
+    if (!holdsFunction(slot))
+        return VqsValue();
+    // Held for the call: the body may assign the name and drop the scope's reference.
+    const VqsValue func(*slot);
+    return execFuncCall(static_cast<VqsFuncImp*>(func.getImp()), args);
+}
+
 bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
 {
     VqsValue base;
     std::wstring name;
+    // The locals or the globals, when a plain name is called outside analysis.
+    VqsObjectImp* scope = nullptr;
     if (mode == pmExecute) {
         base = ref.base;
         name = ref.name;
-        if (base.isEmpty())
+        if (base.isEmpty() && !m_AnalyseMode) {
+            auto* locals = m_Locals ? static_cast<VqsObjectImp*>(m_Locals->getImp()) : nullptr;
+            scope = locals && scopeHasMethod(locals, name) ? locals : static_cast<VqsObjectImp*>(globalImp());
+            if (!scopeHasMethod(scope, name)) {
+                giveErrorMsg(L"undefined function " + name);
+                return false;
+            }
+        } else if (base.isEmpty()) {
             base = m_Locals && m_Locals->hasMethod(name) ? *m_Locals : m_Global;
-        if (!m_AnalyseMode && !base.hasMethod(name)) {
+        } else if (!m_AnalyseMode && !base.hasMethod(name)) {
             // The name may come from a subscript: it is text, never a format.
             giveErrorMsg(L"undefined function " + name);
             return false;
@@ -216,7 +244,10 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
         return true;
     VqsValue result;
     if (!m_AnalyseMode) {
-        if (!evaluate([&] { result = base.callMethod(m_Parser, name, args); }))
+        const auto call = [&] {
+            result = scope ? callInScope(scope, name, args) : base.callMethod(m_Parser, name, args);
+        };
+        if (!evaluate(call))
             return false;
     } else {
         // An analysis drops what a call throws: the call yields null.
