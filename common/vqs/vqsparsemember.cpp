@@ -18,15 +18,15 @@ namespace {
 const wchar_t* const leftLocatorExpected = L"locator expression expected on the left of =>";
 const wchar_t* const rightLocatorExpected = L"locator expression expected on the right of =>";
 
-// The argument-position list of a call, popped however the call ends. Lists stay allocated for the
-// next call at the same depth.
+// The argument-position list of a call, popped however the call ends. Lists and the file names in
+// them stay allocated for the next call at the same depth, which overwrites them.
 class CallArgsFrame {
 public:
     explicit CallArgsFrame(VqsParserImp& imp) : imp(imp)
     {
         if (imp.m_CallArgsDepth == imp.m_CallArgsPos.size())
             imp.m_CallArgsPos.push_back(new VqsLexerPosUnmanagedList);
-        imp.m_CallArgsPos[imp.m_CallArgsDepth++]->clear();
+        ++imp.m_CallArgsDepth;
     }
     ~CallArgsFrame() { --imp.m_CallArgsDepth; }
     CallArgsFrame(const CallArgsFrame&) = delete;
@@ -267,7 +267,15 @@ bool VqsParserImp::parseArguments(VqsValue& base, const std::wstring& name, VqsV
     if (!eatToken('('))
         return false;
     VqsLexerPosUnmanagedList& positions = *m_CallArgsPos[m_CallArgsDepth - 1];
-    positions.push_back(VqsLexerPosUnmanaged(tokenStart()));
+    unsigned count = 0;
+    const auto addPosition = [&] {
+        if (count < positions.size())
+            static_cast<VqsLexerPosBase&>(positions[count]) = tokenStart();
+        else
+            positions.push_back(VqsLexerPosUnmanaged(tokenStart()));
+        ++count;
+    };
+    addPosition();
     analyseCallTip(base, name, callStart, 0);
     if (cur() != ')') {
         for (int separators = 0;;) {
@@ -280,13 +288,14 @@ bool VqsParserImp::parseArguments(VqsValue& base, const std::wstring& name, VqsV
             analyseCallTip(base, name, callStart, separators);
             if (mode == pmExecute)
                 args.push_back(std::move(value));
-            positions.push_back(VqsLexerPosUnmanaged(tokenStart()));
+            addPosition();
             if (cur() != ',')
                 break;
             next();
             analyseCallTip(base, name, callStart, ++separators);
         }
     }
+    positions.resize(count);
     analyseCallEnd();
     return eatToken(')');
 }
