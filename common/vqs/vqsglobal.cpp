@@ -43,9 +43,9 @@ VqsClassRTI* VqsGlobalImp::getClass() const
     return &vqsGlobalClass;
 }
 
-bool VqsGlobalImp::hasMethod(const std::wstring& name) const
+bool VqsGlobalImp::hasBuiltInMethod(const std::wstring& name) const
 {
-    return vqsDescribedClassExists(name) || VqsObjectImp::hasMethod(name);
+    return vqsDescribedClassExists(name) || VqsObjectImp::hasBuiltInMethod(name);
 }
 
 VqsValue VqsGlobalImp::callMethod(VqsParserBase* parser, const std::wstring& name, const VqsValueVector& args)

@@ -33,7 +33,7 @@ public:
 
     VqsClassRTI* getClass() const override;
     // A class of the application under test hides a global function or script function of its name.
-    bool hasMethod(const std::wstring& name) const override;
+    bool hasBuiltInMethod(const std::wstring& name) const override;
     VqsValue callMethod(VqsParserBase* parser, const std::wstring& name, const VqsValueVector& args) override;
     bool getMethodSignature(VqsParserBase* parser, const std::wstring& name, std::wstring& signature,
                             std::wstring& description) const override;

@@ -38,12 +38,12 @@ bool isFunction(const VqsValue& value)
     return !value.isEmpty() && value.getClass() == &vqsFuncClass;
 }
 
+} // namespace
+
 bool holdsFunction(const VqsValueStored* stored)
 {
     return stored && stored->isObject() && stored->getImp()->getClass() == &vqsFuncClass;
 }
-
-} // namespace
 
 VqsObjectImp::~VqsObjectImp()
 {
@@ -164,19 +164,21 @@ void VqsObjectImp::cleanForGC()
     newLayout();
 }
 
-bool VqsObjectImp::hasMethod(const std::wstring& name) const
+bool VqsObjectImp::hasBuiltInMethod(const std::wstring& name) const
 {
     const VqsClassRTI* cls = getClass();
-    if (cls->instanceMethods.find(name) || cls->classMethods.find(name))
-        return true;
-    return holdsFunction(m_Props.lookup(name));
+    return cls->instanceMethods.find(name) || cls->classMethods.find(name);
+}
+
+bool VqsObjectImp::hasMethod(const std::wstring& name) const
+{
+    return hasBuiltInMethod(name) || holdsFunction(m_Props.lookup(name));
 }
 
 VqsValue VqsObjectImp::callMethod(VqsParserBase* parser, const std::wstring& name, const VqsValueVector& args)
 {
-    const VqsClassRTI* cls = getClass();
-    if (cls->instanceMethods.find(name) || cls->classMethods.find(name))
-        return static_cast<const VqsObjectClass*>(cls)->callMethod(parser, this, name, args);
+    if (VqsObjectImp::hasBuiltInMethod(name))
+        return static_cast<const VqsObjectClass*>(getClass())->callMethod(parser, this, name, args);
     const VqsValue property = getProperty(parser, name);
     if (isFunction(property))
         return static_cast<VqsFuncImp*>(property.getImp())->execute(parser, args);

@@ -32,6 +32,8 @@ public:
     void cleanForGC() override;
     bool hasMethod(const std::wstring& name) const override;
     VqsValue callMethod(VqsParserBase* parser, const std::wstring& name, const VqsValueVector& args) override;
+    // A method the object's class provides; a call prefers it to a script function of the same name.
+    virtual bool hasBuiltInMethod(const std::wstring& name) const;
     bool getMethodSignature(VqsParserBase* parser, const std::wstring& name, std::wstring& signature,
                             std::wstring& description) const override;
     bool hasProperty(const std::wstring& name) const override;
@@ -73,6 +75,9 @@ private:
 
     uint64_t m_Layout = 0;
 };
+
+// Whether a property slot (null for none) holds a script function.
+bool holdsFunction(const VqsValueStored* stored);
 
 class VqsObjectClass : public VqsClassRTI {
 public:

@@ -6,6 +6,8 @@
 #include "vqs/vqsarray.h"
 #include "vqs/vqsbridge.h"
 #include "vqs/vqserrorbase.h"
+#include "vqs/vqsfunc.h"
+#include "vqs/vqsglobal.h"
 #include "vqs/vqsregexp.h"
 #include "vqs/vqsrti.h"
 
@@ -16,15 +18,15 @@ namespace {
 const wchar_t* const leftLocatorExpected = L"locator expression expected on the left of =>";
 const wchar_t* const rightLocatorExpected = L"locator expression expected on the right of =>";
 
-// The argument-position list of a call, popped however the call ends. Lists stay allocated for the
-// next call at the same depth.
+// The argument-position list of a call, popped however the call ends. Lists and the file names in
+// them stay allocated for the next call at the same depth, which overwrites them.
 class CallArgsFrame {
 public:
     explicit CallArgsFrame(VqsParserImp& imp) : imp(imp)
     {
         if (imp.m_CallArgsDepth == imp.m_CallArgsPos.size())
             imp.m_CallArgsPos.push_back(new VqsLexerPosUnmanagedList);
-        imp.m_CallArgsPos[imp.m_CallArgsDepth++]->clear();
+        ++imp.m_CallArgsDepth;
     }
     ~CallArgsFrame() { --imp.m_CallArgsDepth; }
     CallArgsFrame(const CallArgsFrame&) = delete;
@@ -193,16 +195,42 @@ bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Tok
     }
 }
 
+bool VqsParserImp::scopeHasMethod(VqsObjectImp* scope, const std::wstring& name) const
+{
+    return scope->hasBuiltInMethod(name) || holdsFunction(m_ScopeCache.find(scope, name));
+}
+
+VqsValue VqsParserImp::callInScope(VqsObjectImp* scope, const std::wstring& name, const VqsValueVector& args)
+{
+    if (scope->hasBuiltInMethod(name))
+        return scope->callMethod(m_Parser, name, args);
+    const VqsValueStored* slot = m_ScopeCache.find(scope, name);
+    if (!holdsFunction(slot))
+        return VqsValue();
+    // Held for the call: the body may assign the name and drop the scope's reference.
+    const VqsValue func(*slot);
+    return execFuncCall(static_cast<VqsFuncImp*>(func.getImp()), args);
+}
+
 bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
 {
     VqsValue base;
     std::wstring name;
+    // The locals or the globals, when a plain name is called outside analysis.
+    VqsObjectImp* scope = nullptr;
     if (mode == pmExecute) {
         base = ref.base;
         name = ref.name;
-        if (base.isEmpty())
+        if (base.isEmpty() && !m_AnalyseMode) {
+            auto* locals = m_Locals ? static_cast<VqsObjectImp*>(m_Locals->getImp()) : nullptr;
+            scope = locals && scopeHasMethod(locals, name) ? locals : static_cast<VqsObjectImp*>(globalImp());
+            if (!scopeHasMethod(scope, name)) {
+                giveErrorMsg(L"undefined function " + name);
+                return false;
+            }
+        } else if (base.isEmpty()) {
             base = m_Locals && m_Locals->hasMethod(name) ? *m_Locals : m_Global;
-        if (!m_AnalyseMode && !base.hasMethod(name)) {
+        } else if (!m_AnalyseMode && !base.hasMethod(name)) {
             // The name may come from a subscript: it is text, never a format.
             giveErrorMsg(L"undefined function " + name);
             return false;
@@ -216,7 +244,10 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
         return true;
     VqsValue result;
     if (!m_AnalyseMode) {
-        if (!evaluate([&] { result = base.callMethod(m_Parser, name, args); }))
+        const auto call = [&] {
+            result = scope ? callInScope(scope, name, args) : base.callMethod(m_Parser, name, args);
+        };
+        if (!evaluate(call))
             return false;
     } else {
         // An analysis drops what a call throws: the call yields null.
@@ -236,7 +267,15 @@ bool VqsParserImp::parseArguments(VqsValue& base, const std::wstring& name, VqsV
     if (!eatToken('('))
         return false;
     VqsLexerPosUnmanagedList& positions = *m_CallArgsPos[m_CallArgsDepth - 1];
-    positions.push_back(VqsLexerPosUnmanaged(tokenStart()));
+    unsigned count = 0;
+    const auto addPosition = [&] {
+        if (count < positions.size())
+            static_cast<VqsLexerPosBase&>(positions[count]) = tokenStart();
+        else
+            positions.push_back(VqsLexerPosUnmanaged(tokenStart()));
+        ++count;
+    };
+    addPosition();
     analyseCallTip(base, name, callStart, 0);
     if (cur() != ')') {
         for (int separators = 0;;) {
@@ -249,13 +288,14 @@ bool VqsParserImp::parseArguments(VqsValue& base, const std::wstring& name, VqsV
             analyseCallTip(base, name, callStart, separators);
             if (mode == pmExecute)
                 args.push_back(std::move(value));
-            positions.push_back(VqsLexerPosUnmanaged(tokenStart()));
+            addPosition();
             if (cur() != ',')
                 break;
             next();
             analyseCallTip(base, name, callStart, ++separators);
         }
     }
+    positions.resize(count);
     analyseCallEnd();
     return eatToken(')');
 }

@@ -57,6 +57,36 @@ TEST(InterpFunc, FunctionExpressions)
     EXPECT_FALSE(s.has(L"named"));
 }
 
+struct PlainCallCase {
+    const wchar_t* script;
+    const wchar_t* result; // r's text after the run, or the error that ends it
+};
+
+TEST(InterpFunc, APlainNameCallsWhatItsScopeHoldsWhenTheCallIsMade)
+{
+    const PlainCallCase cases[] = {
+        // A local function hides a global one; a local that is no function does not.
+        {L"function g() { return 1; } function f() { var g = function() { return 2; }; return g(); } var r = f();",
+         L"2"},
+        {L"function g() { return 1; } function f() { var g = 5; return g(); } var r = f();", L"1"},
+        // A built-in of the Global class comes before a script function of the same name.
+        {L"function isNaN(x) { return 7; } var r = isNaN(1) ? 1 : 0;", L"0"},
+        // The name is read again once the arguments are: no function then, no call.
+        {L"function f(a) { return 1; } var r = 5; r = f(f = 3);", L""},
+        // A body that drops the last reference to its own function runs to its end.
+        {L"function f() { f = 0; var x = 4; return x + 3; } var r = f();", L"7"},
+        // Each call has its own locals: the outer call's function is not seen by the inner one.
+        {L"function f(n, g) { if (n == 0) return g(); return f(n - 1, null); }\n"
+         L"var r = f(1, function() { return 1; });",
+         L"undefined function g"},
+    };
+    for (const PlainCallCase& c : cases) {
+        Interp s(c.script);
+        const std::wstring error = s.error();
+        EXPECT_EQ(error.empty() ? s.str(L"r") : error, c.result) << std::wstring(c.script);
+    }
+}
+
 TEST(InterpFunc, FunctionValueKeepsItsDescriptionAndPositions)
 {
     const std::wstring text = L"// Adds.\nfunction add(a, b) { return a + b; }\nvar r = 1;";
