@@ -205,14 +205,22 @@ void VqMainView::OnScriptViewUpdateInfo(wxObject* userData)
 
 void VqMainView::onRunnerStateChange()
 {
-    if (wxIsMainThread()) {
-        // The frame is destroyed on this thread only, so it cannot go while we use it.
-        if (mainView)
-            mainView->refreshCaption();
+    std::lock_guard<std::mutex> lock(mainViewLock);
+    if (!mainView)
         return;
+    if (wxIsMainThread()) {
+        mainView->refreshCaption();
+    } else {
+        wxCommandEvent event(VQ_REFRESH_CAPTION, 1);
+        mainView->GetEventHandler()->AddPendingEvent(event);
     }
-    wxCommandEvent event(VQ_REFRESH_CAPTION, 1);
-    postToMainView(event);
+    if (runner && runner->getState() == VqRunnerBase::stBeforeLaunching) {
+        mainView->execStoppedByUser = false;
+        mainView->restartMessagesPending = true;
+    }
+    // Every launch, and the first change after the end of a project, starts an empty list.
+    if (mainView->restartMessagesPending.exchange(false))
+        mainView->restartMessages();
 }
 
 void VqMainView::OnViewToolbar(wxCommandEvent&)

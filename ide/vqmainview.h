@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/toolbar.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -105,7 +106,8 @@ public:
     // The runner's user-message callback, on any thread: queues a copy for the main thread.
     static void onUserMessage(const VqUserMessage* message);
 
-    // Empties queue and list; off the main thread it only asks the main thread to.
+    // Empties queue and list; off the main thread it only asks the main thread to, and the caller
+    // holds the frame's lock.
     void restartMessages();
     // Writes the message list as an XML report; false after the failure box was shown.
     bool saveMessages(const wxString& path);
@@ -127,8 +129,9 @@ public:
     wxFileHistory recentProjects{5, ID_MRU_PROJECT_FIRST};
     wxFileHistory recentScripts{9, ID_MRU_SCRIPT_FIRST};
     VqPredefines predefines;
-    bool execStoppedByUser = false;
-    bool restartMessagesPending = false;
+    // Both are also set by the runner's state-change callback on the script thread.
+    std::atomic<bool> execStoppedByUser{false};
+    std::atomic<bool> restartMessagesPending{false};
     VqUserMessageList userMessages;  // owns its messages
     VqUserMessageQueue userMessageQueue;
     VqMessageView* messageView = nullptr;
@@ -161,6 +164,7 @@ private:
     void OnViewMessage(wxCommandEvent& event);
     void OnAddMsg(wxCommandEvent& event);
     void OnSaveOutput(wxCommandEvent& event);
+    void OnProjectExecFinished(wxCommandEvent& event);
 
     void OnUpdateEditCmd(wxUpdateUIEvent& event);
     void OnUpdateProjectCommand(wxUpdateUIEvent& event);

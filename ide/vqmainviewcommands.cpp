@@ -220,6 +220,7 @@ void VqMainView::bindCommandTable()
     }
     Bind(VQ_REFRESH_CAPTION, &VqMainView::OnRefreshCaption, this);
     Bind(VQ_MESSAGE_VIEW_EVT, &VqMainView::OnAddMsg, this);
+    Bind(VQ_PROJECT_EXEC_FINSHED, &VqMainView::OnProjectExecFinished, this);
     Bind(wxEVT_ACTIVATE, &VqMainView::OnFrameActivate, this);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &VqMainView::OnDock1PageChanged, this, ID_DOCK_NOTEBOOK);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &VqMainView::OnDock1PageClose, this, ID_DOCK_NOTEBOOK);

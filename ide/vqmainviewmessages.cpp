@@ -65,6 +65,14 @@ void VqMainView::OnAddMsg(wxCommandEvent& event)
         wxMessageBox(text, wxS("Message"), wxOK | wxCENTRE, nullptr);
 }
 
+void VqMainView::OnProjectExecFinished(wxCommandEvent&)
+{
+    DBG_TRACE(L"VqMainView::OnProjectExecFinished, execStoppedByUser=%d", static_cast<int>(execStoppedByUser));
+    // This run's messages stay visible until the runner state next changes.
+    restartMessagesPending = true;
+    execStoppedByUser = false;
+}
+
 void VqMainView::restartMessages()
 {
     if (!wxIsMainThread()) {
@@ -72,7 +80,7 @@ void VqMainView::restartMessages()
         wxCommandEvent event(VQ_MESSAGE_VIEW_EVT, GetId());
         event.SetInt(1);
         event.SetEventObject(this);
-        postToMainView(event);
+        GetEventHandler()->AddPendingEvent(event);
         return;
     }
     userMessageQueue.clear();

@@ -444,3 +444,32 @@ TEST_F(MessagesTest, SavedMessagesReadBackAndFailedWritesShowTheBox)
         EXPECT_EQ(answer.texts[0], "Can't save file '" + c.path + "'\n\n" + c.reason) << c.path;
     }
 }
+
+TEST_F(MessagesTest, LaunchOnAnotherThreadRestartsTheMessagesOnTheMainThread)
+{
+    openFrame();
+    send(umtTrace, "old");
+    ASSERT_TRUE(runEventsUntil([this] { return drained(); }));
+    frame->execStoppedByUser = true;
+    std::thread([] { runner->setState(VqRunnerBase::stBeforeLaunching); }).join();
+    // The list belongs to the main thread: the other thread only asked.
+    EXPECT_EQ(frame->userMessages.size(), 1u);
+    EXPECT_FALSE(frame->execStoppedByUser);
+    ASSERT_TRUE(runEventsUntil([this] { return frame->userMessages.empty() && text()->IsEmpty(); }));
+    send(umtTrace, "new");
+    ASSERT_TRUE(runEventsUntil([this] { return drained(); }));
+    EXPECT_EQ(lines(), std::vector<wxString>{"09:05:03.007 new"});
+}
+
+TEST_F(MessagesTest, EndedRunKeepsItsMessagesUntilTheNextStateChange)
+{
+    openFrame();
+    openProject({{"a.vqs", L"trace('one');"}});
+    ASSERT_TRUE(runProject());
+    ASSERT_TRUE(runEventsUntil([this] { return frame->restartMessagesPending.load(); }));
+    EXPECT_FALSE(frame->userMessages.empty());
+    runner->setState(VqRunnerBase::stProjectSet);
+    EXPECT_TRUE(frame->userMessages.empty());
+    EXPECT_TRUE(text()->IsEmpty());
+    EXPECT_FALSE(frame->restartMessagesPending);
+}
