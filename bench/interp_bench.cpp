@@ -1,5 +1,6 @@
 // The interpreter on whole scripts, run in-process: a counting loop with arithmetic, recursive
-// calls, and a string built piece by piece. interp_bench.sh runs the same programs in duk.
+// calls, a string built piece by piece, and a sort of numbers in the default order.
+// interp_bench.sh runs the same programs as whole Vanquil -b processes, beside duk.
 
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqsinput.h"
@@ -41,9 +42,11 @@ void runScript(benchmark::State& state, const char* file)
 void BM_Loop1M(benchmark::State& state) { runScript(state, "loop.vqs"); }
 void BM_Fib27(benchmark::State& state) { runScript(state, "fib.vqs"); }
 void BM_String100k(benchmark::State& state) { runScript(state, "string.vqs"); }
+void BM_Sort100k(benchmark::State& state) { runScript(state, "sort.vqs"); }
 
 BENCHMARK(BM_Loop1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Fib27)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_String100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sort100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -74,7 +74,7 @@ void AmfCodec::encodeValue(const VqsValue& value)
     if (cls == &vqsStringClass) {
         marker = amString;
         put(&marker, 1);
-        encodeStr(static_cast<const VqsStringImp*>(value.getImp())->text());
+        encodeStr(std::wstring(static_cast<const VqsStringImp*>(value.getImp())->text()));
         return;
     }
     if (cls == &vqsDateClass) {

@@ -27,9 +27,6 @@ std::wstring entry(const std::wstring& className, const VqsMethod& method, const
         html += L"<div class=\"text\">" + method.description + L"</div>\n";
     if (note)
         html += L"<div class=\"note\">" + note->text + L"</div>\n";
-    if (className == vqsGlobalClass.name() && vqsGlobalFunctionPending(method.name))
-        html += L"<p class=\"pending\">Not available in this version: it needs the launcher of the application "
-                L"under test, and a call ends in an Error that says so.</p>\n";
     return html + L"</div>\n";
 }
 

@@ -15,6 +15,18 @@ DBG_UNIT_REGISTER()
 
 using Omrel::VQS::VqsValue;
 
+namespace {
+
+// Actions are recorded only while the agents record; checks also at rest and at a break.
+bool takesRecordedEvent(int32_t cmd, VqRunnerBase::State state)
+{
+    if (state == VqRunnerBase::stRecordingReady)
+        return true;
+    return cmd != acRecordedAction && (state == VqRunnerBase::stConnectedIdle || state == VqRunnerBase::stBreak);
+}
+
+} // namespace
+
 void VqRunnerFlex::_onReceiveFromAgent(VqMessenger* m, const VqMessage* msg)
 {
     DBG_TRACE(L"Rcv command=%d, id=%d, paramSize=%d", msg->cmd, static_cast<int>(msg->id), msg->size);
@@ -44,24 +56,32 @@ void VqRunnerFlex::_onReceiveFromAgent(VqMessenger* m, const VqMessage* msg)
                 DBG_TRACE(L"Rcv reply %d, id=%d, before the handshake: dropped", msg->cmd, static_cast<int>(msg->id));
                 return;
             }
-            if (msg->cmd == acReplyFailed)
+            if (msg->cmd == acReplyOk)
+                countRecordingAck();
+            else if (msg->cmd == acReplyFailed)
                 DBG_TRACE(L"Rcv record: %d(Error)", static_cast<int>(msg->id));
-            else if (msg->cmd == acReplyInvalidCommand)
+            else
                 DBG_TRACE(L"Rcv record: %d(Invalid Cmd) ", static_cast<int>(msg->id));
             return;
         case acRecordingStateRequest:
-            // Nothing records yet: the request is refused.
             if (isRegistered) {
-                replyTo(m, msg, acReplyFailed);
+                prcRecordingStateChange(m, msg);
                 return;
             }
             break;
         case acRecordedAction:
         case acRecordedVerification:
         case acRecordedTabularVerification:
-            // Recorded events outside a recording are dropped.
-            if (isRegistered)
+            if (isRegistered) {
+                if (takesRecordedEvent(msg->cmd, runner->getState())) {
+                    VqsValue event;
+                    if (msg->decodeParam(event))
+                        onAgentRecord(m, msg->cmd, event);
+                    else
+                        DBG_TRACE(L"Recorded event %d dropped: its payload does not decode", static_cast<int>(msg->id));
+                }
                 return;
+            }
             break;
         default:
             break;

@@ -118,7 +118,7 @@ void VqRunnerFlex::prcConnectMessage(VqMessenger* m, const VqMessage* msg)
             notice.setProperty(nullptr, L"state", VqsValue(static_cast<int>(state)));
             VqMessage message(acRunnerState, notice);
             m->send(&message);
-        } else if (state == VqRunnerBase::stRecordingSent || state == VqRunnerBase::stRecordingReady) {
+        } else if (isRecording(state)) {
             VqMessage message(acBeginRecording);
             m->send(&message);
         }
@@ -141,12 +141,12 @@ void VqRunnerFlex::replyConnectOk(VqMessenger* m, const VqMessage* msg)
     m->reply(&answer);
     sendCustomClassXml(m);
     launchPending = false;
-    if (pendingAppURL.empty())
+    const std::wstring appURL = takePendingAppURL();
+    if (appURL.empty())
         return;
-    runner->writeUserMessage(umtInfo, L"Loading application " + pendingAppURL, 0);
+    runner->writeUserMessage(umtInfo, L"Loading application " + appURL, 0);
     const VqsValue load = newObject();
-    load.setProperty(nullptr, L"appURL", VqsValue(pendingAppURL));
-    pendingAppURL.clear();
+    load.setProperty(nullptr, L"appURL", VqsValue(appURL));
     VqMessage message(acLoadApplication, load);
     m->send(&message, &onCommandReplyReceived);
 }

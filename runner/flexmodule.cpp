@@ -50,17 +50,19 @@ wxThreadEvent* messengerEvent(wxEventType type, const VqRunnerFlex::MessengerPtr
 
 } // namespace
 
-VqRunnerFlex::VqRunnerFlex() : agentPort(readAgentPortSetting().port), link(*this)
+VqRunnerFlex::VqRunnerFlex() : agentPort(readAgentPortSetting().port), link(*this), launcher(*this)
 {
     listenAddress.Service(agentPort);
     Bind(VQ_DELETE_MESSENGER_EVT, &VqRunnerFlex::onDeleteMessenger, this);
     Bind(VQ_MESSENGER_DISCONNECT_EVT, &VqRunnerFlex::onMessengerDisconnect, this);
     Omrel::VQS::setVqsAgentLink(&link);
+    Omrel::VQS::setVqsBrowserLauncher(&launcher);
 }
 
 VqRunnerFlex::~VqRunnerFlex()
 {
     Omrel::VQS::setVqsAgentLink(nullptr);
+    Omrel::VQS::setVqsBrowserLauncher(nullptr);
     std::vector<MessengerPtr> all;
     {
         std::lock_guard lock(cs);
@@ -303,7 +305,14 @@ void VqRunnerFlex::onMessengerDisconnect(wxThreadEvent& event)
         return;
     }
     runner->writeUserMessage(umtInfo, L"Agent disconnected. Application id=" + event.GetString().ToStdWstring(), 0);
-    if (agentCount() == 0 && runner->getState() == VqRunnerBase::stConnectedIdle)
+    if (recordAckCount > 0)
+        --recordAckCount;
+    const VqRunnerBase::State state = runner->getState();
+    if (recordAckCount == 0 && isRecording(state)) {
+        runner->setState(VqRunnerBase::stConnectedIdle);
+        return;
+    }
+    if (agentCount() == 0 && state == VqRunnerBase::stConnectedIdle)
         allAgentsGone();
 }
 

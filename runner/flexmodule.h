@@ -10,13 +10,18 @@
 // are shared: a script holds the one it talks to, so an agent that goes leaves it an inert object.
 
 #include "runner/flexagentlink.h"
+#include "runner/flexbrowserlauncher.h"
 #include "runner/runnermodule.h"
+#include "runner/vqbrowsermanager.h"
 #include "runner/vqmessenger.h"
+#include "runner/vqrunner.h"
+#include "vqprojectoptions.h"
 #include "vqs/vqsvalue.h"
 
 #include <wx/event.h>
 #include <wx/socket.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,6 +77,14 @@ public:
     // Dispatch of the agents' messages (flexdispatch.cpp).
     void _onReceiveFromAgent(VqMessenger* m, const VqMessage* msg);
 
+    // Recording (flexrecording.cpp), main thread. A recorded event becomes text for the runner's
+    // recordCallback, led by a selectApp line when its agent was not the current one.
+    static bool isRecording(VqRunnerBase::State state);
+    bool beginRec() override;
+    bool stopRec() override;
+    void onAgentRecord(VqMessenger* m, int code, const Omrel::VQS::VqsValue& event);
+    void prcRecordingStateChange(VqMessenger* m, const VqMessage* msg);
+
     // The handshake (flexhandshake.cpp).
     void prcConnectMessage(VqMessenger* m, const VqMessage* msg);
     void replyConnectOk(VqMessenger* m, const VqMessage* msg);
@@ -93,6 +106,25 @@ public:
     // Kills the application the module launched, if any.
     void closeBrowser();
 
+    // A launch request (flexlaunch.cpp): filled by the caller, completed by preprocessLaunchParams.
+    struct LaunchParams {
+        std::wstring param;
+        VqProjectOptions::AppLoadType loadType = VqProjectOptions::altStandalone;
+        int32_t browser = 0;       // a LaunchKind; rewritten by preprocessing
+        std::wstring launchAction; // "ie", "firefox", "safari", "default", else a command line; empty for none
+        bool showErrorBox = false; // the code of the launch's Error messages
+        BrowserCommand browserCmd; // result: the program to start
+        std::wstring url;          // result: its last argument; empty for none
+    };
+    // The launch, on the main thread or the script thread: the started Process object, detached,
+    // or an empty value or one without a process id; each failure is written as a user message.
+    Omrel::VQS::VqsValue launchAUT(LaunchParams& p);
+    bool preprocessLaunchParams(LaunchParams& p);
+    Omrel::VQS::VqsValue launchBrowserProcess(const BrowserCommand& command, const std::wstring& url);
+    // Waits, at most a minute, for the agent of an earlier launch; a stop of the script ends it.
+    void waitPrevBrowserLaunchFinish();
+    std::wstring takePendingAppURL();
+
     // Notifications to the agents (flexdispatch.cpp). A state change made on the script thread
     // (a debugging run reaching a break) is sent by the main thread, after those made before it.
     void afterSetState(int state) override;
@@ -100,10 +132,10 @@ public:
 
     // The application the launch started (a script Process), null when none.
     Omrel::VQS::VqsValue launchedApp;
-    // The address the next accepted agent is asked to load; emptied when sent.
+    // The address the next accepted agent is asked to load; emptied when sent. Under `cs`.
     std::wstring pendingAppURL;
     // A launch has started and no agent has been accepted since.
-    bool launchPending = false;
+    std::atomic<bool> launchPending{false};
 
 private:
     bool acceptAlways() const;
@@ -117,7 +149,14 @@ private:
     // Moves an accepted connection into the registry; the first becomes current when asked.
     void registerMessenger(VqMessenger* m, bool makeCurrent);
     void sendPendingStates();
+    // An unclaimed 768 while the agents are asked to record: the last one outstanding makes them ready.
+    void countRecordingAck();
     void replyTo(VqMessenger* m, const VqMessage* msg, int32_t cmd);
+    // The three stages of preprocessLaunchParams (flexlaunch.cpp).
+    void chooseProgram(LaunchParams& p, BrowserCommand& custom, bool& fromAction);
+    void chooseAddress(LaunchParams& p, bool fromAction);
+    bool findBrowserCommand(LaunchParams& p, const BrowserCommand& custom);
+    void setPendingAppURL(const std::wstring& url);
 
     const unsigned short agentPort;
     wxIPV4address listenAddress;
@@ -128,8 +167,12 @@ private:
     MessengerPtr curMessenger;
     mutable std::mutex cs;
     bool firstAgentConnected = false;
+    // Main thread: how many agents are known to record, and the state to go back to when they stop.
+    int recordAckCount = 0;
+    VqRunnerBase::State stateBeforeRecording = VqRunnerBase::stConnectedIdle;
     // Runner states to tell the agents, oldest first.
     std::mutex statesLock;
     std::vector<int> pendingStates;
     FlexAgentLink link;
+    FlexBrowserLauncher launcher;
 };

@@ -3,8 +3,10 @@
 // runner stops, and the agents' requests released around the end of the script thread.
 #include "runner/flexmodule.h"
 
+#include "ide/vqconfig.h"
 #include "omrellib/_assert.h"
 #include "omrellib/_debug.h"
+#include "runner/flexlaunchurl.h"
 #include "runner/vqrunner.h"
 #include "vqagentcmd.h"
 #include "vqproject.h"
@@ -51,7 +53,7 @@ void VqRunnerFlex::projectOptionsChanged()
     }
 }
 
-bool VqRunnerFlex::afterLaunch(std::wstring)
+bool VqRunnerFlex::afterLaunch(std::wstring launchAction)
 {
     // AcceptAlways keeps the server open, unless the port was taken when it was to open.
     if ((!acceptAlways() || !serverSocket) && !openSocket())
@@ -59,11 +61,17 @@ bool VqRunnerFlex::afterLaunch(std::wstring)
     launchedApp = VqsValue();
     VqProjectOptions* options = runner->projectProvider->project->options();
     if (options->launchBrowser()) {
-        runner->writeUserMessage(
-            umtError, L"Could not launch application. Launching the application under test is not available yet.)",
-            1);
-        closeSocketUnlessAcceptAlways();
-        return false;
+        LaunchParams p;
+        p.param = options->launchParam().ToStdWstring();
+        p.loadType = options->appLoadType();
+        p.browser = prefs.launchKind;
+        p.launchAction = launchAction;
+        p.showErrorBox = true;
+        launchedApp = launchAUT(p);
+        if (getVqsProcessPid(launchedApp) == 0) {
+            closeSocketUnlessAcceptAlways();
+            return false;
+        }
     }
     if (agentCount() > 0) {
         // The server was open before the launch and the application is there already.
@@ -107,6 +115,7 @@ void VqRunnerFlex::afterStop(int flag)
         runner->setState(VqRunnerBase::stProjectSet);
     }
     launchPending = false;
+    removeTempHtmlLoaders();
 }
 
 bool VqRunnerFlex::canStartRecord() const

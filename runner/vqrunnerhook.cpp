@@ -21,6 +21,11 @@ void VqRunnerBase::staticScriptExecCallback(VqsParser* parser, const VqsLexerPos
 
 void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& pos, int flags)
 {
+    // An ordinary step of a run that neither debugs, steps nor pauses has nothing to do here; it
+    // comes before every statement, so it takes no lock.
+    const State now = state;
+    if (flags == VqsParser::skStep && !debugMode && now != stSteppingInto && now != stSteppingOver && now != stBreak)
+        return;
     DBG_ASSERT(scriptThread.running());
     const std::wstring& file = pos.getFileName();
     if (execPositionCallback && debugMode) {

@@ -2,23 +2,61 @@
 // The ordered containers: a B-tree of fixed order with unique keys, and the Map and Set over it.
 //
 // A node holds Order..2*Order elements (the root 1..2*Order) in ascending key order, found by
-// bisection that tests equality before order. Nodes have no parent pointers: insertion and
-// removal recurse from the root and hand splits and root changes back up in a parameter record;
-// the iterator keeps its path from the root on a stack. Keys need only == and <.
+// bisection. Nodes have no parent pointers: insertion and removal recurse from the root and hand
+// splits and root changes back up in a parameter record; the iterator keeps its path from the root
+// on a stack. Keys need only == and <; a key's three-way compare is used when it has one.
 // Slots beyond elemCount are reset to default values so that they hold no references.
 
 #include "omrellib/_assert.h"
 #include "omrellib/_vector.h"
+
+#include <cstddef>
+#include <new>
+#include <utility>
 
 namespace Omrel::Containers {
 
 struct EmptyBase {};
 struct OmrelContainerEmptyBase {};
 
+// One comparison per step: keys that compare three ways (strings) do it in one pass.
+template <class Key>
+int compareKeys(const Key& a, const Key& b)
+{
+    if constexpr (requires { a.compare(b); })
+        return a.compare(b);
+    else
+        return a == b ? 0 : (a < b ? -1 : 1);
+}
+
 template <class Key, class Data, unsigned short Order, class Base, class Node>
 class BtreeNodeT : public Base {
 public:
     static constexpr unsigned short MaxElems = 2 * Order;
+
+    // A node is larger than the allocator's per-thread cache takes, and small maps come and go all
+    // the time (a script call's locals): each thread keeps one freed node for the next.
+    static void* operator new(std::size_t size)
+    {
+        if (!spareClosed()) {
+            Spare& spare = threadSpare();
+            if (spare.node && spare.size == size)
+                return std::exchange(spare.node, nullptr);
+        }
+        return ::operator new(size);
+    }
+    static void operator delete(void* node, std::size_t size)
+    {
+        if (!spareClosed()) {
+            Spare& spare = threadSpare();
+            if (!spare.node) {
+                spare.node = node;
+                spare.size = size;
+                return;
+            }
+        }
+        ::operator delete(node);
+    }
 
     struct Elem {
         Key key{};
@@ -54,17 +92,42 @@ public:
 
     bool isLeaf() const { return children[0] == nullptr; }
 
+private:
+    struct Spare {
+        void* node = nullptr;
+        std::size_t size = 0;
+        ~Spare()
+        {
+            ::operator delete(node);
+            spareClosed() = true;
+        }
+    };
+    static Spare& threadSpare()
+    {
+        thread_local Spare spare;
+        return spare;
+    }
+    // Set when the thread's spare is gone: nodes freed later, by static destructors, are freed at once.
+    static bool& spareClosed()
+    {
+        thread_local bool closed = false;
+        return closed;
+    }
+
+public:
+
     bool findPos(const Key& key, unsigned short& pos) const
     {
         int lo = 0;
         int hi = static_cast<int>(elemCount) - 1;
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
-            if (key == elems[mid].key) {
+            const int order = compareKeys(key, elems[mid].key);
+            if (order == 0) {
                 pos = static_cast<unsigned short>(mid);
                 return true;
             }
-            if (key < elems[mid].key)
+            if (order < 0)
                 hi = mid - 1;
             else
                 lo = mid + 1;
@@ -75,15 +138,22 @@ public:
 
     bool find(const Key& key, Data& out) const
     {
+        const Data* data = lookup(key);
+        if (data)
+            out = *data;
+        return data != nullptr;
+    }
+
+    // The data stored under the key, in place; null when the key is absent.
+    const Data* lookup(const Key& key) const
+    {
         const BtreeNodeT* node = this;
         for (;;) {
             unsigned short pos;
-            if (node->findPos(key, pos)) {
-                out = node->elems[pos].data;
-                return true;
-            }
+            if (node->findPos(key, pos))
+                return &node->elems[pos].data;
             if (node->elemCount == 0 || node->isLeaf())
-                return false;
+                return nullptr;
             node = node->children[pos];
         }
     }
@@ -434,6 +504,8 @@ public:
     }
 
     bool find(const Key& key, Data& out) const { return root && root->find(key, out); }
+    const Data* lookup(const Key& key) const { return root ? root->lookup(key) : nullptr; }
+    Data* lookup(const Key& key) { return root ? const_cast<Data*>(root->lookup(key)) : nullptr; }
 
     void clear()
     {

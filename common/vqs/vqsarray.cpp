@@ -387,60 +387,6 @@ VqsValue VqsArrayImp::concat(VqsParserBase* parser, const VqsValueVector& args)
     return result;
 }
 
-int VqsArrayImp::SortCompare(VqsParserBase* parser, VqsFuncImp* fn, int i, int j)
-{
-    const bool iPresent = present(i);
-    const bool jPresent = present(j);
-    if (!iPresent)
-        return jPresent ? 1 : 0;
-    if (!jPresent)
-        return -1;
-    const VqsValue x = read(parser, i);
-    const VqsValue y = read(parser, j);
-    if (x.isEmpty())
-        return y.isEmpty() ? 0 : 1;
-    if (y.isEmpty())
-        return -1;
-    if (fn)
-        return fn->execute(parser, VqsValueVector{x, y}).toInt32();
-    const int order = x.toString(parser).compare(y.toString(parser));
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
-}
-
-VqsValue VqsArrayImp::sort(VqsParserBase* parser, const VqsValue& comparefn)
-{
-    if (analysing(parser))
-        return thisValue();
-    VqsFuncImp* fn = comparefn.isObject() && comparefn.getClass() == &vqsFuncClass
-                         ? static_cast<VqsFuncImp*>(comparefn.getImp())
-                         : nullptr;
-    const int len = length();
-    if (len < 2)
-        return thisValue();
-    // Comb sort; gaps of 9 and 10 become 11.
-    int gap = len;
-    bool swapped = true;
-    for (;;) {
-        if (gap > 1) {
-            gap = static_cast<int>(gap / 1.3);
-            if (gap == 9 || gap == 10)
-                gap = 11;
-        } else if (!swapped) {
-            break;
-        }
-        swapped = false;
-        if (gap >= len)
-            continue;
-        for (int i = 0; i < len - gap; ++i) {
-            if (SortCompare(parser, fn, i, i + gap) > 0) {
-                exchange(parser, i, i + gap);
-                swapped = true;
-            }
-        }
-    }
-    return thisValue();
-}
-
 // --- the Array class ---
 
 VqsArrayClass::VqsArrayClass()

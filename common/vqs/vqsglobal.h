@@ -7,7 +7,6 @@
 #include "omrellib/_btree.h"
 #include "omrellib/_datetime.h"
 #include "vqs/vqsobject.h"
-#include "vqs/vqspending.h"
 
 #include <chrono>
 #include <mutex>
@@ -89,12 +88,9 @@ public:
     VqsValue externalCall(VqsParserBase* parser, const VqsValueVector& args);
     VqsValue setMaxValueNesting(VqsParserBase* parser, const VqsValue& maxNesting);
 
-    // A function whose work needs what this version lacks (VqsPendingPart): a script Error that says so.
-    template <VqsPendingName name, VqsPendingPart part, class... Args>
-    VqsValue pendingFunction(VqsParserBase* parser, Args...)
-    {
-        return vqsPendingFunction(parser, name.text, part);
-    }
+    // Browsers a script opens: the last one is kept under "lastOpenBrowser" among the project globals.
+    VqsValue openBrowser(VqsParserBase* parser, const VqsValue& urlOrPath, const VqsValue& options);
+    VqsValue closeBrowser(VqsParserBase* parser, const VqsValue& browserProcess);
 
     // The first script of a run: error modes back to EM_NOTHROW, no execution delay, the timer at 0.
     static void startingRun();
@@ -121,11 +117,17 @@ struct VqsGlobalFunction {
     int argCount;
     const wchar_t* description;
     const wchar_t* signature; // empty: the generated call form
-    bool pending = false;     // its work needs what this version lacks
 };
 
 const std::vector<VqsGlobalFunction>& vqsGlobalFunctions();
-bool vqsGlobalFunctionPending(const std::wstring& name);
+
+// The launch request of openBrowser's options: the load type (VqProjectOptions::AppLoadType) and
+// the launch kind, each VqsBrowserLauncher's "from the project/preferences" value when not chosen.
+struct VqsBrowserChoice {
+    int loadType;
+    int launchKind;
+};
+VqsBrowserChoice browserChoiceOf(int32_t options);
 
 // The tail of a verify or assert message: " passed: " or " failed: " and the checked expression's source text.
 std::wstring getAssertOrVerifyMsg(VqsParserBase* parser, bool passed, const VqsValue& failMessage);

@@ -8,8 +8,6 @@ namespace Omrel::VQS {
 namespace {
 
 using G = VqsGlobalImp;
-using V = const VqsValue&;
-using P = VqsPendingPart;
 
 template <class... Args>
 VqsImpFuncAddr member(VqsValue (G::*function)(VqsParserBase*, Args...))
@@ -74,14 +72,13 @@ const std::vector<VqsGlobalFunction>& vqsGlobalFunctions()
          L"Reads the value stored under a key by setProjectGlobal.", L"getProjectGlobal(key)"},
         {L"getTimer", member(&G::getTimer), 0, L"Return the time since startup of the execution in milliseconds.",
          L""},
-        {L"openBrowser", member(&G::pendingFunction<L"openBrowser", P::launcher, V, V>), 2,
+        {L"openBrowser", member(&G::openBrowser), 2,
          L"Opens a browser on an address or file and returns its Process object. The options combine "
          L"one load type (BR_PROJECT_LOADTYPE, BR_STANDALONE, BR_USELOADER) and one browser "
          L"(BR_VANQUILOPTION, BR_SYSDEFAULT, BR_IE, BR_FIREFOX, BR_CUSTOM).",
-         L"openBrowser(urlOrPath[, options]);", true},
-        {L"closeBrowser", member(&G::pendingFunction<L"closeBrowser", P::launcher, V>), 1,
-         L"Kills the given browser process, or else the last browser opened.", L"closeBrowser([browserProcess]);",
-         true},
+         L"openBrowser(urlOrPath[, options]);"},
+        {L"closeBrowser", member(&G::closeBrowser), 1,
+         L"Kills the given browser process, or else the last browser opened.", L"closeBrowser([browserProcess]);"},
         {L"getEnv", member(&G::getEnv), 1, L"Get environment variable.", L"getEnv(variable)"},
         {L"putEnv", member(&G::putEnv), 2, L"Set environment variable value.", L"putEnv(variable,value)"},
         {L"getSysInfo", member(&G::getSysInfo), 0, L"Get system information object.", L""},
@@ -102,14 +99,6 @@ const std::vector<VqsGlobalFunction>& vqsGlobalFunctions()
          L"Sets a delay in milliseconds after every action (0 unless set).", L""},
     };
     return table;
-}
-
-bool vqsGlobalFunctionPending(const std::wstring& name)
-{
-    for (const VqsGlobalFunction& function : vqsGlobalFunctions())
-        if (name == function.name)
-            return function.pending;
-    return false;
 }
 
 void VqsGlobalClass::registerGlobalFunctions()

@@ -9,7 +9,7 @@ namespace Omrel::VQS {
 
 VqsInputStream::VqsInputStream()
 {
-    m_Str = m_Content.c_str();
+    bind(m_Texts[m_FileName]);
     vqsSourceProvider.registerStream(this);
 }
 
@@ -36,26 +36,34 @@ std::wstring VqsInputStream::getFileName() const
     return m_FileName;
 }
 
-void VqsInputStream::setContent(const std::wstring& text)
+void VqsInputStream::bind(FileText& file)
 {
-    m_Content = text;
-    m_Str = m_Content.c_str();
-    m_StrSize = static_cast<int>(m_Content.size());
+    m_Current = &file;
+    m_Str = file.text.c_str();
+    m_StrSize = static_cast<int>(file.text.size());
     m_LineIndex.reset();
 }
 
 void VqsInputStream::setFileName(const std::wstring& fileName)
 {
-    std::lock_guard providerLock(vqsSourceProvider.criticalSection());
-    std::lock_guard lock(m_CS);
+    // Calls and loops come back to the bound file all the time. Only this thread renames the
+    // stream, so it reads the name without a lock.
     if (fileName == m_FileName) {
         m_Pos = 0;
         return;
     }
+    std::lock_guard providerLock(vqsSourceProvider.criticalSection());
+    std::lock_guard lock(m_CS);
     // Read first: a file that cannot be read leaves the stream as it was.
     const std::wstring text = fileName.empty() ? std::wstring() : vqsSourceProvider.getFileContent(fileName, true);
+    FileText& file = m_Texts[fileName];
+    // The provider's text may have changed while the stream read another file.
+    if (file.text != text) {
+        file.text = text;
+        file.tokens.reset(text.size());
+    }
     m_FileName = fileName;
-    setContent(text);
+    bind(file);
     m_Pos = 0;
 }
 
@@ -64,7 +72,7 @@ std::wstring VqsInputStream::getContentRange(const VqsLexerPosBase& fromPos, con
     std::lock_guard providerLock(vqsSourceProvider.criticalSection());
     std::lock_guard lock(m_CS);
     DBG_ASSERT(fromPos.getFileName()==toPos.getFileName());
-    const std::wstring text = fromPos.getFileName() == m_FileName ? m_Content
+    const std::wstring text = fromPos.getFileName() == m_FileName ? m_Current->text
                                                                   : vqsSourceProvider.getFileContent(fromPos.getFileName(), true);
     const size_t from = std::min<size_t>(std::max(fromPos.m_Offset, 0), text.size());
     const int count = toPos.m_Offset - fromPos.m_Offset;
@@ -75,7 +83,7 @@ std::wstring VqsInputStream::pos2descr(int offset)
 {
     std::lock_guard lock(m_CS);
     if (!m_LineIndex)
-        m_LineIndex = std::make_unique<VqsLineIndex>(m_Content);
+        m_LineIndex = std::make_unique<VqsLineIndex>(m_Current->text);
     return describeLineColumn(*m_LineIndex, offset);
 }
 
@@ -88,7 +96,9 @@ bool VqsInputStream::canChangeContent(int fromPos, int toPos)
 void VqsInputStream::contentChanged(const std::wstring& newText, int fromPos, int toPos, int newLen)
 {
     std::lock_guard lock(m_CS);
-    setContent(newText);
+    m_Current->text = newText;
+    m_Current->tokens.reset(newText.size());
+    bind(*m_Current);
     if (m_Pos >= toPos)
         m_Pos += newLen - (toPos - fromPos);
     else if (m_Pos >= fromPos)

@@ -5,7 +5,9 @@
 
 #include "vqs/vqslexerpos.h"
 #include "vqs/vqslineindex.h"
+#include "vqs/vqstokencache.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,14 +49,24 @@ public:
     bool canChangeContent(int fromPos, int toPos);
     void contentChanged(const std::wstring& newText, int fromPos, int toPos, int newLen);
 
+    // The tokens already scanned from the bound text; the owning thread's lexer reads and fills it.
+    VqsTokenCache& tokens() { return m_Current->tokens; }
+
 private:
-    void setContent(const std::wstring& text);
+    // A text the stream has been bound to, kept with its tokens while the provider's text is the same.
+    struct FileText {
+        std::wstring text;
+        VqsTokenCache tokens;
+    };
+
+    void bind(FileText& file);
 
     const wchar_t* m_Str;
     int m_StrSize = 0;
     int m_Pos = 0;
     std::wstring m_FileName;
-    std::wstring m_Content;
+    std::map<std::wstring, FileText> m_Texts;
+    FileText* m_Current;
     mutable std::recursive_mutex m_CS;
     // Built on the first line query after a change of the text.
     std::unique_ptr<VqsLineIndex> m_LineIndex;

@@ -12,6 +12,7 @@ VqsLexer::VqsLexer(VqsInputStream* stream, VqsRuntimeErrorObserver* observer, in
 {
     observer->m_Lexer = this;
     m_Imp = std::make_unique<VqsLexerImp>(stream, observer, keywordCount, keywords);
+    m_CurToken = &m_Imp->m_CurToken;
     vqsSourceProvider.registerLexer(this);
     try {
         m_Imp->getNextToken();
@@ -31,34 +32,34 @@ VqsLexer::Token VqsLexer::getNextToken()
     return m_Imp->getNextToken();
 }
 
-VqsLexer::Token VqsLexer::getCurToken() const
-{
-    return m_Imp->m_CurToken;
-}
-
 const wchar_t* VqsLexer::getIdentName() const
 {
-    return m_Imp->m_Value.text;
+    return m_Imp->text();
+}
+
+std::wstring_view VqsLexer::getIdentView() const
+{
+    return m_Imp->textView();
 }
 
 const wchar_t* VqsLexer::getStringValue() const
 {
-    return m_Imp->m_Value.text;
+    return m_Imp->text();
 }
 
 int VqsLexer::getIntValue() const
 {
-    return m_Imp->m_Value.i;
+    return m_Imp->intValue();
 }
 
 double VqsLexer::getFloatValue() const
 {
-    return m_Imp->m_Value.d;
+    return m_Imp->floatValue();
 }
 
 std::wstring VqsLexer::getTokenString() const
 {
-    return m_Imp->m_TokenString;
+    return m_Imp->tokenString();
 }
 
 const VqsLexerPosBase& VqsLexer::getTokenStartPosition() const
@@ -84,12 +85,12 @@ VqsInputStream* VqsLexer::getInputStream() const
 
 std::wstring VqsLexer::getLastComment() const
 {
-    return m_Imp->m_LastComment;
+    return m_Imp->lastComment();
 }
 
 bool VqsLexer::wasCommentBeforeCurToken() const
 {
-    return !m_Imp->m_LastComment.empty();
+    return !m_Imp->lastComment().empty();
 }
 
 bool VqsLexer::isKeyword() const

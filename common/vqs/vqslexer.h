@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Omrel::VQS {
 
@@ -82,8 +83,10 @@ public:
     VqsLexer& operator=(const VqsLexer&) = delete;
 
     Token getNextToken();
-    Token getCurToken() const;
+    Token getCurToken() const { return *m_CurToken; }
     const wchar_t* getIdentName() const;
+    // The same name with its length, for the parser's hot paths.
+    std::wstring_view getIdentView() const;
     const wchar_t* getStringValue() const;
     int getIntValue() const;
     double getFloatValue() const;
@@ -109,6 +112,8 @@ public:
 
 private:
     std::unique_ptr<VqsLexerImp> m_Imp;
+    // The implementation's current token, read inline: the parser asks for it at every step.
+    const Token* m_CurToken;
 };
 
 extern const VqsLexer::BIKeywordEntry VqsKeywords[];

@@ -17,6 +17,12 @@ namespace {
 
 constexpr int EndOfStream = VqsInputStream::EndOfStream;
 
+// Tokens whose text the lexer keeps: names, keywords and string values.
+bool hasText(VqsLexer::Token token, bool isKeyword)
+{
+    return token == VqsLexer::ttIDENT || token == VqsLexer::ttSTRING || isKeyword;
+}
+
 // Number literals read the same whatever locale the process runs in.
 locale_t cLocale()
 {
@@ -40,10 +46,45 @@ VqsLexerImp::VqsLexerImp(VqsInputStream* stream, VqsRuntimeErrorObserver* observ
 
 void VqsLexerImp::error(const wchar_t* text)
 {
+    ++m_ErrorCount;
     m_Observer->SyntaxError(text);
 }
 
 VqsLexerImp::Token VqsLexerImp::getNextToken()
+{
+    VqsTokenCache& cache = m_Input->tokens();
+    const int from = m_Input->getPosition();
+    if (const VqsCachedToken* cached = cache.find(from)) {
+        m_Cached = cached;
+        m_TokenStart.m_Offset = cached->start;
+        m_IsKeyword = cached->isKeyword;
+        if (hasText(cached->token, cached->isKeyword)) {
+            m_Text = cached->text.c_str();
+            m_TextLength = cached->text.size();
+        }
+        m_Input->setPosition(cached->end);
+        return m_CurToken = cached->token;
+    }
+    m_Cached = nullptr;
+    const int errors = m_ErrorCount;
+    const Token token = scanToken();
+    const bool isText = hasText(token, m_IsKeyword);
+    if (isText) {
+        m_Text = m_Value.text;
+        m_TextLength = std::wcslen(m_Value.text);
+    }
+    // A token with an error is scanned again each time, so that its error is reported each time.
+    if (m_ErrorCount == errors) {
+        m_Cached = &cache.add(from, {token, m_TokenStart.m_Offset, m_Input->getPosition(), m_IsKeyword,
+                                     token == VqsLexer::ttINT ? m_Value.i : 0,
+                                     token == VqsLexer::ttFLOAT ? m_Value.d : 0.0,
+                                     isText ? std::wstring(m_Value.text) : std::wstring(), m_TokenString,
+                                     m_LastComment});
+    }
+    return token;
+}
+
+VqsLexerImp::Token VqsLexerImp::scanToken()
 {
     m_TokenStart.m_Offset = m_Input->getPosition();
     m_LastComment.clear();

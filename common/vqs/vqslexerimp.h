@@ -2,6 +2,7 @@
 // The lexer's state and scanning; VqsLexer is its facade.
 
 #include "vqs/vqslexer.h"
+#include "vqs/vqstokencache.h"
 
 namespace Omrel::VQS {
 
@@ -13,6 +14,13 @@ public:
                 const VqsLexer::BIKeywordEntry* keywords);
 
     Token getNextToken();
+    // The current token's texts: from its cache entry, or as just scanned when it has none.
+    const wchar_t* text() const { return m_Text; }
+    std::wstring_view textView() const { return {m_Text, m_TextLength}; }
+    const std::wstring& tokenString() const { return m_Cached ? m_Cached->tokenString : m_TokenString; }
+    const std::wstring& lastComment() const { return m_Cached ? m_Cached->comment : m_LastComment; }
+    int intValue() const { return m_Cached ? m_Cached->intValue : m_Value.i; }
+    double floatValue() const { return m_Cached ? m_Cached->floatValue : m_Value.d; }
     Token setPosition(const VqsLexerPosBase& pos);
     void adjustPositionAfterChange(int fromPos, int toPos, int newLen);
     Token reset();
@@ -33,8 +41,15 @@ public:
     std::wstring m_TokenString;
     bool m_IsKeyword = false;
     std::wstring m_LastComment;
+    // The cache entry of the current token; null while it is one the cache does not hold.
+    const VqsCachedToken* m_Cached = nullptr;
+    // The text of the last identifier, keyword or string; other tokens leave it as it was.
+    const wchar_t* m_Text = m_Value.text;
+    size_t m_TextLength = 0;
+    int m_ErrorCount = 0;
 
 private:
+    Token scanToken();
     void error(const wchar_t* text);
     int readLineComment();
     void readBlockComment();

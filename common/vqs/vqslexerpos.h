@@ -5,6 +5,8 @@
 
 #include "omrellib/_vector.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace Omrel::VQS {
@@ -53,7 +55,13 @@ class VqsLexerPosSet {
 public:
     int count() const { return static_cast<int>(m_Positions.size()); }
     void add(VqsLexerPos* pos) { m_Positions.push_back(pos); }
-    void remove(VqsLexerPos* pos) { m_Positions.removeFirst(pos); }
+    // Positions live in scopes: the one going is most often the one registered last.
+    void remove(VqsLexerPos* pos)
+    {
+        const auto found = std::find(m_Positions.rbegin(), m_Positions.rend(), pos);
+        if (found != m_Positions.rend())
+            m_Positions.erase(std::next(found).base());
+    }
 
     // The shifting rule for an edit replacing [fromPos, toPos) by newLen characters: false when a
     // position lies inside the replaced range; with apply, positions at or behind toPos move.

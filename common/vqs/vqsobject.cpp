@@ -6,6 +6,7 @@
 #include "vqs/vqsquote.h"
 #include "vqs/vqsscripttext.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -37,12 +38,23 @@ bool isFunction(const VqsValue& value)
     return !value.isEmpty() && value.getClass() == &vqsFuncClass;
 }
 
+bool holdsFunction(const VqsValueStored* stored)
+{
+    return stored && stored->isObject() && stored->getImp()->getClass() == &vqsFuncClass;
+}
+
 } // namespace
 
 VqsObjectImp::~VqsObjectImp()
 {
     std::lock_guard lock(vqsValueCS);
     m_Props.clear();
+}
+
+void VqsObjectImp::newLayout()
+{
+    static std::atomic<uint64_t> lastLayout{0};
+    m_Layout = ++lastLayout;
 }
 
 VqsClassRTI* VqsObjectImp::getClass() const
@@ -149,6 +161,7 @@ void VqsObjectImp::cleanForGC()
 {
     std::lock_guard lock(vqsValueCS);
     m_Props.clear();
+    newLayout();
 }
 
 bool VqsObjectImp::hasMethod(const std::wstring& name) const
@@ -156,7 +169,7 @@ bool VqsObjectImp::hasMethod(const std::wstring& name) const
     const VqsClassRTI* cls = getClass();
     if (cls->instanceMethods.find(name) || cls->classMethods.find(name))
         return true;
-    return isFunction(readProp(name));
+    return holdsFunction(m_Props.lookup(name));
 }
 
 VqsValue VqsObjectImp::callMethod(VqsParserBase* parser, const std::wstring& name, const VqsValueVector& args)
@@ -183,8 +196,7 @@ bool VqsObjectImp::getMethodSignature(VqsParserBase* parser, const std::wstring&
 
 bool VqsObjectImp::hasProperty(const std::wstring& name) const
 {
-    VqsValueStored scratch;
-    return m_Props.find(name, scratch);
+    return m_Props.lookup(name) != nullptr;
 }
 
 VqsValue VqsObjectImp::getProperty(VqsParserBase*, const std::wstring& name) const
@@ -211,33 +223,25 @@ int VqsObjectImp::elementCountBelow(double length) const
     return length < held ? static_cast<int>(length) : held;
 }
 
-bool VqsObjectImp::findProperty(const std::wstring& name, VqsValue& out) const
-{
-    VqsValueStored stored;
-    if (!m_Props.find(name, stored))
-        return false;
-    out = stored;
-    return true;
-}
-
 VqsValue VqsObjectImp::readProp(const std::wstring& name) const
 {
-    VqsValueStored stored;
-    m_Props.find(name, stored);
-    return VqsValue(stored);
+    const VqsValueStored* stored = m_Props.lookup(name);
+    return stored ? VqsValue(*stored) : VqsValue();
 }
 
 void VqsObjectImp::storeProp(const std::wstring& name, const VqsValue& value)
 {
-    const VqsValueStored stored(value);
+    // One lock for the whole store: the counts taken inside it only re-enter it.
     std::lock_guard lock(vqsValueCS);
-    m_Props.insert(name, stored);
+    m_Props.insert(name, VqsValueStored(value));
+    newLayout();
 }
 
 void VqsObjectImp::removeProp(const std::wstring& name)
 {
     std::lock_guard lock(vqsValueCS);
     m_Props.remove(name);
+    newLayout();
 }
 
 VqsValue VqsObjectImp::Object(VqsParserBase*)

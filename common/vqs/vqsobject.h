@@ -10,6 +10,7 @@
 #include "vqs/vqsrti.h"
 #include "vqs/vqsvalueimp.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Omrel::VQS {
@@ -48,8 +49,10 @@ public:
     int elementCountBelow(double length) const;
     // The property map in name order, for reading; nothing may change it during the walk.
     const Containers::Map<std::wstring, VqsValueStored>& properties() const { return m_Props; }
-    // One look-up for the interpreter's scope objects: whether the plain map holds the name, and its value.
-    bool findProperty(const std::wstring& name, VqsValue& out) const;
+    // The plain map's slot of a name, or null; valid while layout() stays the same.
+    VqsValueStored* propertySlot(const std::wstring& name) { return m_Props.lookup(name); }
+    // Changes whenever a name is added or removed; never the same for two layouts of any objects.
+    uint64_t layout() const { return m_Layout; }
 
 protected:
     // The map operations under vqsValueCS, for derived classes that bypass their own setProperty.
@@ -64,6 +67,11 @@ protected:
                              DeepCompareSet& visited) const;
 
     Containers::Map<std::wstring, VqsValueStored> m_Props;
+
+private:
+    void newLayout();
+
+    uint64_t m_Layout = 0;
 };
 
 class VqsObjectClass : public VqsClassRTI {

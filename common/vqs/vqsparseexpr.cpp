@@ -110,8 +110,8 @@ bool VqsParserImp::parseConditionalExpr(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
-bool VqsParserImp::parseLogicLevel(VqsValueRef& ref, ParseMode mode, Token token,
-                                   bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode))
+template <VqsLexer::Token token, bool (VqsParserImp::*sub)(VqsValueRef&, VqsParserImp::ParseMode)>
+bool VqsParserImp::parseLogicLevel(VqsValueRef& ref, ParseMode mode)
 {
     if (!(this->*sub)(ref, mode))
         return false;
@@ -138,16 +138,16 @@ bool VqsParserImp::parseLogicLevel(VqsValueRef& ref, ParseMode mode, Token token
 
 bool VqsParserImp::parseLogicORExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseLogicLevel(ref, mode, VqsLexer::ttOR, &VqsParserImp::parseLogicANDExpr);
+    return parseLogicLevel<VqsLexer::ttOR, &VqsParserImp::parseLogicANDExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseLogicANDExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseLogicLevel(ref, mode, VqsLexer::ttAND, &VqsParserImp::parseBitORExpr);
+    return parseLogicLevel<VqsLexer::ttAND, &VqsParserImp::parseBitORExpr>(ref, mode);
 }
 
-bool VqsParserImp::parseBitLevel(VqsValueRef& ref, ParseMode mode, Token token,
-                                 bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode))
+template <VqsLexer::Token token, bool (VqsParserImp::*sub)(VqsValueRef&, VqsParserImp::ParseMode)>
+bool VqsParserImp::parseBitLevel(VqsValueRef& ref, ParseMode mode)
 {
     if (!(this->*sub)(ref, mode))
         return false;
@@ -173,21 +173,21 @@ bool VqsParserImp::parseBitLevel(VqsValueRef& ref, ParseMode mode, Token token,
 
 bool VqsParserImp::parseBitORExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBitLevel(ref, mode, '|', &VqsParserImp::parseBitXORExpr);
+    return parseBitLevel<'|', &VqsParserImp::parseBitXORExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseBitXORExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBitLevel(ref, mode, '^', &VqsParserImp::parseBitANDExpr);
+    return parseBitLevel<'^', &VqsParserImp::parseBitANDExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseBitANDExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBitLevel(ref, mode, '&', &VqsParserImp::parseCompareExpr);
+    return parseBitLevel<'&', &VqsParserImp::parseCompareExpr>(ref, mode);
 }
 
-bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode, bool (*isOperator)(Token),
-                                    bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode))
+template <bool (*isOperator)(VqsLexer::Token), bool (VqsParserImp::*sub)(VqsValueRef&, VqsParserImp::ParseMode)>
+bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode)
 {
     if (!(this->*sub)(ref, mode))
         return false;
@@ -230,17 +230,17 @@ bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode, bool (*isO
 
 bool VqsParserImp::parseCompareExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBinaryLevel(ref, mode, isCompareOperator, &VqsParserImp::parseArithmExpr);
+    return parseBinaryLevel<isCompareOperator, &VqsParserImp::parseArithmExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseArithmExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBinaryLevel(ref, mode, isArithmOperator, &VqsParserImp::parseTermExpr);
+    return parseBinaryLevel<isArithmOperator, &VqsParserImp::parseTermExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseTermExpr(VqsValueRef& ref, ParseMode mode)
 {
-    return parseBinaryLevel(ref, mode, isTermOperator, &VqsParserImp::parseUnaryExpr);
+    return parseBinaryLevel<isTermOperator, &VqsParserImp::parseUnaryExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseUnaryExpr(VqsValueRef& ref, ParseMode mode)

@@ -3,7 +3,6 @@
 #include "vqs/vqsparserimp.h"
 
 #include "vqs/vqsfunc.h"
-#include "vqs/vqssignals.h"
 
 namespace Omrel::VQS {
 
@@ -30,7 +29,8 @@ public:
     CallFrame(const CallFrame&) = delete;
     CallFrame& operator=(const CallFrame&) = delete;
 
-    // Runs the body text at bodyPos; the value of a return statement, else null.
+    // Runs the body text at bodyPos; the value of a return statement, else null. bodyPos is read
+    // before the body runs, which may drop the last reference to the function that holds it.
     VqsValue runBody(const VqsLexerPosBase& bodyPos)
     {
         VqsValue result;
@@ -38,13 +38,18 @@ public:
             imp.m_Lexer->setPosition(bodyPos);
             imp.eatToken('{');
             VqsValue value;
-            while (imp.parseStatement(VqsParserImp::pmExecute, value)) {
+            while (imp.parseStatement(VqsParserImp::pmExecute, value) && !imp.m_Returning) {
             }
-            imp.reportExecStep(VqsParserImp::pmExecute, VqsParser::skStep);
-            imp.eatToken('}');
-        } catch (const VqsReturnSignal& signal) {
-            result = signal.value;
+            if (imp.m_Returning) {
+                result = std::move(imp.m_ReturnValue);
+                imp.m_Returning = false;
+            } else {
+                imp.reportExecStep(VqsParserImp::pmExecute, VqsParser::skStep);
+                imp.eatToken('}');
+            }
         } catch (const Exceptions::ExceptionBase&) {
+            imp.m_Returning = false;
+            imp.m_ReturnValue = VqsValue();
             imp.m_Lexer->setPosition(returnPos);
             throw;
         }
@@ -174,9 +179,7 @@ VqsValue VqsParserImp::execFuncCall(VqsFuncImp* func, const VqsValueVector& args
     CallFrame frame(*this);
     for (size_t i = 0; i < func->params.size(); ++i)
         frame.locals.setProperty(m_Parser, func->params[i], i < args.size() ? args[i] : VqsValue());
-    // Copied: the function value may lose its last reference while its body runs.
-    const VqsLexerPosBase bodyPos = func->bodyPos;
-    return frame.runBody(bodyPos);
+    return frame.runBody(func->bodyPos);
 }
 
 void VqsParserImp::analyseFuncBody(const Containers::Vector<std::wstring>& params, const VqsLexerPosBase& bodyPos)

@@ -99,9 +99,11 @@ void VqsParserImp::parseInclude(ParseMode mode)
     {
         IncludeLevel level(m_IncludeDepth);
         VqsValue value;
-        while (parseStatement(mode, value)) {
+        while (parseStatement(mode, value) && !m_Returning) {
         }
     }
+    if (m_Returning)
+        return;
     if (cur() != VqsLexer::ttEOF)
         giveErrorMsg(L"End of file expected");
     m_Lexer->setPosition(returnPos);

@@ -16,11 +16,17 @@ namespace {
 const wchar_t* const leftLocatorExpected = L"locator expression expected on the left of =>";
 const wchar_t* const rightLocatorExpected = L"locator expression expected on the right of =>";
 
-// Pops the argument-position list of a call however the call ends.
+// The argument-position list of a call, popped however the call ends. Lists stay allocated for the
+// next call at the same depth.
 class CallArgsFrame {
 public:
-    explicit CallArgsFrame(VqsParserImp& imp) : imp(imp) { imp.m_CallArgsPos.push_back(new VqsLexerPosUnmanagedList); }
-    ~CallArgsFrame() { imp.m_CallArgsPos.eraseAt(imp.m_CallArgsPos.size() - 1); }
+    explicit CallArgsFrame(VqsParserImp& imp) : imp(imp)
+    {
+        if (imp.m_CallArgsDepth == imp.m_CallArgsPos.size())
+            imp.m_CallArgsPos.push_back(new VqsLexerPosUnmanagedList);
+        imp.m_CallArgsPos[imp.m_CallArgsDepth++]->clear();
+    }
+    ~CallArgsFrame() { --imp.m_CallArgsDepth; }
     CallArgsFrame(const CallArgsFrame&) = delete;
     CallArgsFrame& operator=(const CallArgsFrame&) = delete;
 
@@ -67,7 +73,7 @@ bool VqsParserImp::parsePrimaryExpr(VqsValueRef& ref, ParseMode mode)
         ref.base = VqsValue();
         // Skipped text never reads the name; an analysis may look at it for completion.
         if (mode == pmExecute || m_AnalyseMode)
-            ref.name = m_Lexer->getIdentName();
+            ref.name = m_Lexer->getIdentView();
         else
             ref.name.clear();
         next();
@@ -156,7 +162,7 @@ bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Tok
             giveErrorMsg(L"identifier expected");
             return false;
         }
-        std::wstring name = m_Lexer->getIdentName();
+        std::wstring name(m_Lexer->getIdentView());
         next();
         if (mode == pmExecute || m_AnalyseMode) {
             VqsValue object = ref.getValue(this);
@@ -225,10 +231,11 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
 
 bool VqsParserImp::parseArguments(VqsValue& base, const std::wstring& name, VqsValueVector& args, ParseMode mode)
 {
-    const VqsLexerPosUnmanaged callStart(tokenStart());
+    // Only a call tip looks at where the call starts.
+    const VqsLexerPosUnmanaged callStart = m_AnalyseMode ? VqsLexerPosUnmanaged(tokenStart()) : VqsLexerPosUnmanaged();
     if (!eatToken('('))
         return false;
-    VqsLexerPosUnmanagedList& positions = *m_CallArgsPos.back();
+    VqsLexerPosUnmanagedList& positions = *m_CallArgsPos[m_CallArgsDepth - 1];
     positions.push_back(VqsLexerPosUnmanaged(tokenStart()));
     analyseCallTip(base, name, callStart, 0);
     if (cur() != ')') {

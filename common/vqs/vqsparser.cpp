@@ -50,8 +50,8 @@ void VqsParser::setIncludePath(const std::wstring& folder) { m_Imp->m_IncludePat
 
 const VqsLexerPosUnmanagedList* VqsParser::getCurCallArgsPos() const
 {
-    DBG_ASSERT(m_Imp->m_CallArgsPos.size()>0);
-    return m_Imp->m_CallArgsPos.back();
+    DBG_ASSERT(m_Imp->m_CallArgsDepth>0);
+    return m_Imp->m_CallArgsPos[m_Imp->m_CallArgsDepth - 1];
 }
 
 std::recursive_mutex& VqsParser::lexerMutex() { return m_Imp->m_LexerMutex; }

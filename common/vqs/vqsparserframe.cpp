@@ -9,6 +9,7 @@
 #include "vqs/vqssignals.h"
 
 #include <chrono>
+#include <optional>
 
 namespace Omrel::VQS {
 
@@ -42,6 +43,23 @@ private:
     bool& held;
     bool owner;
     std::recursive_mutex* mutex = nullptr;
+};
+
+// Marks the parser as inside its step callback for a scope; only the outermost scope clears the mark.
+class StepCallbackScope {
+public:
+    explicit StepCallbackScope(bool& inside) : inside(inside), outer(!inside) { inside = true; }
+    ~StepCallbackScope()
+    {
+        if (outer)
+            inside = false;
+    }
+    StepCallbackScope(const StepCallbackScope&) = delete;
+    StepCallbackScope& operator=(const StepCallbackScope&) = delete;
+
+private:
+    bool& inside;
+    bool outer;
 };
 
 } // namespace
@@ -118,9 +136,10 @@ VqsGlobalImp* VqsParserImp::globalImp() const
     return static_cast<VqsGlobalImp*>(m_Global.getImp());
 }
 
-VqsLexerPosBase VqsParserImp::tokenStart() const
+const VqsLexerPosBase& VqsParserImp::tokenStart() const
 {
-    return m_Lexer ? m_Lexer->getTokenStartPosition() : VqsLexerPosBase();
+    static const VqsLexerPosBase noInput;
+    return m_Lexer ? m_Lexer->getTokenStartPosition() : noInput;
 }
 
 void VqsParserImp::startPass()
@@ -218,8 +237,13 @@ void VqsParserImp::sleepUnlessStopped(int ms)
 void VqsParserImp::reportExecStep(ParseMode mode, int kind)
 {
     if (m_ExecCallback && mode == pmExecute) {
-        const VqsLexerPosBase position = tokenStart();
+        // The callback gets a copy: an edit may move the lexer while the callback holds the thread.
+        // The outermost step reuses one member's storage; a step inside a callback copies afresh.
+        std::optional<VqsLexerPosBase> nested;
+        VqsLexerPosBase& position = m_InStepCallback ? nested.emplace() : m_StepPosition;
+        position = tokenStart();
         {
+            const StepCallbackScope inside(m_InStepCallback);
             LexerRelease release(*this);
             m_ExecCallback(m_Parser, position, kind);
         }

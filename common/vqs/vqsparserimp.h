@@ -7,6 +7,7 @@
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqslexer.h"
 #include "vqs/vqsparser.h"
+#include "vqs/vqsscopecache.h"
 #include "vqs/vqsvalueref.h"
 
 #include <atomic>
@@ -51,7 +52,7 @@ public:
     void giveErrorMsg(const std::wstring& text);
     bool eatToken(Token token);
     void errorExprExpected();
-    VqsLexerPosBase tokenStart() const;
+    const VqsLexerPosBase& tokenStart() const;
     VqsGlobalImp* globalImp() const;
     // One more level of expression or statement nesting; not entered at the limit, which is reported.
     NestingLevel nestExpression();
@@ -75,6 +76,8 @@ public:
 
     // Variables.
     bool getVarValue(const std::wstring& name, VqsValue& out) const;
+    // Where a variable lives: the innermost call's locals, else the globals; null when neither has it.
+    VqsValueStored* variableSlot(const std::wstring& name) const;
     void setVarValue(const std::wstring& name, const VqsValue& value, bool declare);
     bool parsePropertyName(std::wstring& name);
 
@@ -154,13 +157,21 @@ public:
     std::atomic<int> m_ExecFlag{VqsParser::efRun};
     std::condition_variable_any m_ExecChanged;
     VqsParser::ExecCallback m_ExecCallback = nullptr;
+    VqsLexerPosBase m_StepPosition; // what the outermost running callback was given
+    bool m_InStepCallback = false;
     std::wstring m_IncludePath;
     Containers::VectorPtr<VqsLexerPosUnmanagedList, true> m_CallArgsPos;
+    size_t m_CallArgsDepth = 0; // the lists in use, from the front of m_CallArgsPos
     bool m_AnalyseMode = false;
     bool m_AutoCompleteDone = false;
     bool m_CallTipDone = false;
     VqsAnalyseStruct* m_Analyse = nullptr;
     RecursionSet m_RecursionSet;
+    // Set by an executed return: every construct between it and the call ends at once, running
+    // nothing more, and the call takes the value.
+    bool m_Returning = false;
+    VqsValue m_ReturnValue;
+    mutable VqsScopeCache m_ScopeCache;
     std::recursive_mutex m_LexerMutex;
     bool m_LexerHeld = false; // by the owning thread, for the current pass
 
@@ -168,13 +179,14 @@ private:
     // The one place that locks the lexer for a pass and lets go of it while the thread waits.
     friend class LexerRelease;
 
-    // One binary level over `sub`: comparison, additive or multiplicative operators.
-    bool parseBinaryLevel(VqsValueRef& ref, ParseMode mode, bool (*isOperator)(Token),
-                          bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode));
-    bool parseLogicLevel(VqsValueRef& ref, ParseMode mode, Token token,
-                         bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode));
-    bool parseBitLevel(VqsValueRef& ref, ParseMode mode, Token token,
-                       bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode));
+    // One binary level over `sub`: comparison, additive or multiplicative operators. Both are
+    // template arguments: every operand of every expression passes through the three levels.
+    template <bool (*isOperator)(Token), bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode)>
+    bool parseBinaryLevel(VqsValueRef& ref, ParseMode mode);
+    template <Token token, bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode)>
+    bool parseLogicLevel(VqsValueRef& ref, ParseMode mode);
+    template <Token token, bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode)>
+    bool parseBitLevel(VqsValueRef& ref, ParseMode mode);
     bool parseMemberExpr(VqsValueRef& ref, ParseMode mode);
     bool parseNew(VqsValueRef& ref, ParseMode mode);
     bool parseCall(VqsValueRef& ref, ParseMode mode);

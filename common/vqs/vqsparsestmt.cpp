@@ -1,5 +1,5 @@
 // Statements and control flow. Loops and switches save registered source positions and move the
-// lexer back to them; break, return and throw travel as exceptions.
+// lexer back to them; break and throw travel as exceptions, a return as the parser's returning flag.
 
 #include "vqs/vqsparserimp.h"
 
@@ -28,8 +28,10 @@ bool VqsParserImp::parseStatement(ParseMode mode, VqsValue& value)
         return true;
     case '{':
         eatToken('{');
-        while (parseStatement(mode, value)) {
+        while (parseStatement(mode, value) && !m_Returning) {
         }
+        if (m_Returning)
+            return true;
         reportExecStep(mode, VqsParser::skStep);
         eatToken('}');
         return true;
@@ -148,7 +150,7 @@ void VqsParserImp::parseIf(ParseMode mode)
         giveErrorMsg(statementExpected);
         return;
     }
-    if (cur() != VqsLexer::ttELSE)
+    if (m_Returning || cur() != VqsLexer::ttELSE)
         return;
     next();
     const ParseMode elseMode = (mode == pmExecute && !truth) || m_AnalyseMode ? pmExecute : pmSkip;
@@ -199,7 +201,7 @@ void VqsParserImp::parseWhile(ParseMode mode)
             }
             return;
         }
-        if (m_AnalyseMode)
+        if (m_AnalyseMode || m_Returning)
             return;
         if (!endKnown) {
             endPos = tokenStart();
@@ -241,6 +243,8 @@ void VqsParserImp::parseDo(ParseMode mode)
             parseSemicolon();
             return;
         }
+        if (m_Returning)
+            return;
         if (!eatToken(VqsLexer::ttWHILE) || !eatToken('('))
             return;
         VqsValueRef condition;
@@ -325,6 +329,8 @@ void VqsParserImp::parseFor(ParseMode mode)
             }
             return;
         }
+        if (m_Returning)
+            return;
         if (firstPass)
             endPos = tokenStart();
         m_Lexer->setPosition(updatePos);
@@ -376,6 +382,8 @@ void VqsParserImp::parseSwitch(ParseMode mode)
         eatToken('{');
         parseMultipleCaseStatements(pmSkip, false);
     }
+    if (m_Returning)
+        return;
     eatToken('}');
 }
 
@@ -402,7 +410,7 @@ bool VqsParserImp::parseCaseExpressions(ParseMode mode, const VqsValue& switchVa
 
 void VqsParserImp::parseMultipleCaseStatements(ParseMode mode, bool defaultSeen)
 {
-    for (;;) {
+    while (!m_Returning) {
         if (cur() == VqsLexer::ttCASE) {
             next();
             VqsValueRef label;
@@ -431,7 +439,7 @@ void VqsParserImp::parseMultipleCaseStatements(ParseMode mode, bool defaultSeen)
 void VqsParserImp::parseCaseStatementList(ParseMode mode)
 {
     VqsValue value;
-    while (cur() != VqsLexer::ttCASE && cur() != VqsLexer::ttDEFAULT && parseStatement(mode, value)) {
+    while (!m_Returning && cur() != VqsLexer::ttCASE && cur() != VqsLexer::ttDEFAULT && parseStatement(mode, value)) {
     }
 }
 
@@ -451,6 +459,9 @@ void VqsParserImp::parseTry(ParseMode mode)
     } catch (const VqsThrowSignal& signal) {
         thrown = signal;
     }
+    // A return leaves the statement as it leaves every other, without catch or finally.
+    if (m_Returning)
+        return;
     if (thrown) {
         m_Lexer->setPosition(bodyPos);
         parseStatement(pmSkip, value);
@@ -487,6 +498,8 @@ void VqsParserImp::parseTry(ParseMode mode)
                 throw;
             }
             scope.deleteProperty(m_Parser, name);
+            if (m_Returning)
+                return;
             if (pending) {
                 m_Lexer->setPosition(catchPos);
                 parseStatement(pmSkip, value);
@@ -504,7 +517,7 @@ void VqsParserImp::parseTry(ParseMode mode)
     } else if (!hasCatch) {
         giveErrorMsg(L"try statement without matching catch or finally");
     }
-    if (pending)
+    if (pending && !m_Returning)
         throw *pending;
 }
 
@@ -529,8 +542,10 @@ void VqsParserImp::parseReturn(ParseMode mode)
     }
     VqsValueRef expression;
     const bool hasValue = parseExpression(expression, mode);
-    if (mode == pmExecute && !m_AnalyseMode)
-        throw VqsReturnSignal(hasValue ? expression.getValue(this) : VqsValue());
+    if (mode == pmExecute && !m_AnalyseMode) {
+        m_ReturnValue = hasValue ? expression.getValue(this) : VqsValue();
+        m_Returning = true;
+    }
 }
 
 void VqsParserImp::parseBreak(ParseMode mode)

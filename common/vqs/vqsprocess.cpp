@@ -106,37 +106,47 @@ VqsValue VqsProcessImp::Process(VqsParserBase* parser, const VqsValueVector& arg
     DBG_ASSERT(parser);
     if (parser->isAnalyseMode())
         return thisValue();
-    if (state != stNew)
-        throwVqsError(L"Internal Error. Object not new created.");
-    pid = 0;
-    exitCode = 0;
     if (args.empty() || args.size() > 2)
         throwVqsError(L"Invalid number of arguments.");
-    {
-        std::lock_guard lock(cs);
-        process = new wxVqsProcess(this);
-    }
-    if (args.size() == 1 && args[0].isNumericType())
+    prepareStart();
+    if (args.size() == 1 && args[0].isNumericType()) {
         attach(parser, args[0].toInt32());
-    else
-        launch(parser, args);
-    return thisValue();
-}
-
-void VqsProcessImp::launch(VqsParserBase* parser, const VqsValueVector& args)
-{
+        return thisValue();
+    }
     const std::wstring command = args[0].toString(parser);
     if (command.empty())
         throwVqsError(L"Process command is empty.");
     if (args.size() == 2 && args[1].toInt32() == redirectConsole)
         process->Redirect();
+    startArgs(parser, splitCommandLine(command));
+    return thisValue();
+}
+
+void VqsProcessImp::start(VqsParserBase* parser, const std::vector<std::wstring>& args)
+{
+    prepareStart();
+    startArgs(parser, args);
+}
+
+void VqsProcessImp::prepareStart()
+{
+    if (state != stNew)
+        throwVqsError(L"Internal Error. Object not new created.");
+    pid = 0;
+    exitCode = 0;
+    std::lock_guard lock(cs);
+    process = new wxVqsProcess(this);
+}
+
+void VqsProcessImp::startArgs(VqsParserBase* parser, const std::vector<std::wstring>& args)
+{
     if (wxThread::IsMain()) {
-        recordStart(launchProcess(command, process));
+        recordStart(launchProcess(args, process));
         return;
     }
     std::optional<long> answer;
     try {
-        answer = requestProcessExecute(parser, command, process);
+        answer = requestProcessExecute(parser, args, process);
     } catch (const VqsTerminateException&) {
         state = stFailed;
         throw;

@@ -16,6 +16,8 @@
 #include <wx/process.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 class wxInputStream;
 
@@ -62,6 +64,10 @@ public:
     VqsValue detach(VqsParserBase* parser);
     VqsValue getExitCode(VqsParserBase* parser);
 
+    // Starts the program with its arguments, as the script constructor starts a command; a stop
+    // while the start waits for the main thread passes through as the terminate exception.
+    void start(VqsParserBase* parser, const std::vector<std::wstring>& args);
+
     // Kills the running, auto-killed process of every listed object and empties the list; the
     // runner calls it when a run finishes.
     static void cleanup();
@@ -80,7 +86,8 @@ public:
     std::atomic<int> state{stNew};
 
 private:
-    void launch(VqsParserBase* parser, const VqsValueVector& args);
+    void prepareStart();
+    void startArgs(VqsParserBase* parser, const std::vector<std::wstring>& args);
     // Records the pid a start gave (0: nothing started) unless the end notice was recorded first.
     void recordStart(long startedPid);
     void attach(VqsParserBase* parser, long attachPid);

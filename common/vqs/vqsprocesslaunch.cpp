@@ -5,28 +5,39 @@
 
 #include <csignal>
 #include <mutex>
-#include <string>
-#include <vector>
 
 namespace Omrel::VQS {
 
-long launchProcess(const wxString& command, wxProcess* process)
+std::vector<std::wstring> splitCommandLine(const wxString& command)
+{
+    std::vector<std::wstring> args;
+    for (const wxString& arg : wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX))
+        args.push_back(arg.ToStdWstring());
+    return args;
+}
+
+std::wstring joinedArgs(const std::vector<std::wstring>& args)
+{
+    std::wstring text;
+    for (const std::wstring& arg : args)
+        text += (text.empty() ? L"" : L" ") + arg;
+    return text;
+}
+
+long launchProcess(const std::vector<std::wstring>& args, wxProcess* process)
 {
     // A child that closes its end of a pipe must not end this program on our next write to it.
     static std::once_flag ignorePipeSignal;
     std::call_once(ignorePipeSignal, [] { std::signal(SIGPIPE, SIG_IGN); });
 
-    const wxArrayString args = wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX);
     if (args.empty())
         return 0;
-    std::vector<std::wstring> texts;
-    for (const wxString& arg : args)
-        texts.push_back(arg.ToStdWstring());
     std::vector<const wchar_t*> argv;
-    for (const std::wstring& text : texts)
-        argv.push_back(text.c_str());
+    for (const std::wstring& arg : args)
+        argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     return wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, process);
 }
+
 
 } // namespace Omrel::VQS

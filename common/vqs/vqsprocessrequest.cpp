@@ -2,6 +2,7 @@
 
 #include "omrellib/_debug.h"
 #include "vqs/vqsparserbase.h"
+#include "vqs/vqsprocesslaunch.h"
 #include "vqs/vqsstopcheck.h"
 
 #include <atomic>
@@ -58,18 +59,20 @@ wxEvtHandler* getProcessRequestHandler()
     return requestHandler;
 }
 
-std::optional<long> requestProcessExecute(VqsParserBase* parser, const wxString& command, wxProcess* process)
+std::optional<long> requestProcessExecute(VqsParserBase* parser, const std::vector<std::wstring>& args,
+                                          wxProcess* process)
 {
     wxEvtHandler* handler = requestHandler;
     if (!handler)
         return std::nullopt;
-    auto* record = new VqProcessExecuteData(command, process);
-    DBG_TRACE(boost::wformat(L"Process AddPendingEvent ExecuteProcess - command=%1%") % command.wc_str());
+    auto* record = new VqProcessExecuteData(args, process);
+    const std::wstring command = joinedArgs(args);
+    DBG_TRACE(boost::wformat(L"Process AddPendingEvent ExecuteProcess - command=%1%") % command);
     postAndWait(VQ_PROCESS_EXECUTE, record, parser, handler, [&] {
-        DBG_TRACE(boost::wformat(L"Process executing interrupted command=%1%") % command.wc_str());
+        DBG_TRACE(boost::wformat(L"Process executing interrupted command=%1%") % command);
     });
     const long pid = record->pid;
-    DBG_TRACE(boost::wformat(L"Process AddPendingEvent handled, command=%1% res=%2%") % command.wc_str() % pid);
+    DBG_TRACE(boost::wformat(L"Process AddPendingEvent handled, command=%1% res=%2%") % command % pid);
     record->mutex.Unlock();
     delete record;
     return pid;

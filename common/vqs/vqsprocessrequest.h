@@ -12,6 +12,8 @@
 #include <wx/thread.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 class wxProcess;
 
@@ -37,10 +39,10 @@ wxDECLARE_EVENT(VQ_PROCESS_EXECUTE, VqProcessRequestEvent);
 wxDECLARE_EVENT(VQ_ATTACH_PROCESS, VqProcessRequestEvent);
 
 struct VqProcessExecuteData {
-    VqProcessExecuteData(const wxString& command, wxProcess* process) : process(process), command(command) {}
+    VqProcessExecuteData(const std::vector<std::wstring>& args, wxProcess* process) : process(process), args(args) {}
 
     wxProcess* process;
-    wxString command;
+    std::vector<std::wstring> args; // the program first
     wxMutex mutex;
     wxCondition condition{mutex};
     long pid = 0;          // 0 when nothing was started
@@ -68,7 +70,8 @@ wxEvtHandler* getProcessRequestHandler();
 // Sends a request and waits for its answer: the process id (0: nothing started) or the attach
 // result; nothing when no handler is registered. When the parser's script is stopped meanwhile,
 // its terminate exception passes through and the request is left to the handler as canceled.
-std::optional<long> requestProcessExecute(VqsParserBase* parser, const wxString& command, wxProcess* process);
+std::optional<long> requestProcessExecute(VqsParserBase* parser, const std::vector<std::wstring>& args,
+                                          wxProcess* process);
 std::optional<bool> requestAttachProcess(VqsParserBase* parser, long pid, wxProcess* process);
 
 } // namespace Omrel::VQS

@@ -29,13 +29,13 @@ void onProcessExecute(VqProcessRequestEvent& event)
     DBG_TRACE(L"OnProcessExecute - event handler start");
     record->mutex.Lock();
     if (record->canceled) {
-        DBG_TRACE(L"OnProcessExecute - canceled, command=%s", record->command.wc_str());
+        DBG_TRACE(L"OnProcessExecute - canceled, command=%s", joinedArgs(record->args).c_str());
         record->mutex.Unlock();
         delete record;
         return;
     }
-    DBG_TRACE(L"wxExecute(cmd=%s,process=%p)", record->command.wc_str(), static_cast<void*>(record->process));
-    record->pid = launchProcess(record->command, record->process);
+    DBG_TRACE(L"wxExecute(cmd=%s,process=%p)", joinedArgs(record->args).c_str(), static_cast<void*>(record->process));
+    record->pid = launchProcess(record->args, record->process);
     record->done = true;
     record->condition.Signal();
     record->mutex.Unlock();

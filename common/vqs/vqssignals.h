@@ -1,5 +1,5 @@
 #pragma once
-// Script-level control flow in flight: a thrown script value, a function's return, a break.
+// Script-level control flow in flight: a thrown script value, a break.
 // A script's try/catch catches VqsThrowSignal only.
 
 #include "vqs/vqserrorbase.h"
@@ -11,13 +11,6 @@ class VqsThrowSignal : public VqsExceptionWithPos {
 public:
     // The message is the "message" property of an error object, else the text of the value.
     VqsThrowSignal(VqsParserBase* parser, const VqsValue& value, const VqsLexerPosBase& position);
-
-    VqsValue value;
-};
-
-class VqsReturnSignal : public VqsException {
-public:
-    explicit VqsReturnSignal(const VqsValue& value) : VqsException(L""), value(value) {}
 
     VqsValue value;
 };

@@ -6,6 +6,7 @@
 #include "vqs/vqsparserbase.h"
 #include "vqs/vqsprimitive.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cwchar>
@@ -35,18 +36,57 @@ std::wstring textOf(VqsParserBase* parser, const VqsValue& value)
     return value.toString(parser);
 }
 
+// A String holds no 0 character: a text is cut at its first one.
+std::wstring_view upToZero(std::wstring_view text)
+{
+    return text.substr(0, text.find(L'\0'));
+}
+
+VqsValue textValue(std::wstring_view text)
+{
+    return VqsValue::newComplex(new VqsStringImp(text));
+}
+
+// Room for the text and as much again, for the appends that tend to follow.
+std::shared_ptr<VqsStringChars> newChars(std::wstring_view first, std::wstring_view second, size_t capacity)
+{
+    auto chars = std::make_shared<VqsStringChars>(capacity);
+    std::copy(second.begin(), second.end(), std::copy(first.begin(), first.end(), chars->chars.get()));
+    chars->used = first.size() + second.size();
+    return chars;
+}
+
 } // namespace
 
-VqsStringImp::VqsStringImp(const wchar_t* text)
+VqsStringImp::VqsStringImp(std::wstring_view text)
 {
     setText(text);
 }
 
-void VqsStringImp::setText(const wchar_t* text)
+void VqsStringImp::setText(std::wstring_view text)
 {
-    m_Text.assign(text ? text : L"");
-    m_Text.resize(std::wcslen(m_Text.c_str()));
+    text = upToZero(text);
+    m_Chars = text.empty() ? nullptr : newChars(text, {}, text.size());
+    m_Length = text.size();
     storeProp(LENGTH_PROP_NAME, VqsValue(length()));
+}
+
+VqsValue VqsStringImp::concatenated(std::wstring_view more) const
+{
+    more = upToZero(more);
+    const size_t length = m_Length + more.size();
+    auto* result = new VqsStringImp;
+    VqsValue value = VqsValue::newComplex(result);
+    size_t end = m_Length;
+    if (m_Chars && m_Chars->capacity >= length && m_Chars->used.compare_exchange_strong(end, length)) {
+        std::copy(more.begin(), more.end(), m_Chars->chars.get() + m_Length);
+        result->m_Chars = m_Chars;
+    } else if (length > 0) {
+        result->m_Chars = newChars(text(), more, std::max<size_t>(2 * length, 16));
+    }
+    result->m_Length = length;
+    result->storeProp(LENGTH_PROP_NAME, VqsValue(result->length()));
+    return value;
 }
 
 VqsClassRTI* VqsStringImp::getClass() const
@@ -56,12 +96,13 @@ VqsClassRTI* VqsStringImp::getClass() const
 
 std::wstring VqsStringImp::toString(VqsParserBase*) const
 {
-    return m_Text;
+    return std::wstring(text());
 }
 
 double VqsStringImp::toNumber() const
 {
-    const wchar_t* start = m_Text.c_str();
+    const std::wstring terminated(text());
+    const wchar_t* start = terminated.c_str();
     while (std::iswspace(static_cast<wint_t>(*start)))
         ++start;
     wchar_t* end = nullptr;
@@ -71,13 +112,13 @@ double VqsStringImp::toNumber() const
 
 bool VqsStringImp::toBool() const
 {
-    return !m_Text.empty();
+    return m_Length > 0;
 }
 
 bool VqsStringImp::isEqual(VqsRuntimeErrorObserver*, const VqsValue& value) const
 {
     return value.isObject() && value.getClass() == &vqsStringClass &&
-           static_cast<const VqsStringImp*>(value.getImp())->m_Text == m_Text;
+           static_cast<const VqsStringImp*>(value.getImp())->text() == text();
 }
 
 bool VqsStringImp::isEqualDeep(VqsRuntimeErrorObserver* observer, const VqsValue& value, DeepCompareSet&) const
@@ -89,13 +130,13 @@ bool VqsStringImp::isEqualDeep(VqsRuntimeErrorObserver* observer, const VqsValue
 
 VqsValue VqsStringImp::String(VqsParserBase* parser, const VqsValue& value)
 {
-    setText(value.isEmpty() ? L"" : textOf(parser, value).c_str());
+    setText(value.isEmpty() ? std::wstring() : textOf(parser, value));
     return thisValue();
 }
 
 VqsValue VqsStringImp::valueOf(VqsParserBase*)
 {
-    return VqsValue(m_Text);
+    return textValue(text());
 }
 
 VqsValue VqsStringImp::charAt(VqsParserBase*, const VqsValue& posArg)
@@ -103,7 +144,7 @@ VqsValue VqsStringImp::charAt(VqsParserBase*, const VqsValue& posArg)
     const int pos = posArg.toInt32();
     if (pos < 0 || pos >= length())
         return VqsValue(L"");
-    return VqsValue(std::wstring(1, m_Text[pos]));
+    return textValue(text().substr(pos, 1));
 }
 
 VqsValue VqsStringImp::charCodeAt(VqsParserBase*, const VqsValue& posArg)
@@ -111,15 +152,15 @@ VqsValue VqsStringImp::charCodeAt(VqsParserBase*, const VqsValue& posArg)
     const int pos = posArg.toInt32();
     if (pos < 0 || pos >= length())
         return VqsValue(VqsValue::_NAN_);
-    return VqsValue(static_cast<double>(m_Text[pos]));
+    return VqsValue(static_cast<double>(text()[pos]));
 }
 
 VqsValue VqsStringImp::concat(VqsParserBase* parser, const VqsValueVector& args)
 {
-    std::wstring text = m_Text;
+    std::wstring result(text());
     for (const VqsValue& arg : args)
-        text += textOf(parser, arg);
-    return VqsValue(text);
+        result += textOf(parser, arg);
+    return VqsValue(result);
 }
 
 VqsValue VqsStringImp::indexOf(VqsParserBase* parser, const VqsValue& searchString, const VqsValue& position)
@@ -131,7 +172,7 @@ VqsValue VqsStringImp::indexOf(VqsParserBase* parser, const VqsValue& searchStri
     const int pos = std::max(position.toInt32(), 0);
     if (pos >= length())
         return VqsValue(-1);
-    const size_t found = m_Text.find(search, pos);
+    const size_t found = text().find(search, pos);
     // The distance from the position, not from the start of the text.
     return VqsValue(found == std::wstring::npos ? -1 : static_cast<int>(found) - pos);
 }
@@ -146,14 +187,14 @@ VqsValue VqsStringImp::lastIndexOf(VqsParserBase* parser, const VqsValue& search
     if (!std::isnan(pos) && pos >= 0 && pos < length())
         start = position.toInt32();
     for (int i = start; i >= 0; --i)
-        if (m_Text.compare(i, search.size(), search) == 0)
+        if (text().compare(i, search.size(), search) == 0)
             return VqsValue(i);
     return VqsValue(-1);
 }
 
 VqsValue VqsStringImp::localeCompare(VqsParserBase* parser, const VqsValue& that)
 {
-    return VqsValue(std::wcscoll(m_Text.c_str(), textOf(parser, that).c_str()));
+    return VqsValue(std::wcscoll(std::wstring(text()).c_str(), textOf(parser, that).c_str()));
 }
 
 VqsValue VqsStringImp::replace(VqsParserBase* parser, const VqsValue& searchArg, const VqsValue& replacementArg)
@@ -161,14 +202,15 @@ VqsValue VqsStringImp::replace(VqsParserBase* parser, const VqsValue& searchArg,
     if (analysing(parser))
         return VqsValue(L"");
     const std::wstring search = textOf(parser, searchArg);
+    const std::wstring_view own = text();
     if (search.empty())
-        return VqsValue(m_Text);
+        return textValue(own);
     const std::wstring replacement = textOf(parser, replacementArg);
     std::wstring result;
     size_t from = 0;
-    for (size_t found; (found = m_Text.find(search, from)) != std::wstring::npos; from = found + search.size())
-        result.append(m_Text, from, found - from).append(replacement);
-    result.append(m_Text, from, std::wstring::npos);
+    for (size_t found; (found = own.find(search, from)) != std::wstring::npos; from = found + search.size())
+        result.append(own.substr(from, found - from)).append(replacement);
+    result.append(own.substr(from));
     return VqsValue(result);
 }
 
@@ -183,7 +225,7 @@ VqsValue VqsStringImp::slice(VqsParserBase* parser, const VqsValue& startArg, co
     int end = endArg.isEmpty() ? len : endArg.toInt32();
     start = startNumber < 0 ? std::max(len + start, 0) : std::min(start, len);
     end = end < 0 ? std::max(len + end, 0) : std::min(end, len);
-    return VqsValue(end > start ? m_Text.substr(start, end - start) : std::wstring());
+    return textValue(end > start ? text().substr(start, end - start) : std::wstring_view());
 }
 
 VqsValue VqsStringImp::split(VqsParserBase* parser, const VqsValue& separator, const VqsValue& limitArg)
@@ -204,21 +246,22 @@ VqsValue VqsStringImp::split(VqsParserBase* parser, const VqsValue& separator, c
         return result;
     }
     const std::wstring sep = textOf(parser, separator);
-    if (m_Text.empty())
+    const std::wstring_view own = text();
+    if (own.empty())
         return result;
     if (sep.empty()) {
-        for (size_t i = 0; i < m_Text.size() && count < limit; ++i)
-            append(VqsValue(std::wstring(1, m_Text[i])));
+        for (size_t i = 0; i < own.size() && count < limit; ++i)
+            append(textValue(own.substr(i, 1)));
         return result;
     }
     size_t pos = 0;
-    while (count < limit && pos < m_Text.size()) {
-        const size_t found = m_Text.find(sep, pos);
+    while (count < limit && pos < own.size()) {
+        const size_t found = own.find(sep, pos);
         if (found == std::wstring::npos) {
-            append(VqsValue(m_Text.substr(pos)));
+            append(textValue(own.substr(pos)));
             break;
         }
-        append(VqsValue(m_Text.substr(pos, found - pos)));
+        append(textValue(own.substr(pos, found - pos)));
         pos = found + sep.size();
     }
     return result;
@@ -233,23 +276,23 @@ VqsValue VqsStringImp::substring(VqsParserBase*, const VqsValue& startArg, const
     int end = std::isnan(e) || e < 0 || e >= len ? len : endArg.toInt32();
     if (start > end)
         std::swap(start, end);
-    return VqsValue(m_Text.substr(start, end - start));
+    return textValue(text().substr(start, end - start));
 }
 
 VqsValue VqsStringImp::toLowerCase(VqsParserBase*)
 {
-    std::wstring text = m_Text;
-    for (wchar_t& c : text)
+    std::wstring result(text());
+    for (wchar_t& c : result)
         c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return VqsValue(text);
+    return VqsValue(result);
 }
 
 VqsValue VqsStringImp::toUpperCase(VqsParserBase*)
 {
-    std::wstring text = m_Text;
-    for (wchar_t& c : text)
+    std::wstring result(text());
+    for (wchar_t& c : result)
         c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    return VqsValue(text);
+    return VqsValue(result);
 }
 
 // --- the String class ---
@@ -317,7 +360,14 @@ void cstrBinOper(VqsRuntimeErrorObserver* observer, VqsValue& left, const VqsVal
     if (token != ttPLUS)
         throwVqsTypeError(L"Operator not supported for string type.");
     VqsParserBase* parser = observerParser(observer);
-    left = VqsValue(left.toString(parser) + right.toString(parser));
+    std::wstring rightText;
+    const std::wstring_view more = right.getClass() == &vqsStringClass
+                                       ? static_cast<const VqsStringImp*>(right.getImp())->text()
+                                       : std::wstring_view(rightText = right.toString(parser));
+    if (left.getClass() == &vqsStringClass)
+        left = static_cast<const VqsStringImp*>(left.getImp())->concatenated(more);
+    else
+        left = textValue(left.toString(parser) + std::wstring(more));
 }
 
 void cstrOperCmp(VqsRuntimeErrorObserver* observer, VqsValue& left, const VqsValue& right, VqsOperToken token)

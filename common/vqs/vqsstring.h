@@ -5,16 +5,31 @@
 
 #include "vqs/vqsobject.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace Omrel::VQS {
+
+// Characters that a String shares with the Strings made by appending to it. Each String reads its
+// own prefix, which is never written again; the String whose text ends where the written part ends
+// may append in place, so a text built piece by piece is copied a few times, not once per piece.
+struct VqsStringChars {
+    explicit VqsStringChars(size_t capacity) : chars(new wchar_t[capacity]), capacity(capacity) {}
+
+    std::unique_ptr<wchar_t[]> chars;
+    const size_t capacity;
+    // Taken by compare-and-swap: strings of two interpreters may share characters.
+    std::atomic<size_t> used{0};
+};
 
 class VqsStringImp : public VqsObjectImp {
 public:
     // The blank String of "new String": empty text, no "length" property yet.
     VqsStringImp() = default;
     // A copy of the text up to its first 0 character, with "length" set.
-    explicit VqsStringImp(const wchar_t* text);
+    explicit VqsStringImp(std::wstring_view text);
 
     VqsClassRTI* getClass() const override;
     std::wstring toString(VqsParserBase* parser) const override;
@@ -23,8 +38,10 @@ public:
     bool isEqual(VqsRuntimeErrorObserver* observer, const VqsValue& value) const override;
     bool isEqualDeep(VqsRuntimeErrorObserver* observer, const VqsValue& value, DeepCompareSet& visited) const override;
 
-    const std::wstring& text() const { return m_Text; }
-    int length() const { return static_cast<int>(m_Text.size()); }
+    std::wstring_view text() const { return m_Chars ? std::wstring_view(m_Chars->chars.get(), m_Length) : std::wstring_view(); }
+    int length() const { return static_cast<int>(m_Length); }
+    // A new String: this text followed by more, up to more's first 0 character.
+    VqsValue concatenated(std::wstring_view more) const;
 
     // Script methods.
     VqsValue String(VqsParserBase* parser, const VqsValue& value);
@@ -43,9 +60,10 @@ public:
     VqsValue toUpperCase(VqsParserBase* parser);
 
 private:
-    void setText(const wchar_t* text);
+    void setText(std::wstring_view text);
 
-    std::wstring m_Text;
+    std::shared_ptr<VqsStringChars> m_Chars; // null for the empty text
+    size_t m_Length = 0;
 };
 
 class VqsStringClass : public VqsObjectClass {

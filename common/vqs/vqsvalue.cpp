@@ -39,11 +39,14 @@ VqsValue::VqsValue(bool value)
     type = vtBool;
 }
 
-VqsValue::VqsValue(const std::wstring& text) : VqsValue(text.c_str()) {}
+VqsValue::VqsValue(const std::wstring& text)
+{
+    *this = newComplex(new VqsStringImp(text));
+}
 
 VqsValue::VqsValue(const wchar_t* text)
 {
-    *this = newComplex(new VqsStringImp(text));
+    *this = newComplex(new VqsStringImp(text ? std::wstring_view(text) : std::wstring_view()));
 }
 
 VqsValue::VqsValue(const VqsValue& other)

@@ -27,21 +27,39 @@ void reportUndefined(VqsRuntimeErrorObserver* observer, const std::wstring& name
 
 } // namespace
 
+VqsValueStored* VqsParserImp::variableSlot(const std::wstring& name) const
+{
+    // Both scopes are plain objects whose reads have no side effects.
+    VqsValueStored* slot = nullptr;
+    if (m_Locals)
+        slot = m_ScopeCache.find(static_cast<VqsObjectImp*>(m_Locals->getImp()), name);
+    return slot ? slot : m_ScopeCache.find(globalImp(), name);
+}
+
 bool VqsParserImp::getVarValue(const std::wstring& name, VqsValue& out) const
 {
-    // Both scopes are plain objects whose reads have no side effects: one look-up each.
-    if (m_Locals && static_cast<const VqsObjectImp*>(m_Locals->getImp())->findProperty(name, out))
-        return true;
-    return globalImp()->findProperty(name, out);
+    const VqsValueStored* slot = variableSlot(name);
+    if (slot)
+        out = *slot;
+    return slot != nullptr;
 }
 
 void VqsParserImp::setVarValue(const std::wstring& name, const VqsValue& value, bool declare)
 {
-    if (m_Locals && (declare || m_Locals->hasProperty(name))) {
+    VqsValueStored* local = m_Locals ? m_ScopeCache.find(static_cast<VqsObjectImp*>(m_Locals->getImp()), name) : nullptr;
+    if (m_Locals && !local && declare) {
         m_Locals->setProperty(m_Parser, name, value);
         return;
     }
-    if (declare || m_AnalyseMode || m_Global.hasProperty(name)) {
+    if (VqsValueStored* slot = local ? local : m_ScopeCache.find(globalImp(), name)) {
+        // Counts change only when an object comes or goes; a number over a number needs no lock.
+        std::unique_lock lock(vqsValueCS, std::defer_lock);
+        if (slot->isObject() || value.isObject())
+            lock.lock();
+        *slot = VqsValueStored(value);
+        return;
+    }
+    if (declare || m_AnalyseMode) {
         m_Global.setProperty(m_Parser, name, value);
         return;
     }

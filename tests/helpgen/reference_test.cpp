@@ -83,8 +83,6 @@ TEST(Reference, GlobalPageListsEveryFunctionAndProperty)
     for (const VqsGlobalFunction& function : vqsGlobalFunctions()) {
         const std::string text = entryText(html, function.name);
         EXPECT_FALSE(text.empty()) << utf8(function.name);
-        // A function whose work this version lacks says so.
-        EXPECT_EQ(text.find("class=\"pending\"") != std::string::npos, function.pending) << utf8(function.name);
     }
     for (int i = 0; i < globalPropertyCount; ++i) {
         const std::string row = "<tr id=\"" + utf8(globalProperties[i].name) + "\"><td><code>" +

@@ -225,25 +225,6 @@ TEST_F(GlobalFunctionsTest, ExecutionDelayPersistsAcrossScriptsUntilTheNextRun)
     EXPECT_EQ(texts(umtTrace), (std::vector<std::wstring>{L"0", L"200"}));
 }
 
-TEST_F(GlobalFunctionsTest, FunctionsAwaitingTheLauncherEndInAClearError)
-{
-    const struct {
-        std::wstring call;
-        std::wstring message;
-    } rows[] = {
-        {L"openBrowser('x')", L"openBrowser() is not available in this version: it needs the launcher of the application under test."},
-        {L"closeBrowser()", L"closeBrowser() is not available in this version: it needs the launcher of the application under test."},
-    };
-    std::wstring script;
-    std::vector<Expected> expected;
-    int line = 0;
-    for (const auto& row : rows) {
-        script += L"try { " + row.call + L"; trace('succeeded'); } catch (e) { trace(e.message); }\n";
-        expected.push_back({umtTrace, row.message, line++});
-    }
-    expectMessages(runScript(script), expected);
-}
-
 TEST_F(GlobalFunctionsTest, UnreadableClassDescriptionBecomesAnErrorMessage)
 {
     std::filesystem::create_directory(dir / "classinfo");

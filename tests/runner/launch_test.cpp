@@ -1,5 +1,6 @@
 // Launching: the agent server on its port, a launch the module refuses, the wait for an agent.
 
+#include "support/launch_stubs.h"
 #include "support/runner_fixture.h"
 
 #include <arpa/inet.h>
@@ -32,12 +33,14 @@ TEST_F(RunnerTest, LaunchWithoutProjectFails)
 
 TEST_F(RunnerTest, LaunchOfAnApplicationFailsClearlyAndClosesTheServer)
 {
+    LaunchStubs stubs;
+    stubs.defaultBrowser("");
     addScript("a.vqs", L"var a = 1;");
     options().launchBrowser(true);
     setProject();
     runner->run();
     ASSERT_EQ(seen().size(), 1u);
-    EXPECT_TRUE(seen()[0].text.starts_with(L"Could not launch application."));
+    EXPECT_EQ(seen()[0].text, L"Could not launch application. No default web browser is set.)");
     EXPECT_EQ(seen()[0].type, umtError);
     EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
     EXPECT_FALSE(runner->getFlexModule()->isSocketOpen());

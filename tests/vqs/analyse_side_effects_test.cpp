@@ -33,7 +33,7 @@ void PrintTo(const Probe& c, std::ostream* os)
 bool hasGlobalFunction(const wchar_t* name)
 {
     registerClassesOnce();
-    return vqsGlobalClass.findMethod(name) != nullptr && !vqsGlobalFunctionPending(name);
+    return vqsGlobalClass.findMethod(name) != nullptr;
 }
 
 bool hasClass(const wchar_t* name)

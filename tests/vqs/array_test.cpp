@@ -194,6 +194,35 @@ TEST(Array, SortsManyNumbersByText)
     EXPECT_EQ(imp->length(), 500);
 }
 
+TEST(Array, DefaultSortOrdersMixedValuesByTheirTexts)
+{
+    const VqsValue a = withHoles({VqsValue(10), VqsValue(L"9"), VqsValue(2), VqsValue(L"abc"), VqsValue(true), none,
+                                  VqsValue(L"1e2"), VqsValue(1.5), VqsValue(0), VqsValue(L"B"), VqsValue(-3),
+                                  VqsValue(L"10"), VqsValue(L"")},
+                                 {8});
+    a.callMethod(nullptr, L"sort", {});
+    // Numbers stay numbers; equal texts may come in either order, so "10" and 10 are looked at apart.
+    const std::wstring sorted = layout(a);
+    EXPECT_TRUE(sorted == L"\"\",-3,1.5,10,\"10\",\"1e2\",2,\"9\",\"B\",\"abc\",true,null,_|13" ||
+                sorted == L"\"\",-3,1.5,\"10\",10,\"1e2\",2,\"9\",\"B\",\"abc\",true,null,_|13")
+        << std::string(sorted.begin(), sorted.end());
+}
+
+TEST(Array, DefaultSortStoppedByAFailingConversionKeepsEveryElement)
+{
+    // The array holds itself: its text is a cycle, found when a comparison first needs it.
+    const VqsValue a = array({VqsValue(5), VqsValue(4), VqsValue(3), VqsValue(2), VqsValue(1), VqsValue(0)});
+    a.callMethod(nullptr, L"push", {a});
+    EXPECT_EQ(call(a, L"sort", {}), L"Error: Stack overflow");
+    // The exchange made before the failing comparison stays, as it would with one exchange at a time.
+    std::wstring numbers;
+    for (int k = 0; k < 6; ++k)
+        numbers += a.getProperty(nullptr, std::to_wstring(k)).toString(nullptr);
+    EXPECT_EQ(numbers, L"043215");
+    EXPECT_EQ(a.getProperty(nullptr, L"6").getImp(), a.getImp());
+    a.setProperty(nullptr, L"length", VqsValue(0));
+}
+
 TEST(Array, TextFormsAndSelfContainingArrays)
 {
     TestParser parser;

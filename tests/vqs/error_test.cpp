@@ -103,8 +103,6 @@ TEST(ScriptErrors, ThrowSignalMessageOfOtherValues)
     const VqsValue error = VqsErrorClass::constructorFuncImp();
     error.setProperty(nullptr, L"message", VqsValue(3));
     EXPECT_EQ(VqsThrowSignal(nullptr, error, {}).message, L"3");
-    const VqsReturnSignal ret(VqsValue(L"r"));
-    EXPECT_EQ(ret.value.toString(nullptr), L"r");
     EXPECT_EQ(VqsBreakSignal().message, L"");
 }
 

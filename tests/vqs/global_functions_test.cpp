@@ -2,6 +2,7 @@
 
 #include "omrellib/_utf8.h"
 #include "test_parser.h"
+#include "vqs/vqsbrowserlauncher.h"
 #include "vqs/vqsglobal.h"
 #include "vqs/vqsrunreport.h"
 
@@ -54,7 +55,6 @@ TEST_F(GlobalFunctions, EveryRowOfTheTableIsRegisteredAsWritten)
         EXPECT_FALSE(method->description.empty());
         EXPECT_EQ(method->description, row.description);
         EXPECT_EQ(method->signature, *row.signature ? row.signature : genSignature(row.name, row.argCount));
-        EXPECT_EQ(vqsGlobalFunctionPending(row.name), row.pending);
     }
     // Nothing else: the methods every class has from Object are taken away.
     size_t registered = 0;
@@ -63,7 +63,6 @@ TEST_F(GlobalFunctions, EveryRowOfTheTableIsRegisteredAsWritten)
     for (Omrel::Containers::Hashtable<VqsClassMethod>::Iter it(&vqsGlobalClass.classMethods); it.current; it++)
         ++registered;
     EXPECT_EQ(registered, names.size());
-    EXPECT_FALSE(vqsGlobalFunctionPending(L"noSuchFunction"));
 }
 
 TEST_F(GlobalFunctions, AnalyseModeRecordsNothing)
@@ -77,8 +76,8 @@ TEST_F(GlobalFunctions, AnalyseModeRecordsNothing)
     EXPECT_EQ(global.trace(&parser, {VqsValue(1), VqsValue(L"x")}).toString(&parser), L"1 x");
     EXPECT_EQ(global.setErrorMode(&parser, VqsValue(7), VqsValue(9)).toNumber(), 1);
     EXPECT_TRUE(global.pause(&parser, VqsValue(100000)).isEmpty());
-    const VqsValue pending = global.pendingFunction<L"openBrowser", VqsPendingPart::launcher>(&parser);
-    EXPECT_TRUE(pending.isEmpty());
+    EXPECT_FALSE(global.openBrowser(&parser, VqsValue(L"http://host/"), VqsValue()).toBool());
+    EXPECT_TRUE(global.closeBrowser(&parser, VqsValue()).toBool());
     EXPECT_TRUE(link.written.empty());
     EXPECT_TRUE(link.errors.empty());
     EXPECT_EQ(VqsGlobalImp::getErrorMode(OP_ACTION), EM_NOTHROW);
@@ -138,6 +137,41 @@ TEST_F(GlobalFunctions, TimerCountsFromTheProgramsStartBeforeTheFirstRun)
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(sinceRunStart, 0);
     EXPECT_LE(sinceRunStart, sinceBefore);
+}
+
+} // namespace
+
+namespace {
+
+struct BrowserOptionsCase {
+    int32_t options;
+    int loadType;
+    int launchKind;
+};
+
+TEST(OpenBrowserOptions, LoadTypeAndBrowserBitsChooseTheLaunchRequest)
+{
+    const int project = VqsBrowserLauncher::fromProject;
+    const int preferred = VqsBrowserLauncher::fromPreferences;
+    const BrowserOptionsCase cases[] = {
+        {0, project, preferred},  // BR_PROJECT_LOADTYPE | BR_VANQUILOPTION
+        {1, 0, preferred},        // BR_STANDALONE
+        {2, 1, preferred},        // BR_USELOADER
+        {3, 3, preferred},        // BR_AIR
+        {4, 2, preferred},        // the remote loader
+        {5, 0, preferred},        {6, 0, preferred}, {7, 0, preferred},
+        {8, project, 0},          // BR_SYSDEFAULT
+        {16, project, 1},         // BR_IE
+        {24 | 1, 0, 2},           // BR_FIREFOX | BR_STANDALONE
+        {32 | 2, 1, 4},           // BR_CUSTOM | BR_USELOADER
+        {40, project, preferred}, {48, project, preferred}, {56 | 3, 3, preferred},
+        {64 | 24, project, 2},    // bits above 5 are not looked at
+    };
+    for (const BrowserOptionsCase& c : cases) {
+        const VqsBrowserChoice choice = browserChoiceOf(c.options);
+        EXPECT_EQ(choice.loadType, c.loadType) << c.options;
+        EXPECT_EQ(choice.launchKind, c.launchKind) << c.options;
+    }
 }
 
 } // namespace

@@ -175,6 +175,27 @@ TEST(InterpExpr, LocalsAndGlobals)
     EXPECT_FALSE(s.has(L"y"));
 }
 
+// The interpreter remembers where it last found a name; each call's locals are a new scope, often
+// at the address of the last one, and a name that went away must not be found there again.
+TEST(InterpExpr, EveryCallAndEveryRunFindsItsOwnVariables)
+{
+    Interp s(L"var t = \"global\";\n"
+             L"function f(declare) { if (declare) { var t = \"local\"; } return t; }\n"
+             L"var seen = f(true) + f(false) + f(true) + f(false);\n"
+             L"try { throw 1; } catch (e) { } var caught = 5;\n"
+             L"function g() { try { throw 2; } catch (caught) { inner = caught; } return caught; }\n"
+             L"var inner = 0; var after = g();");
+    s.run();
+    EXPECT_EQ(s.str(L"seen"), L"localgloballocalglobal");
+    EXPECT_EQ(s.num(L"inner"), 2);
+    EXPECT_EQ(s.num(L"after"), 5);
+    s.parser.clearVars();
+    s.parser.resetInput();
+    EXPECT_FALSE(s.has(L"t"));
+    s.run();
+    EXPECT_EQ(s.str(L"seen"), L"localgloballocalglobal");
+}
+
 TEST(InterpExpr, FunctionMadeInAFunctionSeesNoEnclosingLocals)
 {
     Interp s(L"var seen = 0; function outer() { var hidden = 1; return function () { return hidden; }; }\n"
@@ -318,4 +339,37 @@ TEST(InterpExpr, AnalysisDeclaresWhatItAssignsAndReportsNoValueErrors)
     EXPECT_TRUE(observer.m_Errors.empty());
     EXPECT_TRUE(s.has(L"fresh"));
     EXPECT_TRUE(s.global(L"r").isEmpty());
+}
+
+// Appending may grow the left string's characters in place; no other string may see it.
+TEST(InterpExpr, AppendingToASharedStringLeavesTheOtherHolderAlone)
+{
+    Interp s(L"var a = \"ab\"; var b = a; a = a + \"c\"; var c = b + \"d\"; var d = a + \"e\"; var e = a + \"f\";\n"
+             L"var f = b + b; var g = f + f; var h = \"\" + g;\n"
+             L"var n = \"x\"; var t = n + \"y\"; n.String(\"zz\"); var u = n + \"q\"; var v = t + \"w\";\n"
+             L"var snaps = []; var built = \"\"; var digits = \"0123456789\"; var digit = 0; var since = 0;\n"
+             L"for (var i = 0; i < 300; i++) {\n"
+             L"    built = built + digits.charAt(digit); digit++; if (digit == 10) digit = 0;\n"
+             L"    if (since == 0) snaps.push(built); since++; if (since == 50) since = 0;\n"
+             L"}");
+    s.run();
+    const struct {
+        const wchar_t* var;
+        const wchar_t* text;
+    } expected[] = {{L"a", L"abc"}, {L"b", L"ab"}, {L"c", L"abd"}, {L"d", L"abce"}, {L"e", L"abcf"},
+                    {L"f", L"abab"}, {L"g", L"abababab"}, {L"h", L"abababab"}, {L"n", L"zz"},
+                    {L"t", L"xy"}, {L"u", L"zzq"}, {L"v", L"xyw"}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(std::string(e.var, e.var + std::wcslen(e.var)));
+        EXPECT_EQ(s.str(e.var), e.text);
+        EXPECT_EQ(s.global(e.var).getProperty(&s.parser, L"length").toNumber(), std::wcslen(e.text));
+    }
+    const VqsValue snaps = s.global(L"snaps");
+    for (int k = 0; k < 6; ++k) {
+        std::wstring prefix;
+        for (int i = 0; i <= 50 * k; ++i)
+            prefix += static_cast<wchar_t>(L'0' + i % 10);
+        EXPECT_EQ(snaps.getProperty(&s.parser, std::to_wstring(k)).toString(&s.parser), prefix) << k;
+    }
+    EXPECT_EQ(s.str(L"built").size(), 300u);
 }

@@ -262,3 +262,51 @@ TEST(InterpFrame, APausedRunFollowsAnEditOfItsScript)
     EXPECT_TRUE(edited);
     EXPECT_EQ(s.num(L"after"), 3);
 }
+
+// A run reads a loop body or a function body again from tokens it keeps; an edit made while the run
+// is paused must reach the statements read after it.
+TEST(InterpFrame, AnEditWhilePausedReachesTextAlreadyRead)
+{
+    static Interp* running = nullptr;
+    static int pauseAt = 0;
+    static int visits = 0;
+    static int editVisit = 0;
+    static int editFrom = 0;
+    static const wchar_t* replacement = L"";
+    const auto pauseAndEdit = [](VqsParser* parser, const VqsLexerPosBase& pos, int) {
+        if (pos.m_Offset != pauseAt || ++visits != editVisit)
+            return;
+        std::lock_guard lock(parser->lexerMutex());
+        EXPECT_TRUE(vqsSourceProvider.contentChanged(running->name, editFrom, editFrom + 1, replacement));
+    };
+    const struct {
+        const wchar_t* text;
+        const wchar_t* pause; // the statement paused at
+        int visit; // the run of that statement that edits
+        const wchar_t* edit; // the one character replaced
+        const wchar_t* replacement;
+        double after;
+    } cases[] = {
+        // In the loop body, behind the token being read: the rest of the statement reads the new text.
+        {L"var n = 0;\nwhile (n < 50) {\n  n = n + 1;\n}\nvar after = n;", L"n = n", 2, L"1;", L"20", 61},
+        // In a function body read by an earlier call, while paused in that function.
+        {L"function f(x) {\n  var y = x;\n  return y + 1;\n}\nvar a = f(1);\nvar after = f(10);", L"var y", 2,
+         L"1;", L"5", 15},
+        // In a function body, while paused at top level between two calls.
+        {L"function f() {\n  return 7;\n}\nvar a = f();\nvar b = a;\nvar after = f();", L"var b", 1, L"7", L"8", 8},
+    };
+    for (const auto& c : cases) {
+        const std::wstring text = c.text;
+        Interp s(text);
+        running = &s;
+        visits = 0;
+        editVisit = c.visit;
+        pauseAt = static_cast<int>(text.find(c.pause));
+        editFrom = static_cast<int>(text.find(c.edit));
+        replacement = c.replacement;
+        s.parser.setExecCallback(pauseAndEdit);
+        s.run();
+        EXPECT_GE(visits, c.visit) << std::string(text.begin(), text.end());
+        EXPECT_EQ(s.num(L"after"), c.after) << std::string(text.begin(), text.end());
+    }
+}

@@ -140,6 +140,46 @@ TEST(InterpStmt, ReturnAndBreakLeaveATryWithoutItsFinally)
     EXPECT_EQ(logOf(L"while (true) { try { break; } finally { log = log + \"f\"; } } log = log + \"e\";"), L"e");
 }
 
+// A return ends every construct between it and the call, runs nothing more of the body, and the
+// statement after the call goes on where the call stood.
+TEST(InterpStmt, ReturnLeavesEveryEnclosingConstruct)
+{
+    const struct {
+        const wchar_t* body;
+        const wchar_t* log;
+    } cases[] = {
+        {L"{ { log = log + \"a\"; return 1; log = log + \"x\"; } log = log + \"x\"; }", L"a1e"},
+        {L"if (true) { return 1; } else log = log + \"x\"; log = log + \"x\";", L"1e"},
+        {L"var i = 0; while (true) { if (i == 2) return i; log = log + i; i++; } log = log + \"x\";", L"012e"},
+        {L"var i = 0; do { log = log + i; if (i++ == 1) return 7; } while (true); log = log + \"x\";", L"017e"},
+        {L"for (var i = 0; i < 5; i++) { log = log + i; if (i == 1) return 8; } log = log + \"x\";", L"018e"},
+        {L"for (var i = 0; i < 5; i++) { switch (i) { case 0: log = log + \"z\"; break; case 1: return 9; "
+         L"default: log = log + \"x\"; } log = log + i; } log = log + \"x\";", L"z09e"},
+        {L"for (var i = 0; i < 3; i++) switch (i) { default: log = log + \"d\"; case 5: if (i == 1) return 4; }", L"dd4e"},
+        {L"try { throw 1; } catch (e) { log = log + \"c\"; return e + 1; } finally { log = log + \"x\"; } "
+         L"log = log + \"x\";", L"c2e"},
+        {L"try { throw 1; } catch (e) { throw 2; } finally { return 3; } log = log + \"x\";", L"3e"},
+        {L"while (true) { try { return 5; } finally { log = log + \"x\"; } }", L"5e"},
+        {L"log = log + \"b\"; return;", L"be"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring script = std::wstring(L"function f() { ") + c.body + L" }\nvar r = f(); log = log + r + \"e\";";
+        Interp s(L"var log = \"\";\n" + script);
+        EXPECT_NO_THROW(s.run()) << std::string(script.begin(), script.end());
+        EXPECT_EQ(s.str(L"log"), c.log) << std::string(script.begin(), script.end());
+        // The caught value is unbound again, and nothing stays pending for the next call.
+        EXPECT_FALSE(s.has(L"e"));
+    }
+}
+
+TEST(InterpStmt, ReturnInsideACallLeavesOnlyThatCall)
+{
+    EXPECT_EQ(logOf(L"function inner() { while (true) return 1; }\n"
+                    L"function outer() { for (var i = 0; i < 3; i++) log = log + inner(); return \"r\"; }\n"
+                    L"var r = outer(); log = log + r + \"e\";"),
+              L"111re");
+}
+
 TEST(InterpStmt, StopRequestIsNotCaughtByAScript)
 {
     struct Stopper : VqsObjectImp {

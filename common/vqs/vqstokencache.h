@@ -1,0 +1,45 @@
+#pragma once
+// The tokens of one script text, kept by the read position they were scanned from: loops and calls
+// read the same text again and again, and find each token already scanned, its value converted.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace Omrel::VQS {
+
+struct VqsCachedToken {
+    int token;
+    int start; // where the token starts, behind blanks and comments
+    int end; // the read position behind it
+    bool isKeyword;
+    int intValue;
+    double floatValue;
+    std::wstring text; // an identifier's name or a string's value
+    std::wstring tokenString;
+    std::wstring comment;
+};
+
+class VqsTokenCache {
+public:
+    // Forgets every position, for a new text of that length. Tokens handed out stay valid: a lexer
+    // may still hold the one it read before the text changed.
+    void reset(size_t textLength)
+    {
+        m_Index.clear();
+        m_TextLength = textLength;
+    }
+    const VqsCachedToken* find(int pos) const
+    {
+        const size_t at = static_cast<size_t>(pos);
+        return at < m_Index.size() ? m_Index[at] : nullptr;
+    }
+    const VqsCachedToken& add(int pos, VqsCachedToken token);
+
+private:
+    std::vector<const VqsCachedToken*> m_Index; // by read position; null when not scanned yet
+    std::deque<VqsCachedToken> m_Tokens; // never moved, never removed
+    size_t m_TextLength = 0;
+};
+
+} // namespace Omrel::VQS
