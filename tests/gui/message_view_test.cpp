@@ -473,3 +473,24 @@ TEST_F(MessagesTest, EndedRunKeepsItsMessagesUntilTheNextStateChange)
     EXPECT_TRUE(text()->IsEmpty());
     EXPECT_FALSE(frame->restartMessagesPending);
 }
+
+TEST_F(MessagesTest, EscapeWithoutModifiersIsConsumedAndOtherKeysGoOn)
+{
+    openFrame();
+    struct Case {
+        int key;
+        int modifiers;
+        bool passedOn;
+    };
+    const Case cases[] = {{WXK_ESCAPE, wxMOD_NONE, false}, {WXK_ESCAPE, wxMOD_SHIFT, true},
+                          {WXK_ESCAPE, wxMOD_CONTROL, true}, {'A', wxMOD_NONE, true}};
+    for (const Case& c : cases) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = c.key;
+        key.SetShiftDown(c.modifiers & wxMOD_SHIFT);
+        key.SetControlDown(c.modifiers & wxMOD_CONTROL);
+        key.SetEventObject(text());
+        text()->GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(key.GetSkipped(), c.passedOn) << c.key << " " << c.modifiers;
+    }
+}
