@@ -6,7 +6,11 @@
 
 wxString getSysErrMsg(const wxString& text, const wxString& detail)
 {
-    const unsigned long code = wxSysErrorCode();
+    return getSysErrMsg(text, wxSysErrorCode(), detail);
+}
+
+wxString getSysErrMsg(const wxString& text, unsigned long code, const wxString& detail)
+{
     if (code != 0) {
         wxString message = wxSysErrorMsgStr(code);
         if (!message.empty())

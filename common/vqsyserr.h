@@ -6,3 +6,6 @@
 // text + "\n\n" + the message of the calling thread's last system error when there is one,
 // else text + "\n\n" + detail when detail is not empty, else text alone.
 wxString getSysErrMsg(const wxString& text, const wxString& detail);
+// The same with a system error code kept from the failure itself (0: none), for callers that made
+// other system calls since.
+wxString getSysErrMsg(const wxString& text, unsigned long code, const wxString& detail);

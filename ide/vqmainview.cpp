@@ -1,6 +1,7 @@
 #include "ide/vqmainview.h"
 
 #include "ide/vqconfig.h"
+#include "ide/vqmessageview.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqresource.h"
 #include "omrellib/_debug.h"
@@ -79,9 +80,12 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
                                            .PaneBorder(false)
                                            .MinSize(40, 40));
 
-    // The Messages and Breakpoints pages come with their views; until then the dock starts empty.
     dockNotebook = new wxAuiNotebook(this, ID_DOCK_NOTEBOOK, wxDefaultPosition, wxDefaultSize,
                                      (wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_BOTTOM) & ~(wxAUI_NB_TOP | wxBORDER_MASK));
+    if (VqMessageView::readConfig(config.get())) {
+        messageView = new VqMessageView(dockNotebook, &userMessages);
+        dockNotebook->AddPage(messageView, wxS("Messages"), false);
+    }
     auiManager.AddPane(dockNotebook, wxAuiPaneInfo()
                                          .Name(wxS("dock1"))
                                          .Caption(wxEmptyString)
@@ -107,8 +111,11 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
     constructed = true;
     refreshCaption();
     auiManager.Update();
-    if (runner)
+    if (runner) {
         runner->stateChangeCallback = &VqMainView::onRunnerStateChange;
+        runner->userMessageCallback = &VqMainView::onUserMessage;
+    }
+    restartMessages();
     DBG_TRACE(L"VqMainView::VqMainView() finished");
 }
 
@@ -121,9 +128,13 @@ VqMainView::~VqMainView()
     }
     // The callback runs on the script thread too: it is cleared only once that thread is gone.
     // A script that will not stop keeps the callback, which now finds no frame.
-    if (runner && runner->scriptThread.waitFor(std::chrono::milliseconds(0)))
+    if (runner && runner->scriptThread.waitFor(std::chrono::milliseconds(0))) {
         runner->stateChangeCallback = nullptr;
+        runner->userMessageCallback = nullptr;
+    }
     auiManager.UnInit();
+    for (const VqUserMessage* message : userMessages)
+        delete message;
     delete projectDP;
     delete project;
 }
@@ -194,14 +205,22 @@ void VqMainView::OnScriptViewUpdateInfo(wxObject* userData)
 
 void VqMainView::onRunnerStateChange()
 {
-    if (wxIsMainThread()) {
-        // The frame is destroyed on this thread only, so it cannot go while we use it.
-        if (mainView)
-            mainView->refreshCaption();
+    std::lock_guard<std::mutex> lock(mainViewLock);
+    if (!mainView)
         return;
+    if (wxIsMainThread()) {
+        mainView->refreshCaption();
+    } else {
+        wxCommandEvent event(VQ_REFRESH_CAPTION, 1);
+        mainView->GetEventHandler()->AddPendingEvent(event);
     }
-    wxCommandEvent event(VQ_REFRESH_CAPTION, 1);
-    postToMainView(event);
+    if (runner && runner->getState() == VqRunnerBase::stBeforeLaunching) {
+        mainView->execStoppedByUser = false;
+        mainView->restartMessagesPending = true;
+    }
+    // Every launch, and the first change after the end of a project, starts an empty list.
+    if (mainView->restartMessagesPending.exchange(false))
+        mainView->restartMessages();
 }
 
 void VqMainView::OnViewToolbar(wxCommandEvent&)
@@ -221,7 +240,11 @@ void VqMainView::OnDock1PageChanged(wxAuiNotebookEvent& event)
 
 void VqMainView::OnDock1PageClose(wxAuiNotebookEvent& event)
 {
-    // The Messages and Breakpoints views forget their pointers here once they exist.
+    auto* notebook = wxDynamicCast(event.GetEventObject(), wxAuiNotebook);
+    const int page = event.GetSelection();
+    if (notebook && page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount() &&
+        notebook->GetPage(page) == messageView)
+        messageView = nullptr;
     event.Skip();
 }
 

@@ -5,15 +5,18 @@
 // menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About).
 
 #include "omrellib/_vector.h"
+#include "vqusrmsg.h"
 
 #include <wx/aui/aui.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
 #include <wx/toolbar.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
+class VqMessageView;
 class VqNotebook;
 class VqProject;
 class VqProjectDPBase;
@@ -39,6 +42,9 @@ wxDECLARE_EVENT(VQ_ENV_PROJECT_CLASS_LIST_CHANGE, wxCommandEvent);
 enum VqCommandId : int {
     ID_SCRIPT_NOTEBOOK = 6000,
     ID_DOCK_NOTEBOOK = 6001,
+    ID_MSG_SHOW_TIME = 6002,
+    ID_MSG_SHOW_LOCATION = 6003,
+    ID_MSG_FILTER = 6004,
     ID_NEW_PROJECT = 6008,
     ID_OPEN_PROJECT = 6009,
     ID_SAVE_PROJECT = 6010,
@@ -49,6 +55,7 @@ enum VqCommandId : int {
     ID_MRU_PROJECT_FIRST = 6015,
     ID_MRU_SCRIPT_FIRST = 6020,
     ID_GOTO_LINE = 6029,
+    ID_CLEAR_ALL = 6030,
     ID_EDIT_NEXT = 6031,
     ID_EDIT_PREV = 6032,
     ID_PROJECT_OPTIONS = 6033,
@@ -96,6 +103,14 @@ public:
     static void OnScriptViewUpdateInfo(wxObject* userData);
     // The runner's state-change callback, on the thread that changed the state.
     static void onRunnerStateChange();
+    // The runner's user-message callback, on any thread: queues a copy for the main thread.
+    static void onUserMessage(const VqUserMessage* message);
+
+    // Empties queue and list; off the main thread it only asks the main thread to, and the caller
+    // holds the frame's lock.
+    void restartMessages();
+    // Writes the message list as an XML report; false after the failure box was shown.
+    bool saveMessages(const wxString& path);
 
     // The window caption from the project and the runner state; posts itself off the main thread.
     void refreshCaption();
@@ -114,7 +129,12 @@ public:
     wxFileHistory recentProjects{5, ID_MRU_PROJECT_FIRST};
     wxFileHistory recentScripts{9, ID_MRU_SCRIPT_FIRST};
     VqPredefines predefines;
-    bool execStoppedByUser = false;
+    // Both are also set by the runner's state-change callback on the script thread.
+    std::atomic<bool> execStoppedByUser{false};
+    std::atomic<bool> restartMessagesPending{false};
+    VqUserMessageList userMessages;  // owns its messages
+    VqUserMessageQueue userMessageQueue;
+    VqMessageView* messageView = nullptr;
     bool startupPending = true;
 
     wxMenu* recentProjectsMenu = nullptr;
@@ -141,6 +161,10 @@ private:
     void OnViewToolbar(wxCommandEvent& event);
     void OnIgnoredCommand(wxCommandEvent& event);
     void OnRefreshCaption(wxCommandEvent& event);
+    void OnViewMessage(wxCommandEvent& event);
+    void OnAddMsg(wxCommandEvent& event);
+    void OnSaveOutput(wxCommandEvent& event);
+    void OnProjectExecFinished(wxCommandEvent& event);
 
     void OnUpdateEditCmd(wxUpdateUIEvent& event);
     void OnUpdateProjectCommand(wxUpdateUIEvent& event);

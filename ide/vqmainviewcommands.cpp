@@ -204,6 +204,8 @@ void VqMainView::bindCommandTable()
         {ID_STOP_RECORD, &VqMainView::OnStopRec, &VqMainView::OnUpdateMenuStopRecord},
         {ID_TOGGLE_RECORD, &VqMainView::OnToggleRec, &VqMainView::OnUpdateToggleRec},
         {ID_VIEW_TOOLBAR, &VqMainView::OnViewToolbar, nullptr},
+        {ID_VIEW_MESSAGES, &VqMainView::OnViewMessage, nullptr},
+        {ID_SAVE_OUTPUT, &VqMainView::OnSaveOutput, nullptr},
         // Commands that nothing issues; kept so that a stray one is answered.
         {ID_VIEW_SCRIPT, &VqMainView::OnIgnoredCommand, nullptr},
         {ID_TEST_LEXER, &VqMainView::OnIgnoredCommand, nullptr},
@@ -217,6 +219,8 @@ void VqMainView::bindCommandTable()
             Bind(wxEVT_UPDATE_UI, row.update, this, row.id);
     }
     Bind(VQ_REFRESH_CAPTION, &VqMainView::OnRefreshCaption, this);
+    Bind(VQ_MESSAGE_VIEW_EVT, &VqMainView::OnAddMsg, this);
+    Bind(VQ_PROJECT_EXEC_FINSHED, &VqMainView::OnProjectExecFinished, this);
     Bind(wxEVT_ACTIVATE, &VqMainView::OnFrameActivate, this);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &VqMainView::OnDock1PageChanged, this, ID_DOCK_NOTEBOOK);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &VqMainView::OnDock1PageClose, this, ID_DOCK_NOTEBOOK);

@@ -1,5 +1,6 @@
 // What the user sees of the main window: caption, menus, toolbar and the saved layout.
 #include "gui/main_view_fixture.h"
+#include "ide/vqmessageview.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqresource.h"
 
@@ -109,10 +110,13 @@ TEST_F(MainViewTest, OpensWithTitleMenusAndToolbar)
     EXPECT_EQ(frame->toolBar->GetToolShortHelp(wxID_NEW), "New script");
     EXPECT_EQ(frame->toolBar->GetToolLongHelp(wxID_NEW), "Create new script without add to project");
 
-    // The dock has no page yet, so it starts hidden.
+    // A first start opens the Messages page, unselected, so the dock shows.
     EXPECT_TRUE(frame->auiManager.GetPane("toolbar").IsShown());
     EXPECT_TRUE(frame->auiManager.GetPane("scriptview").IsShown());
-    EXPECT_FALSE(frame->auiManager.GetPane("dock1").IsShown());
+    EXPECT_TRUE(frame->auiManager.GetPane("dock1").IsShown());
+    ASSERT_EQ(frame->dockNotebook->GetPageCount(), 1u);
+    EXPECT_EQ(frame->dockNotebook->GetPage(0), frame->messageView);
+    EXPECT_EQ(frame->dockNotebook->GetPageText(0), "Messages");
 }
 
 TEST_F(MainViewTest, RunAndRecordCommandsFollowTheRunnerState)
@@ -203,7 +207,9 @@ TEST_F(MainViewTest, StoredLayoutIsRestoredOnlyForThisBuild)
         bool restored;
     };
     for (const Case& c : {Case{"Build=3582\n", true}, Case{"Build=3581\n", false}, Case{"", false}}) {
-        writePreferences(std::string(c.build) + "[Desktop]\nLayout=" + layout.ToStdString() + "\n");
+        // Without a Messages page the dock is shown only by the stored layout.
+        writePreferences(std::string(c.build) + "[Desktop]\nLayout=" + layout.ToStdString() +
+                         "\n[Desktop/Messages]\nVisible=0\n");
         openFrame();
         const wxAuiPaneInfo& dock = frame->auiManager.GetPane("dock1");
         EXPECT_EQ(dock.IsShown(), c.restored) << c.build;
