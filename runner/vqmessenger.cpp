@@ -60,14 +60,22 @@ void VqMessenger::setSocket(wxSocketBase* accepted)
 void VqMessenger::receiveAndWake()
 {
     std::vector<std::shared_ptr<SyncWaiter>> waking;
+    std::vector<std::pair<Handler, std::unique_ptr<VqMessage>>> handling;
     {
         std::lock_guard guard(lock);
         if (socket && state == stConnected)
             receiveStep();
         waking.swap(answered);
+        handling.swap(received);
     }
     for (const std::shared_ptr<SyncWaiter>& waiter : waking)
         waiter->condition.notify_one();
+    // Frames after a close are dropped, also one that a handler of an earlier frame closed.
+    for (const auto& [handler, message] : handling) {
+        if (state != stConnected)
+            break;
+        handler(this, message.get());
+    }
 }
 
 void VqMessenger::OnSocketEvent(wxSocketEvent& event)

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class VqMessenger : public wxEvtHandler {
@@ -105,7 +106,8 @@ private:
     explicit VqMessenger(Handler defaultHandler);
 
     // A receive step under the lock; the threads whose requests it answered are woken after it,
-    // so that their next request does not wait for the lock.
+    // so that their next request does not wait for the lock, and the handlers of the other frames
+    // run after it, so that a handler that sends to another agent never holds this lock meanwhile.
     void receiveAndWake();
 
     // Under the lock.
@@ -141,4 +143,5 @@ private:
     bool flushPosted = false;
     std::unordered_map<uint32_t, WaitReply> waitReplies;
     std::vector<std::shared_ptr<SyncWaiter>> answered;
+    std::vector<std::pair<Handler, std::unique_ptr<VqMessage>>> received;
 };

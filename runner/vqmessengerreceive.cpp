@@ -73,8 +73,8 @@ void VqMessenger::dispatchFrame()
         answered.push_back(std::move(entry.waiter));
         return;
     }
-    const VqMessage message(id, cmd, reader.payload(), reader.payloadSize());
-    entry.callback(this, &message);
+    received.emplace_back(std::move(entry.callback),
+                          std::make_unique<VqMessage>(id, cmd, reader.payload(), reader.payloadSize()));
 }
 
 void VqMessenger::answerPolicyRequest()
