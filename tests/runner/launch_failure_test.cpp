@@ -21,12 +21,7 @@ protected:
     VqRunnerFlex& module() { return *runner->getFlexModule(); }
     VqsValue launch(LoadType loadType, LaunchKind kind, const std::wstring& param, const std::wstring& action = L"")
     {
-        VqRunnerFlex::LaunchParams p;
-        p.param = param;
-        p.loadType = loadType;
-        p.browser = kind;
-        p.launchAction = action;
-        p.showErrorBox = true;
+        VqRunnerFlex::LaunchParams p = launchParams(loadType, kind, param, action);
         return module().launchAUT(p);
     }
 

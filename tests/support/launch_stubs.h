@@ -5,6 +5,7 @@
 // desktop entry under XDG_DATA_HOME; the AIR Debug Launcher is a stub the preferences point at.
 
 #include "ide/vqconfig.h"
+#include "runner/flexmodule.h"
 #include "support/runner_fixture.h"
 #include "support/temp_dir.h"
 
@@ -136,3 +137,16 @@ private:
     std::string savedPath;
     Preferences savedPrefs;
 };
+
+// What a project's launch options ask for, with the error box on as in a run.
+inline VqRunnerFlex::LaunchParams launchParams(VqProjectOptions::AppLoadType loadType, LaunchKind kind,
+                                               const std::wstring& param, const std::wstring& action)
+{
+    VqRunnerFlex::LaunchParams p;
+    p.param = param;
+    p.loadType = loadType;
+    p.browser = kind;
+    p.launchAction = action;
+    p.showErrorBox = true;
+    return p;
+}
