@@ -223,6 +223,18 @@ void VqMainView::onRunnerStateChange()
         mainView->restartMessages();
 }
 
+void VqMainView::viewScript(const wxString& path, int line, int column, bool reload)
+{
+    // Interim until the script notebook holds editors: the request is only traced.
+    DBG_TRACE(L"VqMainView::viewScript(%s, %d, %d, %d)", path.wc_str(), line, column,
+              static_cast<int>(reload));
+}
+
+wxString VqMainView::projectFolder() const
+{
+    return project ? wxFileName(project->getFileName()).GetPath() : wxString();
+}
+
 void VqMainView::OnViewToolbar(wxCommandEvent&)
 {
     auiManager.GetPane(wxS("toolbar")).Show();

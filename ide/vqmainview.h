@@ -10,6 +10,7 @@
 #include <wx/aui/aui.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
+#include <wx/mstream.h>
 #include <wx/toolbar.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 
 class VqMessageView;
 class VqNotebook;
+class VqResultsView;
 class VqProject;
 class VqProjectDPBase;
 
@@ -111,6 +113,11 @@ public:
     void restartMessages();
     // Writes the message list as an XML report; false after the failure box was shown.
     bool saveMessages(const wxString& path);
+    // Shows a script with its caret on the 0-based line (a negative line leaves the caret); an
+    // empty path focuses the current script page. The one entry point of every "go to script".
+    void viewScript(const wxString& path, int line, int column, bool reload);
+    // The open project's folder; empty without a project or before it was saved.
+    wxString projectFolder() const;
 
     // The window caption from the project and the runner state; posts itself off the main thread.
     void refreshCaption();
@@ -135,6 +142,7 @@ public:
     VqUserMessageList userMessages;  // owns its messages
     VqUserMessageQueue userMessageQueue;
     VqMessageView* messageView = nullptr;
+    VqResultsView* resultsView = nullptr;  // a page of the script notebook, which owns it
     bool startupPending = true;
 
     wxMenu* recentProjectsMenu = nullptr;
@@ -184,6 +192,8 @@ private:
     void OnFrameActivate(wxActivateEvent& event);
 
     void showRecordTool(bool pressed);
+    // The message list as the HTML results page, through a temporary report; false after a box.
+    bool writeResultsPage(wxMemoryOutputStream& html);
 
     // The command event being offered to the focused window: the guard against it coming back.
     wxEventType forwardedType = wxEVT_NULL;

@@ -1,20 +1,51 @@
 // The frame's share of user messages: the runner's callback, the queue drained on the main thread
-// into the list that the Messages page draws, and saving the list as an XML report.
+// into the list that the Messages page draws, saving the list as an XML report and the results
+// page at the end of a project.
 #include "ide/vqmainview.h"
 
+#include "ide/resultsview.h"
+#include "ide/vqconfig.h"
 #include "ide/vqmessageview.h"
+#include "ide/vqnotebook.h"
 #include "omrellib/_debug.h"
+#include "omrellib/_exception.h"
 #include "vqexeclog.h"
 #include "vqsyserr.h"
+#include "vqxml2htmlconv.h"
 
 #include <wx/filedlg.h>
+#include <wx/filesys.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/scopeguard.h>
 
 #include <chrono>
 #include <thread>
 
 DBG_UNIT_REGISTER()
+
+namespace {
+
+void showSaveFailure(wxWindow* parent, const wxString& path, unsigned long error)
+{
+    wxMessageBox(getSysErrMsg(wxS("Can't save file '") + path + wxS("'"), error, wxEmptyString), wxS("Vanquil"),
+                 wxOK | wxICON_ERROR, parent);
+}
+
+// $TMPDIR as the user set it: a broken one fails loudly instead of silently writing elsewhere.
+wxString temporaryFolder()
+{
+    wxString folder;
+    return wxGetEnv(wxS("TMPDIR"), &folder) && !folder.empty() ? folder : wxFileName::GetTempDir();
+}
+
+// The page's relative links resolve against the project folder, or the temporary folder without one.
+wxString resultsBaseUrl(const wxString& projectFolder)
+{
+    return wxFileSystem::FileNameToURL(wxFileName::DirName(projectFolder.empty() ? temporaryFolder() : projectFolder));
+}
+
+} // namespace
 
 void VqMainView::onUserMessage(const VqUserMessage* message)
 {
@@ -25,7 +56,7 @@ void VqMainView::onUserMessage(const VqUserMessage* message)
         std::lock_guard<std::mutex> lock(mainViewLock);
         if (!mainView)
             return;
-        DBG_TRACE(L"UM: %s", message->text.utf8_str().data());
+        DBG_TRACE(L"UM: %s", message->text.wc_str());
         // One pending event per batch: its handler drains the whole queue.
         if (!mainView->userMessageQueue.push(message->copy())) {
             wxCommandEvent event(VQ_MESSAGE_VIEW_EVT, mainView->GetId());
@@ -67,10 +98,54 @@ void VqMainView::OnAddMsg(wxCommandEvent& event)
 
 void VqMainView::OnProjectExecFinished(wxCommandEvent&)
 {
-    DBG_TRACE(L"VqMainView::OnProjectExecFinished, execStoppedByUser=%d", static_cast<int>(execStoppedByUser));
+    DBG_TRACE(L"VqMainView::OnProjectExecFinished, execStoppedByUser=%d, prefs.showResultsOnTestComplete=%d",
+              static_cast<int>(execStoppedByUser), static_cast<int>(prefs.showResultsOnTestComplete));
     // This run's messages stay visible until the runner state next changes.
     restartMessagesPending = true;
-    execStoppedByUser = false;
+    const bool show = !execStoppedByUser.exchange(false) && prefs.showResultsOnTestComplete;
+    if (!show)
+        return;
+    wxMemoryOutputStream html;
+    if (!writeResultsPage(html))
+        return;
+    html.PutC('\n');
+    DBG_TRACE(L"Create HTML size %d", static_cast<int>(html.GetSize()));
+    DBG_TRACE(L"Showing HTML results.");
+    if (!resultsView) {
+        DBG_TRACE(L"Creating new VqResultsView.");
+        resultsView = new VqResultsView(this);
+        scriptNotebook->AddPage(resultsView, wxS("Execution Results"), true);
+    }
+    DBG_TRACE(L"Setting HTML content.");
+    resultsView->setHtml(std::make_unique<wxMemoryInputStream>(html), resultsBaseUrl(projectFolder()));
+    scriptNotebook->SetSelection(scriptNotebook->GetPageIndex(resultsView));
+}
+
+bool VqMainView::writeResultsPage(wxMemoryOutputStream& html)
+{
+    wxString path;
+    {
+        // The box below says it once: no toolkit log window as well.
+        wxLogNull noLog;
+        path = wxFileName::CreateTempFileName(temporaryFolder() + wxFILE_SEP_PATH + wxS("vqs"));
+    }
+    if (path.empty()) {
+        showSaveFailure(this, temporaryFolder() + wxFILE_SEP_PATH + wxS("vqs"), wxSysErrorCode());
+        return false;
+    }
+    DBG_TRACE(L"Creating temp xml file %s", path.wc_str());
+    // The report is only a step towards the page: it goes on every path, failures included.
+    wxON_BLOCK_EXIT1(wxRemoveFile, path);
+    if (!saveMessages(path))
+        return false;
+    DBG_TRACE(L"Converting XML to HTML");
+    try {
+        VqXml2Html().process(path.ToStdWstring(), &html);
+    } catch (const Omrel::Exceptions::ExceptionBase& e) {
+        wxMessageBox(wxString(e.message), wxS("Message"), wxOK | wxCENTRE, this);
+        return false;
+    }
+    return true;
 }
 
 void VqMainView::restartMessages()
@@ -104,8 +179,7 @@ bool VqMainView::saveMessages(const wxString& path)
             return true;
         error = writer.error() != 0 ? writer.error() : openError;
     }
-    wxMessageBox(getSysErrMsg(wxS("Can't save file '") + path + wxS("'"), error, wxEmptyString), wxS("Vanquil"),
-                 wxOK | wxICON_ERROR, this);
+    showSaveFailure(this, path, error);
     return false;
 }
 

@@ -269,7 +269,8 @@ void VqMessageViewTextCtrl::OnLMouseDClick(wxMouseEvent& event)
         event.Skip();
         return;
     }
-    // Interim: the script notebook opens no files yet, so the double-click is only consumed.
+    if (VqMainView::mainView)
+        VqMainView::mainView->viewScript(message->fileName, message->line, message->col, false);
 }
 
 void VqMessageViewTextCtrl::OnKeyDown(wxKeyEvent& event)
@@ -278,7 +279,8 @@ void VqMessageViewTextCtrl::OnKeyDown(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    // Interim: focus goes back to a script page once the notebook holds editors; the key is consumed.
+    if (VqMainView::mainView)
+        VqMainView::mainView->viewScript(wxEmptyString, -1, -1, false);
 }
 
 wxBEGIN_EVENT_TABLE(VqMessageView, wxPanel)

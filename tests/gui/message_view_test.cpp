@@ -1,7 +1,8 @@
 // The Messages page: what a run's user messages look like, the filter and switches, the redraw
 // gauge, batches drawn while a message box is open, Clear All and saving the list.
-#include "gui/main_view_fixture.h"
+#include "gui/messages_fixture.h"
 #include "ide/vqmessageview.h"
+#include "support/trace_log.h"
 #include "vqexeclog.h"
 #include "vqprojectdp.h"
 #include "vqxml2htmlconv.h"
@@ -19,29 +20,6 @@
 #include <vector>
 
 namespace {
-
-const Omrel::DateTime::GDateTime stamp(2026, 3, 4, 9, 5, 3, 7);
-
-// Answers every message box after letting the queued events run, as a user who reads it late.
-class MessageBoxAnswer : public wxModalDialogHook {
-public:
-    MessageBoxAnswer() { Register(); }
-    ~MessageBoxAnswer() override { Unregister(); }
-    std::vector<wxString> texts;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        texts.push_back(box->GetMessage());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        runEventsUntil([until] { return std::chrono::steady_clock::now() > until; });
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 // Records what a redraw does to the gauge.
 class RecordingGauge : public wxGauge {
@@ -62,90 +40,6 @@ public:
 };
 
 } // namespace
-
-class MessagesTest : public MainViewTest {
-protected:
-    void SetUp() override
-    {
-        MainViewTest::SetUp();
-        writePreferences("");
-        VqMessageViewTextCtrl::filter = "All";
-        VqMessageViewTextCtrl::filterMask = static_cast<int>(0xFFFFFFFF);
-        VqMessageViewTextCtrl::showTime = true;
-        VqMessageViewTextCtrl::showLocation = true;
-    }
-    void TearDown() override
-    {
-        runner->setProject(nullptr);
-        MainViewTest::TearDown();
-        // A run made the project folder the working folder; it goes with the test.
-        std::filesystem::current_path(workingDir);
-    }
-
-    static void send(UsrMsgType type, const wxString& text, const wxString& file = wxEmptyString, int line = -1,
-                     int code = 0)
-    {
-        VqUserMessage message(type, text, stamp, file, line);
-        message.code = code;
-        VqMainView::onUserMessage(&message);
-    }
-
-    VqMessageViewTextCtrl* text() const { return frame->messageView->messageText; }
-
-    std::vector<wxString> lines() const
-    {
-        std::vector<wxString> out;
-        const wxString value = text()->GetValue();
-        for (const wxString& line : wxSplit(value, '\n', 0))
-            out.push_back(line);
-        if (!out.empty() && out.back().empty())
-            out.pop_back();
-        return out;
-    }
-
-    wxColour colourAt(long pos) const
-    {
-        wxTextAttr attr;
-        EXPECT_TRUE(text()->GetStyle(pos, attr)) << pos;
-        return attr.GetTextColour();
-    }
-
-    bool drained() { return frame->userMessageQueue.count == 0 && !wxTheApp->HasPendingEvents(); }
-
-    // A project of its own, opened in the frame and given to the runner.
-    void openProject(const std::vector<std::pair<std::string, std::wstring>>& scripts)
-    {
-        auto* project = new VqProject;
-        project->create();
-        std::filesystem::create_directories(projectDir / "scripts");
-        for (const auto& [name, body] : scripts) {
-            std::ofstream(projectDir / "scripts" / name) << wxString(body).ToUTF8().data();
-            project->getRootNode().addScript(wxFileName((projectDir / "scripts" / name).string()));
-        }
-        ASSERT_TRUE(project->save((projectDir / "p.vqp").string()));
-        project->options()->waitForAgent(false);
-        project->options()->launchBrowser(false);
-        project->options()->closeBrowser(false);
-        frame->project = project;
-        frame->projectDP = new VqProjectDPBase(project);
-        runner->setProject(frame->projectDP);
-    }
-
-    bool runProject()
-    {
-        runner->run();
-        // The run is over once its end-of-project message is drawn and the script thread is gone.
-        return runEventsUntil([this] {
-            const VqUserMessageList& list = frame->userMessages;
-            const bool ended = std::any_of(list.begin(), list.end(),
-                                           [](const VqUserMessage* m) { return m->type == umtEndProject; });
-            return ended && !runner->scriptThread.running() && drained();
-        }, std::chrono::seconds(120));
-    }
-
-    std::filesystem::path workingDir = std::filesystem::current_path();
-    TempDir projectDir;
-};
 
 TEST_F(MessagesTest, LinesCarryTimeLocationAndTheColourOfTheirType)
 {
@@ -490,7 +384,19 @@ TEST_F(MessagesTest, EscapeWithoutModifiersIsConsumedAndOtherKeysGoOn)
         key.SetShiftDown(c.modifiers & wxMOD_SHIFT);
         key.SetControlDown(c.modifiers & wxMOD_CONTROL);
         key.SetEventObject(text());
+        TraceLog trace;
         text()->GetEventHandler()->ProcessEvent(key);
         EXPECT_EQ(key.GetSkipped(), c.passedOn) << c.key << " " << c.modifiers;
+        // The consumed Escape hands the focus to the current script page.
+        EXPECT_EQ(trace.has("VqMainView::viewScript(, -1, -1, 0)"), !c.passedOn) << c.key << " " << c.modifiers;
     }
+}
+
+// The trace took the text's UTF-8 bytes for a wide string and wrote garbage.
+TEST_F(MessagesTest, UserMessageTraceCarriesTheTextNotItsBytesReadAsWide)
+{
+    openFrame();
+    TraceLog trace;
+    send(umtTrace, L"d\u00e9j\u00e0 vu");
+    EXPECT_TRUE(trace.has("UM: d\xc3\xa9j\xc3\xa0 vu")) << (trace.lines().empty() ? "" : trace.lines().front());
 }

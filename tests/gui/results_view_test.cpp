@@ -1,0 +1,188 @@
+// The end of a project in the IDE: the "Execution Results" page built through a temporary report,
+// what the page shows, and where its links lead.
+#include "gui/messages_fixture.h"
+#include "ide/resultsview.h"
+#include "ide/vqconfig.h"
+#include "ide/vqnotebook.h"
+#include "support/trace_log.h"
+
+#include <wx/filesys.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// WebKit's loads and script calls go on only through the toolkit's whole loop.
+bool runWebEventsUntil(const std::function<bool()>& condition)
+{
+    return runEventsUntil([&condition] {
+        wxTheApp->Yield(true);
+        return condition();
+    });
+}
+
+} // namespace
+
+class ResultsTest : public MessagesTest {
+protected:
+    void SetUp() override
+    {
+        MessagesTest::SetUp();
+        if (const char* old = std::getenv("TMPDIR"))
+            oldTmpDir = old;
+        setenv("TMPDIR", tmpDir.path.c_str(), 1);
+        prefs.showResultsOnTestComplete = true;
+    }
+    void TearDown() override
+    {
+        prefs.showResultsOnTestComplete = false;
+        if (oldTmpDir)
+            setenv("TMPDIR", oldTmpDir->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        MessagesTest::TearDown();
+    }
+
+    // What the results page shows as text, once it shows the wanted text; empty when it never did.
+    wxString pageTextOnceItShows(const wxString& wanted)
+    {
+        wxString text;
+        runWebEventsUntil([&] {
+            if (!frame->resultsView || frame->resultsView->webView->IsBusy())
+                return false;
+            return frame->resultsView->webView->RunScript(wxS("document.body.innerText"), &text) &&
+                   text.Contains(wanted);
+        });
+        return text;
+    }
+
+    int resultsPages() const
+    {
+        int count = 0;
+        for (size_t i = 0; i < frame->scriptNotebook->GetPageCount(); ++i)
+            count += frame->scriptNotebook->GetPageText(i) == wxS("Execution Results");
+        return count;
+    }
+
+    bool tmpDirEmpty() const { return std::filesystem::is_empty(tmpDir.path); }
+
+    TempDir tmpDir;
+    std::optional<std::string> oldTmpDir;
+};
+
+TEST_F(ResultsTest, EndOfProjectShowsOnePageThatTheNextRunReplaces)
+{
+    openFrame();
+    openProject({{"a.vqs", L"trace('traced');"}});
+    ASSERT_TRUE(runProject([] { send(umtInfo, "first run"); }));
+    ASSERT_NE(frame->resultsView, nullptr);
+    EXPECT_TRUE(pageTextOnceItShows("first run").Contains("traced"));
+    EXPECT_EQ(resultsPages(), 1);
+    EXPECT_EQ(frame->scriptNotebook->GetPage(frame->scriptNotebook->GetSelection()), frame->resultsView);
+    EXPECT_TRUE(tmpDirEmpty());
+    saveScreenshot(frame, "ResultsTest.ResultsPage");
+
+    VqResultsView* const page = frame->resultsView;
+    runner->setState(VqRunnerBase::stProjectSet);
+    ASSERT_TRUE(runProject([] { send(umtInfo, "second run"); }));
+    const wxString text = pageTextOnceItShows("second run");
+    EXPECT_TRUE(text.Contains("second run")) << text;
+    EXPECT_FALSE(text.Contains("first run")) << text;
+    EXPECT_EQ(frame->resultsView, page);
+    EXPECT_EQ(resultsPages(), 1);
+    EXPECT_TRUE(tmpDirEmpty());
+}
+
+TEST_F(ResultsTest, EndOfProjectWithoutPage)
+{
+    std::ofstream(tmpDir / "plain") << "x";
+    const std::string fileAsTmpDir = (tmpDir / "plain").string();
+    struct Case {
+        const char* name;
+        std::function<void(VqMainView*)> duringRun;
+        std::vector<wxString> boxes;
+    };
+    const Case cases[] = {
+        {"stopped by the user", [](VqMainView* f) { f->execStoppedByUser = true; }, {}},
+        {"results switched off", [](VqMainView*) { prefs.showResultsOnTestComplete = false; }, {}},
+        {"TMPDIR is a file", [&](VqMainView*) { setenv("TMPDIR", fileAsTmpDir.c_str(), 1); },
+         {"Can't save file '" + fileAsTmpDir + "/vqs'\n\nNot a directory"}},
+    };
+    openFrame();
+    openProject({{"a.vqs", L"trace('one');"}});
+    for (const Case& c : cases) {
+        MessageBoxAnswer answer;
+        ASSERT_TRUE(runProject([&] { c.duringRun(frame); })) << c.name;
+        EXPECT_EQ(answer.texts, c.boxes) << c.name;
+        EXPECT_EQ(frame->resultsView, nullptr) << c.name;
+        EXPECT_EQ(resultsPages(), 0) << c.name;
+        EXPECT_FALSE(frame->execStoppedByUser) << c.name;
+        setenv("TMPDIR", tmpDir.path.c_str(), 1);
+        prefs.showResultsOnTestComplete = true;
+        EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(tmpDir.path), {}),
+                  std::vector<std::filesystem::path>{tmpDir / "plain"}) << c.name;
+        runner->setState(VqRunnerBase::stProjectSet);
+    }
+    // The mark of a stopped run lasts one end of project.
+    ASSERT_TRUE(runProject());
+    EXPECT_NE(frame->resultsView, nullptr);
+    EXPECT_EQ(resultsPages(), 1);
+}
+
+TEST_F(ResultsTest, MarkupInMessagesShowsAsText)
+{
+    openFrame();
+    openProject({{"a.vqs", L"trace('<b>bold</b><script>document.title = \"hacked\";</script>');"}});
+    ASSERT_TRUE(runProject());
+    const wxString text = pageTextOnceItShows("<b>bold</b>");
+    EXPECT_TRUE(text.Contains("<b>bold</b><script>document.title = \"hacked\";</script>")) << text;
+    wxString title;
+    ASSERT_TRUE(frame->resultsView->webView->RunScript(wxS("document.title"), &title));
+    EXPECT_NE(title, "hacked");
+}
+
+TEST_F(ResultsTest, NavigationLoadsThePageAndOpensScriptLinksOnly)
+{
+    openFrame();
+    openProject({});
+    const wxString projectPath = projectDir.path.string();
+    const wxString workingPath = std::filesystem::current_path().string();
+    auto* view = new VqResultsView(frame);
+    const wxString base = wxFileSystem::FileNameToURL(wxFileName::DirName(projectPath));
+    view->setHtml(std::make_unique<wxMemoryInputStream>("<p>page</p>", 11), base);
+    struct Case {
+        bool withProject;
+        wxString url;
+        bool loads;
+        wxString opened;  // the traced viewScript call, empty when none
+    };
+    const Case cases[] = {
+        {true, "file:scripts/a.vqs#12", false, "(" + projectPath + "/scripts/a.vqs, 11, 0, 0)"},
+        {true, "file:scripts/a.vqs", false, "(" + projectPath + "/scripts/a.vqs, -1, 0, 0)"},
+        {true, "file:scripts/a.vqs#top", false, "(" + projectPath + "/scripts/a.vqs, -1, 0, 0)"},
+        {true, "file:../b.vqs#3", false, "(" + wxFileName(projectPath).GetPath() + "/b.vqs, 2, 0, 0)"},
+        {true, "file://" + projectPath + "/scripts/a.vqs#4", false, "(" + projectPath + "/scripts/a.vqs, 3, 0, 0)"},
+        {false, "file:scripts/a.vqs#5", false, "(" + workingPath + "/scripts/a.vqs, 4, 0, 0)"},
+        {true, "http://example.com/scripts/a.vqs#1", false, ""},
+        {true, "javascript:alert(1)", false, ""},
+        {true, "data:text/html,<b>x</b>", false, ""},
+        {true, "about:blank#id", true, ""},
+        {true, base, true, ""},
+        {true, base + "#summary", true, ""},
+    };
+    VqProject* const project = frame->project;
+    for (const Case& c : cases) {
+        frame->project = c.withProject ? project : nullptr;
+        TraceLog trace;
+        EXPECT_EQ(view->beforeNavigate(c.url), c.loads) << c.url;
+        std::vector<std::string> opened;
+        for (const std::string& line : trace.lines())
+            if (line.rfind("VqMainView::viewScript", 0) == 0)
+                opened.push_back(line);
+        const std::vector<std::string> expected =
+            c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{"VqMainView::viewScript" + c.opened.ToStdString()};
+        EXPECT_EQ(opened, expected) << c.url;
+    }
+    frame->project = project;
+}
