@@ -2,7 +2,8 @@
 // The IDE's one main frame: docking panes, menus, toolbar, status bar and the routing of commands
 // to the focused window. Its members are shared by the files that hold its concerns:
 // vqmainview.cpp (construction, panes, routing, entry points), vqmainviewcommands.cpp (event types,
-// menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About).
+// menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About),
+// vqmainviewoptions.cpp (the new-version notice).
 
 #include "omrellib/_vector.h"
 #include "vqusrmsg.h"
@@ -165,6 +166,7 @@ private:
     void OnAddMsg(wxCommandEvent& event);
     void OnSaveOutput(wxCommandEvent& event);
     void OnProjectExecFinished(wxCommandEvent& event);
+    void OnUpdateNotify(wxCommandEvent& event);
 
     void OnUpdateEditCmd(wxUpdateUIEvent& event);
     void OnUpdateProjectCommand(wxUpdateUIEvent& event);

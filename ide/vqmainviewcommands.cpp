@@ -5,6 +5,7 @@
 #include "ide/vqdefinesdlg.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqresource.h"
+#include "ide/vqupdate.h"
 #include "runner/vqrunner.h"
 #include "vqproject.h"
 
@@ -221,6 +222,7 @@ void VqMainView::bindCommandTable()
     Bind(VQ_REFRESH_CAPTION, &VqMainView::OnRefreshCaption, this);
     Bind(VQ_MESSAGE_VIEW_EVT, &VqMainView::OnAddMsg, this);
     Bind(VQ_PROJECT_EXEC_FINSHED, &VqMainView::OnProjectExecFinished, this);
+    Bind(VQ_UPDATE_NOTIFY, &VqMainView::OnUpdateNotify, this);
     Bind(wxEVT_ACTIVATE, &VqMainView::OnFrameActivate, this);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &VqMainView::OnDock1PageChanged, this, ID_DOCK_NOTEBOOK);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &VqMainView::OnDock1PageClose, this, ID_DOCK_NOTEBOOK);
