@@ -192,6 +192,7 @@ void VqMainView::bindCommandTable()
         {wxID_REPLACE, nullptr, &VqMainView::OnUpdateEditCmd},
         {ID_GOTO_LINE, nullptr, &VqMainView::OnUpdateEditCmd},
         {ID_PROJECT_OPTIONS, nullptr, &VqMainView::OnUpdateProjectCommand},
+        {wxID_PREFERENCES, &VqMainView::OnOptions, nullptr},
         {ID_LAUNCH, nullptr, &VqMainView::OnUpdateRunLaunch},
         {ID_TERMINATE, &VqMainView::OnMenuTerminate, &VqMainView::OnUpdateRunTerminate},
         {ID_DEFINE, &VqMainView::OnMenuDefine, &VqMainView::OnUpdateProjectCommand},

@@ -1,9 +1,11 @@
-// The main frame's new-version notice.
+// The main frame's preferences command and its new-version notice.
 #include "ide/vqmainview.h"
 
 #include "ide/vqconfig.h"
+#include "ide/vqoptionsdlg.h"
 #include "ide/vqupdate.h"
 #include "ide/vqupdatedlg.h"
+#include "runner/vqrunner.h"
 
 #include <memory>
 
@@ -16,5 +18,17 @@ void VqMainView::OnUpdateNotify(wxCommandEvent& event)
     VqUpdateDlg dialog(this, info.get());
     dialog.CentreOnParent(wxBOTH);
     dialog.ShowModal();
+}
+
+void VqMainView::OnOptions(wxCommandEvent&)
+{
+    VqOptionsDlg dialog(this);
+    // The dialog starts from the file's values; a cancelled one leaves the reloaded ones.
+    loadPreferences(prefs, editPrefs);
+    if (!dialog.execute(prefs, editPrefs))
+        return;
+    savePreferences(prefs, editPrefs);
+    if (runner)
+        runner->preferencesChanged();
 }
 

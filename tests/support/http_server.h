@@ -1,6 +1,7 @@
 #pragma once
 // A one-answer HTTP server on 127.0.0.1 at a free port: it records each request line and sends the
-// answer it was given, or holds the connection without answering until it is destroyed.
+// answer it was given, at once or once released, or holds the connection without answering until it
+// is destroyed.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,9 +17,11 @@
 
 class HttpServer {
 public:
-    // An empty answer holds every connection open, unanswered.
-    explicit HttpServer(std::string answer) : answer(std::move(answer))
+    // An empty answer holds every connection open, unanswered; a held one waits for release().
+    explicit HttpServer(std::string answer, bool held = false) : answer(std::move(answer))
     {
+        if (!held || pipe(releasePipe) != 0)
+            releasePipe[0] = releasePipe[1] = -1;
         listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -36,12 +39,15 @@ public:
             (void)!write(stopPipe[1], "x", 1);
             thread.join();
         }
-        close(stopPipe[0]);
-        close(stopPipe[1]);
+        for (const int fd : {stopPipe[0], stopPipe[1], releasePipe[0], releasePipe[1]})
+            if (fd >= 0)
+                close(fd);
         close(listenFd);
     }
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
+
+    void release() { (void)!write(releasePipe[1], "x", 1); }
 
     static std::string ok(const std::string& body)
     {
@@ -93,7 +99,7 @@ private:
                 std::lock_guard<std::mutex> lock(mutex);
                 requests.push_back(request.substr(0, request.find("\r\n")));
             }
-            if (answer.empty()) {
+            if (answer.empty() || (releasePipe[0] >= 0 && !wait(releasePipe[0]))) {
                 wait(stopPipe[0]);
                 close(fd);
                 return;
@@ -110,6 +116,7 @@ private:
     std::string answer;
     int listenFd = -1;
     int stopPipe[2] = {-1, -1};
+    int releasePipe[2] = {-1, -1};
     mutable std::mutex mutex;
     std::vector<std::string> requests;
     size_t accepted = 0;
