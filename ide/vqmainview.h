@@ -3,7 +3,7 @@
 // to the focused window. Its members are shared by the files that hold its concerns:
 // vqmainview.cpp (construction, panes, routing, entry points), vqmainviewcommands.cpp (event types,
 // menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About),
-// vqmainviewoptions.cpp (preferences, the new-version notice).
+// vqmainviewoptions.cpp (preferences, project options, the new-version notice).
 
 #include "omrellib/_vector.h"
 #include "vqusrmsg.h"
@@ -168,6 +168,7 @@ private:
     void OnProjectExecFinished(wxCommandEvent& event);
     void OnUpdateNotify(wxCommandEvent& event);
     void OnOptions(wxCommandEvent& event);
+    void OnProjectCommand(wxCommandEvent& event);
 
     void OnUpdateEditCmd(wxUpdateUIEvent& event);
     void OnUpdateProjectCommand(wxUpdateUIEvent& event);

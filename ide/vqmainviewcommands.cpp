@@ -191,7 +191,7 @@ void VqMainView::bindCommandTable()
         {wxID_FIND, nullptr, &VqMainView::OnUpdateEditCmd},
         {wxID_REPLACE, nullptr, &VqMainView::OnUpdateEditCmd},
         {ID_GOTO_LINE, nullptr, &VqMainView::OnUpdateEditCmd},
-        {ID_PROJECT_OPTIONS, nullptr, &VqMainView::OnUpdateProjectCommand},
+        {ID_PROJECT_OPTIONS, &VqMainView::OnProjectCommand, &VqMainView::OnUpdateProjectCommand},
         {wxID_PREFERENCES, &VqMainView::OnOptions, nullptr},
         {ID_LAUNCH, nullptr, &VqMainView::OnUpdateRunLaunch},
         {ID_TERMINATE, &VqMainView::OnMenuTerminate, &VqMainView::OnUpdateRunTerminate},

@@ -1,8 +1,9 @@
-// The main frame's preferences command and its new-version notice.
+// The main frame's preferences and project-options commands and its new-version notice.
 #include "ide/vqmainview.h"
 
 #include "ide/vqconfig.h"
 #include "ide/vqoptionsdlg.h"
+#include "ide/vqprojectoptionsdlg.h"
 #include "ide/vqupdate.h"
 #include "ide/vqupdatedlg.h"
 #include "runner/vqrunner.h"
@@ -32,3 +33,11 @@ void VqMainView::OnOptions(wxCommandEvent&)
         runner->preferencesChanged();
 }
 
+void VqMainView::OnProjectCommand(wxCommandEvent& event)
+{
+    if (event.GetId() != ID_PROJECT_OPTIONS || !project)
+        return;
+    VqProjectOptionsDlg dialog(project, this);
+    if (dialog.execute() && runner)
+        runner->projectOptionsChanged();
+}
