@@ -243,11 +243,10 @@ int VqScriptView::correctPosToMultiByteLen(int from, int offset)
 {
     if (from >= offset)
         return 0;
-    // Counted by the control, whatever the characters' lengths; past the end, the end.
-    const int characters = CountCharacters(from, GetLength());
-    if (offset - from >= characters)
-        return GetLength();
-    return PositionRelative(from, offset - from);
+    // Counted by the control, whatever the characters' lengths; past the end (where the control
+    // answers 0), the end.
+    const int position = PositionRelative(from, offset - from);
+    return position > from ? position : GetLength();
 }
 
 int VqScriptView::calcUTF8Len(const wxString& text, int from, int to)
