@@ -438,3 +438,31 @@ TEST_F(ScriptViewUnprivileged, OutsideChangesAreNoticedAndADeletedFileIsNot)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScriptViewTest, AnEditAsksForAnAnalysisOrForgetsTheLastOne)
+{
+    loadText("var a = 1;\n// end\n");
+    int checks = 0;
+    view->Bind(VQ_CHECK_SYNTAX, [&checks](wxCommandEvent&) { ++checks; });
+    // A clean analysis: no statement after the last one, so toggling on the comment does nothing.
+    view->executionPoints = {{0, name().ToStdWstring()}};
+    EXPECT_FALSE(view->toggleBpOnLine(1));
+    EXPECT_TRUE(breakpointLines().empty());
+    EXPECT_TRUE(view->toggleBpOnLine(0));
+    EXPECT_EQ(breakpointLines(), std::vector<int>{0});
+
+    editPrefs.autoCheckSyntax = true;
+    view->InsertText(0, " ");
+    runPendingEvents();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(view->executionPoints.size(), 1u);
+    editPrefs.autoCheckSyntax = false;
+    view->InsertText(0, " ");
+    runPendingEvents();
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(view->executionPoints.empty());
+}
+
+} // namespace
