@@ -264,6 +264,9 @@ TEST_F(BreakpointManagerTest, TheScriptThreadsStopTestRunsWhileTheEditorShiftsBr
             lineStarts.push_back(static_cast<int>(i + 1));
     for (int line = 0; line < 5000; line += 50)
         manager.addBp(file, line);
+    // Both threads announce, as the frame's posting entry point allows.
+    std::atomic<int> announcements{0};
+    manager.setAnnouncer([&announcements](const wxString&) { ++announcements; });
     std::atomic<bool> done{false};
     std::atomic<int> tests{0};
     std::thread scriptThread([&] {
@@ -287,6 +290,7 @@ TEST_F(BreakpointManagerTest, TheScriptThreadsStopTestRunsWhileTheEditorShiftsBr
     done = true;
     scriptThread.join();
     EXPECT_GE(tests.load(), 10);
+    EXPECT_GT(announcements.load(), 0);
     EXPECT_EQ(manager.getBpCount(file), 100);
     EXPECT_TRUE(manager.isBreakpoint(file, lineStarts[100]));
     EXPECT_FALSE(manager.isBreakpoint(file, lineStarts[101]));

@@ -466,3 +466,30 @@ TEST_F(ScriptViewTest, AnEditAsksForAnAnalysisOrForgetsTheLastOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScriptViewTest, TheWheelScrollsButDoesNotZoomWithControlHeld)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "var v" + std::to_string(i) + " = 1;\n";
+    loadText(text);
+    const auto wheel = [&](bool control) {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.SetEventObject(view);
+        event.m_controlDown = control;
+        event.m_wheelRotation = -120;
+        event.m_wheelDelta = 120;
+        event.m_linesPerAction = 3;
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+    wheel(true);
+    EXPECT_EQ(view->GetZoom(), 0);
+    EXPECT_EQ(view->GetFirstVisibleLine(), 0);
+    wheel(false);
+    EXPECT_GT(view->GetFirstVisibleLine(), 0);
+    EXPECT_EQ(view->GetZoom(), 0);
+}
+
+} // namespace
