@@ -1,5 +1,6 @@
 // The script editor page: positions over multi-byte text, colouring as the user types,
 // breakpoints and bookmarks that follow their text, and the edits reported to the main window.
+#include "misc/stc/vqfontcache.h"
 #include "script_view_fixture.h"
 
 #include <wx/uiaction.h>
@@ -497,6 +498,26 @@ TEST_F(ScriptViewTest, TheWheelScrollsButDoesNotZoomWithControlHeld)
     wheel(false);
     EXPECT_GT(view->GetFirstVisibleLine(), 0);
     EXPECT_EQ(view->GetZoom(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScriptViewTest, AnotherEditorWithTheSamePreferencesCreatesNoFont)
+{
+    const size_t cached = fontsArray.size();
+    ASSERT_GT(cached, 0u);
+    auto* second = new VqScriptView(frame->scriptNotebook, &frame->breakpointManager);
+    second->refreshPreferences();
+    EXPECT_EQ(fontsArray.size(), cached);
+    frame->scriptNotebook->AddPage(second, "second.vqs", false);
+    frame->scriptNotebook->DeletePage(frame->scriptNotebook->GetPageIndex(second));
+    EXPECT_EQ(fontsArray.size(), cached);
+    // A new size is a new description.
+    editPrefs.fontSize = 17;
+    view->refreshPreferences();
+    EXPECT_GT(fontsArray.size(), cached);
 }
 
 } // namespace
