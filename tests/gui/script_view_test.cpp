@@ -521,3 +521,40 @@ TEST_F(ScriptViewTest, AnotherEditorWithTheSamePreferencesCreatesNoFont)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScriptViewTest, FocusMakesTheEditorReadOnlyWhileAScriptRuns)
+{
+    loadText("var a = 1;\n");
+    const VqRunnerBase::State initial = runner->getState();
+    struct FocusCase {
+        VqRunnerBase::State state;
+        bool markReadOnly;
+        bool readOnly;
+    };
+    const FocusCase cases[] = {
+        {VqRunnerBase::stConnectedIdle, true, false},  {VqRunnerBase::stRunning, false, true},
+        {VqRunnerBase::stBreak, false, false},         {VqRunnerBase::stBreak, true, true},
+        {VqRunnerBase::stSteppingOver, true, true},    {VqRunnerBase::stRecordingReady, true, false},
+    };
+    for (const FocusCase& c : cases) {
+        runner->setState(c.state);
+        prefs.markReadOnly = c.markReadOnly;
+        view->SetReadOnly(!c.readOnly);
+        wxFocusEvent focus(wxEVT_SET_FOCUS, view->GetId());
+        view->OnSetFocus(focus);
+        EXPECT_EQ(view->GetReadOnly(), c.readOnly) << c.state << " " << c.markReadOnly;
+    }
+    // A file that is not writable stays read-only in any state.
+    runner->setState(VqRunnerBase::stConnectedIdle);
+    view->fileWritable = false;
+    wxFocusEvent focus(wxEVT_SET_FOCUS, view->GetId());
+    view->OnSetFocus(focus);
+    EXPECT_TRUE(view->GetReadOnly());
+    prefs.markReadOnly = false;
+    runner->setState(initial);
+    runPendingEvents();
+}
+
+} // namespace
