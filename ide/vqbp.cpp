@@ -83,15 +83,22 @@ VqBreakpointSet* VqBreakpointManager::getBreakpointSet(const wxString& file, boo
     return set;
 }
 
+void VqBreakpointManager::eraseSet(const VqBreakpointSet* set)
+{
+    for (unsigned i = 0; i < sets.size(); ++i)
+        if (sets[i] == set) {
+            sets.eraseAt(i);
+            return;
+        }
+}
+
 bool VqBreakpointManager::removeBreakpointSet(wxString file)
 {
     Scope scope(*this);
-    for (unsigned i = 0; i < sets.size(); ++i)
-        if (sets[i]->file == file) {
-            sets.eraseAt(i);
-            return true;
-        }
-    return false;
+    const VqBreakpointSet* set = findSet(file);
+    if (set)
+        eraseSet(set);
+    return set != nullptr;
 }
 
 bool VqBreakpointManager::addBp(wxString file, int line)
@@ -117,11 +124,7 @@ bool VqBreakpointManager::removeLocked(const wxString& file, int line)
     if (index < 0)
         return false;
     if (set->breakpoints.size() == 1) {
-        for (unsigned i = 0; i < sets.size(); ++i)
-            if (sets[i] == set) {
-                sets.eraseAt(i);
-                break;
-            }
+        eraseSet(set);
         return true;
     }
     if (set->positionsValid)
@@ -183,11 +186,7 @@ void VqBreakpointManager::finishShift(VqBreakpointSet& set)
             bps.eraseAt(static_cast<unsigned>(i));
     const wxString file = set.file;
     if (bps.size() == 0) {
-        for (unsigned i = 0; i < sets.size(); ++i)
-            if (sets[i] == &set) {
-                sets.eraseAt(i);
-                break;
-            }
+        eraseSet(&set);
     } else {
         set.positionsValid = false;
     }
@@ -376,14 +375,18 @@ void VqBreakpointManager::disableAll()
 void VqBreakpointManager::removeAll()
 {
     Scope scope(*this);
-    while (sets.size() > 0)
-        sets.eraseAt(sets.size() - 1);
+    dropAllSets();
     announce(wxString());
 }
 
 void VqBreakpointManager::clear()
 {
     Scope scope(*this);
+    dropAllSets();
+}
+
+void VqBreakpointManager::dropAllSets()
+{
     while (sets.size() > 0)
         sets.eraseAt(sets.size() - 1);
 }
@@ -403,11 +406,7 @@ bool VqBreakpointManager::renameFile(wxString from, wxString to)
             }
         target->positionsValid = false;
         target->enabledPositions.clear();
-        for (unsigned i = 0; i < sets.size(); ++i)
-            if (sets[i] == source) {
-                sets.eraseAt(i);
-                break;
-            }
+        eraseSet(source);
     } else {
         source->file = to;
         source->positionsValid = false;

@@ -72,6 +72,8 @@ public:
 private:
     VqBreakpointSet* getBreakpointSet(const wxString& file, bool create);
     const VqBreakpointSet* findSet(const wxString& file) const;
+    void eraseSet(const VqBreakpointSet* set);
+    void dropAllSets();
     bool removeLocked(const wxString& file, int line);
     void calcLocked(const wxString& file);
     // Duplicates after a shift keep the earlier breakpoint; an emptied set goes.

@@ -124,6 +124,8 @@ private:
     wxString scriptName();
     int lineOfDebugMarker();
     void addBreakpointMarker(int line, bool enabled, bool valid);
+    // Deletes the line's first breakpoint marker; false when it has none.
+    bool deleteBreakpointMarker(int line);
     // The bytes of the text, NUL bytes included.
     std::string rawText();
     void postScriptChanged(int position, int endOffset, const wxString& text, bool undo);

@@ -89,20 +89,23 @@ void VqScriptView::refreshBreakpoints()
     }
 }
 
-bool VqScriptView::toggleBpOnLine(int line)
+bool VqScriptView::deleteBreakpointMarker(int line)
 {
     const int markers = MarkerGet(line);
-    const wxString name = scriptName();
-    bool changed = false;
-    for (int marker : {mkBreakpoint, mkBreakpointDisabled, mkBreakpointInvalid}) {
+    for (int marker : {mkBreakpoint, mkBreakpointDisabled, mkBreakpointInvalid})
         if (markers & (1 << marker)) {
             MarkerDelete(line, marker);
-            breakpointManager->removeBp(name, line);
-            changed = true;
-            break;
+            return true;
         }
-    }
-    if (!changed) {
+    return false;
+}
+
+bool VqScriptView::toggleBpOnLine(int line)
+{
+    const wxString name = scriptName();
+    if (deleteBreakpointMarker(line)) {
+        breakpointManager->removeBp(name, line);
+    } else {
         const int position = searchNearestExecutionPoint(line);
         if (position >= CountCharacters(0, GetLength()))
             return false;
@@ -160,14 +163,8 @@ bool VqScriptView::commentedLine(int line)
 
 void VqScriptView::enableBp(int line, bool enable)
 {
-    const int markers = MarkerGet(line);
-    if (!(markers & breakpointMarkers))
+    if (!deleteBreakpointMarker(line))
         return;
-    for (int marker : {mkBreakpoint, mkBreakpointDisabled, mkBreakpointInvalid})
-        if (markers & (1 << marker)) {
-            MarkerDelete(line, marker);
-            break;
-        }
     const wxString name = scriptName();
     const bool changed = breakpointManager->enableBp(name, line, enable);
     // Drawn again also when nothing changed, so the line keeps its marker.
