@@ -558,3 +558,18 @@ TEST_F(ScriptViewTest, FocusMakesTheEditorReadOnlyWhileAScriptRuns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScriptViewTest, ChangesMadeThroughTheManagerAreRedrawnInTheEditor)
+{
+    loadText("var a = 1;\nvar b = 2;\n");
+    ASSERT_TRUE(view->toggleBpOnLine(1));
+    frame->breakpointManager.disableAll();
+    ASSERT_TRUE(runEventsUntil([&] { return markerLines(VqScriptView::mkBreakpointDisabled) == std::vector<int>{1}; }));
+    EXPECT_TRUE(markerLines(VqScriptView::mkBreakpoint).empty());
+    frame->breakpointManager.removeAll();
+    ASSERT_TRUE(runEventsUntil([&] { return markerLines(VqScriptView::mkBreakpointDisabled).empty(); }));
+}
+
+} // namespace
