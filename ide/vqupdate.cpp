@@ -61,7 +61,7 @@ wxString urlEncode(const wxString& value)
     const wxScopedCharBuffer utf8 = value.utf8_str();
     for (size_t i = 0; i < utf8.length(); ++i) {
         const unsigned char c = static_cast<unsigned char>(utf8.data()[i]);
-        if (isascii(c) && (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'))
+        if (c < 0x80 && (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'))
             out += static_cast<char>(c);
         else
             out += wxString::Format(wxS("%%%02X"), c);
@@ -93,6 +93,9 @@ bool splitUrl(const wxString& url, std::string& host, unsigned short& port, std:
         port = static_cast<unsigned short>(number);
     }
     host = uri.GetServer().ToStdString();
+    // An IPv6 address goes to the resolver without its brackets.
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     pathAndQuery = (uri.GetPath().empty() ? wxString(wxS("/")) : uri.GetPath()).ToStdString();
     if (uri.HasQuery())
         pathAndQuery += "?" + uri.GetQuery().ToStdString();
