@@ -8,12 +8,22 @@ namespace Omrel::VQS {
 
 namespace {
 
+// An emptied locals object of an earlier call, else a new one.
+VqsValue takeLocals(VqsParserImp& imp)
+{
+    if (imp.m_SpareLocals.empty())
+        return VqsValue::newComplex(new VqsObjectImp);
+    VqsValue locals = std::move(imp.m_SpareLocals.back());
+    imp.m_SpareLocals.pop_back();
+    return locals;
+}
+
 // The caller's state around one call or one analysis of a body: locals, function and call depth,
 // and the lexer back where the caller was reading, however the body ends.
 class CallFrame {
 public:
     explicit CallFrame(VqsParserImp& imp)
-        : imp(imp), locals(VqsValue::newComplex(new VqsObjectImp)), savedLocals(imp.m_Locals),
+        : imp(imp), locals(takeLocals(imp)), savedLocals(imp.m_Locals),
           savedFuncDepth(imp.m_FuncDepth), returnPos(imp.tokenStart())
     {
         imp.m_Locals = &locals;
@@ -25,6 +35,8 @@ public:
         --imp.m_CallDepth;
         imp.m_FuncDepth = savedFuncDepth;
         imp.m_Locals = savedLocals;
+        if (static_cast<VqsObjectImp*>(locals.getImp())->emptyForReuse())
+            imp.m_SpareLocals.push_back(std::move(locals));
     }
     CallFrame(const CallFrame&) = delete;
     CallFrame& operator=(const CallFrame&) = delete;
