@@ -89,7 +89,8 @@ TEST(AmfWriter, ArrayAndObjectMatchTheCodecVectors)
     EXPECT_EQ(written(array), (Bytes{0x09, 0x01, 0x03, 0x30, 0x04, 0x0A, 0x03, 0x31, 0x04, 0x14, 0x0D, 0x6C, 0x65,
                                      0x6E, 0x67, 0x74, 0x68, 0x04, 0x02, 0x01}));
     const AmfRef object = amfRecord("Object", {}, {{"a", amfNumber(1)}}, true);
-    EXPECT_EQ(written(object), (Bytes{0x0A, 0x0B, 0x0D, 0x4F, 0x62, 0x6A, 0x65, 0x63, 0x74, 0x03, 0x61, 0x04, 0x01, 0x01}));
+    EXPECT_EQ(written(object),
+              (Bytes{0x0A, 0x0B, 0x0D, 0x4F, 0x62, 0x6A, 0x65, 0x63, 0x74, 0x03, 0x61, 0x04, 0x01, 0x01}));
 }
 
 TEST(AmfWriter, RepeatedStringsObjectsAndTraitsGoOutAsReferences)
@@ -108,7 +109,8 @@ TEST(AmfWriter, RepeatedStringsObjectsAndTraitsGoOutAsReferences)
         // The outer array is object 0, the shared one object 1.
         {"object reference", amfDense({shared, shared}), {0x09, 0x05, 0x01, 0x09, 0x01, 0x01, 0x09, 0x02}},
         // Sealed traits with one member, then traits reference 0; "a" comes back as string reference 2.
-        {"traits reference", amfDense({row, amfRecord("Row", {{"name", amfText("b")}}), amfRecord("Row", {{"name", amfText("a")}})}),
+        {"traits reference",
+         amfDense({row, amfRecord("Row", {{"name", amfText("b")}}), amfRecord("Row", {{"name", amfText("a")}})}),
          join({{0x09, 0x07, 0x01, 0x0A, 0x13, 0x07}, text("Row"), {0x09}, text("name"), {0x06, 0x03, 'a'},
                {0x0A, 0x01, 0x06, 0x03, 'b'}, {0x0A, 0x01, 0x06, 0x04}})},
         {"array collection", amfCollection({amfText("a")}),

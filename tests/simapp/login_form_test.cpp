@@ -56,7 +56,8 @@ verifyEqual(new Locator({automationClassName: 'FlexButton', label: new RegExp('^
 verifyEqual(isPresent(form->FlexLabel('status')), true);
 verifyEqual(isPresent(FlexButton('Logout')), false);
 try { FlexButton('Logout')=>click(); } catch (e) { m = e.message; }
-verifyEqual(m, "Action failed: click, Component not found: locator part 1 (automationClassName='FlexButton', automationName='Logout') matches no component");
+verifyEqual(m, "Action failed: click, Component not found: locator part 1 " +
+               "(automationClassName='FlexButton', automationName='Logout') matches no component");
 try { trace(form->FlexLabel('status')=>colour); } catch (e) { m = e.message; }
 verifyEqual(m, "Cannot get property colour, Property 'colour' not found on FlexLabel 'status'");
 verifyEqual(externalCall('echo', 'hi'), 'hi');

@@ -25,8 +25,9 @@ inline std::string quote(const std::string& text)
     return out + "'";
 }
 
-class SimappProject : public testing::Test {
-protected:
+// The project and its runs; a fixture of its own or a part of one.
+class BatchProject {
+public:
     // The project launches the program (vqsimapp and its arguments, or a command that starts it)
     // and waits for its agent before it runs the one script.
     void writeProject(const std::string& launch, const std::string& script)
@@ -34,7 +35,8 @@ protected:
         std::ofstream(dir / "p.vqp") << R"(<?xml version="1.0" encoding="utf-8"?>
 <Project App="Vanquil" Version="1.0">
  <Options>
-  <Launch AppLoadType="execcommand" sdkVer="3.5" loaderURL="" Param=")" + launch + R"(" CloseBrowser="1" WaitForAgent="1" LaunchBrowser="1"/>
+  <Launch AppLoadType="execcommand" sdkVer="3.5" loaderURL="" Param=")" + launch +
+                                       R"(" CloseBrowser="1" WaitForAgent="1" LaunchBrowser="1"/>
  </Options>
  <Scripts>
   <Script File="s.vqs"/>
@@ -49,8 +51,9 @@ protected:
     int run(const std::string& extra = "")
     {
         const auto start = std::chrono::steady_clock::now();
-        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY HOME=" + quote(dir.string()) +
-                                    " XDG_STATE_HOME=" + quote((dir / "state").string()) +
+        // The data folder is the build's own, not the one a test environment points at.
+        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY -u VANQUIL_DATA_DIR HOME=" +
+                                    quote(dir.string()) + " XDG_STATE_HOME=" + quote((dir / "state").string()) +
                                     " XDG_CONFIG_HOME=" + quote((dir / "config").string()) +
                                     " timeout 100 " VANQUIL_PATH " -b -p p.vqp -r " + extra + " >" +
                                     quote((dir / "stdout").string()) + " 2>&1";
@@ -90,5 +93,7 @@ protected:
     const std::filesystem::path& dir = temp.path;
     double seconds = 0;
 };
+
+class SimappProject : public testing::Test, public BatchProject {};
 
 } // namespace simapptest

@@ -1,7 +1,7 @@
-#include "support/agent_port.h"
-#include "support/console_app_environment.h"
+#include "support/runner_environment.h"
 
 namespace {
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new ConsoleAppEnvironment);
-const auto* const port = ::testing::AddGlobalTestEnvironment(new AgentPortEnvironment);
+
+const bool environment = (addRunnerEnvironment(), true);
+
 } // namespace
