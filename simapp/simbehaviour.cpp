@@ -396,6 +396,8 @@ SimOutcome SimModel::externalCall(const std::vector<SimArg>& params) const
     const std::string name = params.empty() ? "" : params[0].value;
     if (name == "getTitle")
         return value(amfText("vqsimapp login"));
+    if (name == "getAppURL")
+        return value(amfText(appUrl));
     if (name == "getUserCount")
         return value(amfNumber(static_cast<double>(rows.size())));
     if (name == "echo") {

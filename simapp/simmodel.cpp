@@ -39,7 +39,7 @@ std::string SimComponent::path() const
     return parent && parent->parent ? parent->path() + "->" + own : own;
 }
 
-SimModel::SimModel()
+SimModel::SimModel(bool loaded) : loaded(loaded)
 {
     const std::vector<std::string> displayObject = {"FlexDisplayObject", "FlexObject"};
     const std::vector<std::string> list = {"FlexList", "FlexContainer", "FlexDisplayObject", "FlexObject"};
@@ -70,6 +70,7 @@ SimComponent* SimModel::add(SimComponent* parent, std::vector<std::string> class
 void SimModel::load(const std::string& url)
 {
     appUrl = url;
+    loaded = true;
     userName.clear();
     password.clear();
     status.clear();
@@ -108,6 +109,10 @@ void SimModel::collect(const SimComponent& scope, const SimLocatorPart& part, st
 
 SimComponent* SimModel::resolve(const std::vector<SimLocatorPart>& locator, std::string& error) const
 {
+    if (!loaded) {
+        error = "No application loaded: the loader waits for the address of one";
+        return nullptr;
+    }
     if (locator.empty()) {
         error = "Empty locator";
         return nullptr;

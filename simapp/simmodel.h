@@ -39,7 +39,8 @@ extern const char* const loginFormClassXml;
 
 class SimModel {
 public:
-    SimModel();
+    // Shows the form at once, or (a loader) nothing until an application is loaded.
+    explicit SimModel(bool loaded = true);
     SimModel(const SimModel&) = delete;
     SimModel& operator=(const SimModel&) = delete;
 
@@ -94,6 +95,7 @@ private:
     SimComponent* rolesList = nullptr;
 
     std::string appUrl;
+    bool loaded;
     std::string userName;
     std::string password;
     std::string status;

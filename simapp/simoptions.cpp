@@ -22,6 +22,8 @@ const char* const usage =
     "  --never-connect         stay alive without connecting, until killed or 120 s pass\n"
     "  --delay-ms N            wait N ms before each answer\n"
     "  --user FILE             actions of a simulated user, played while recording is on\n"
+    "  --loader-page URL       start as the loader page a browser opened: the login form comes when\n"
+    "                          the system names the application to load\n"
     "  --hostile MODE          misbehave: wrong-preamble, short-frame, long-frame, truncated-frame,\n"
     "                          malformed-reply, deep-reply, flood, disconnect-mid-request\n"
     "  --help                  this text\n";
@@ -38,7 +40,7 @@ const std::map<std::string, HostileMode> hostileModes = {
 };
 
 const std::set<std::string> valueOptions = {"--app-id", "--host", "--port", "--protocol-version", "--exit-after",
-                                            "--delay-ms", "--user", "--hostile"};
+                                            "--delay-ms", "--user", "--hostile", "--loader-page"};
 
 ParsedCommandLine failure(const std::string& message)
 {
@@ -81,6 +83,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
             options.host = value;
         } else if (name == "--user") {
             options.userFile = value;
+        } else if (name == "--loader-page") {
+            options.loaderPage = value;
         } else if (name == "--port") {
             if (!readNumber(value, 1, 65535, number))
                 return failure("--port must be a port number from 1 to 65535, not '" + value + "'");

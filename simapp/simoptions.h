@@ -26,6 +26,7 @@ struct SimOptions {
     bool neverConnect = false;
     int delayMs = 0;
     std::string userFile;
+    std::string loaderPage; // started by a browser on the loader page: no application until one is loaded
     HostileMode hostile = HostileMode::none;
 };
 

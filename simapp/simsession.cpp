@@ -3,6 +3,7 @@
 #include "vqagentcmd.h"
 #include "vqversion.h"
 
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -13,10 +14,18 @@ constexpr auto idleLimit = std::chrono::minutes(10);
 // How long a frame may wait for the system to take it.
 constexpr auto sendLimit = std::chrono::seconds(60);
 
+// A browser opens the page it was given, as a path or a file: address.
+bool loaderPageReadable(const std::string& page)
+{
+    const std::string prefix = "file://";
+    const std::string path = page.rfind(prefix, 0) == 0 ? page.substr(prefix.size()) : page;
+    return std::ifstream(path).good();
+}
+
 } // namespace
 
 SimSession::SimSession(const SimOptions& options, std::vector<SimUserStep> steps)
-    : options(options), steps(std::move(steps))
+    : options(options), steps(std::move(steps)), model(options.loaderPage.empty())
 {
     // The system's stream has no preamble of its own: the reader is told frames follow.
     const unsigned char preamble = framesPreamble;
@@ -39,6 +48,8 @@ int SimSession::run()
         return 0;
     }
     std::string error;
+    if (!options.loaderPage.empty() && !loaderPageReadable(options.loaderPage))
+        return fail("cannot open the loader page " + options.loaderPage);
     if (!socket.connectTo(options.host, options.port, error))
         return fail("cannot connect to " + options.host + ":" + std::to_string(options.port) + ": " + error);
     if (options.hostile == HostileMode::wrongPreamble) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -30,13 +31,17 @@ class BatchProject {
 public:
     // The project launches the program (vqsimapp and its arguments, or a command that starts it)
     // and waits for its agent before it runs the one script.
-    void writeProject(const std::string& launch, const std::string& script)
+    void writeProject(const std::string& command, const std::string& script)
+    {
+        writeProjectLaunching("AppLoadType=\"execcommand\" Param=\"" + command + "\"", script);
+    }
+    // The same with the launch's load type and parameter given as the attributes that say them.
+    void writeProjectLaunching(const std::string& launch, const std::string& script)
     {
         std::ofstream(dir / "p.vqp") << R"(<?xml version="1.0" encoding="utf-8"?>
 <Project App="Vanquil" Version="1.0">
  <Options>
-  <Launch AppLoadType="execcommand" sdkVer="3.5" loaderURL="" Param=")" + launch +
-                                       R"(" CloseBrowser="1" WaitForAgent="1" LaunchBrowser="1"/>
+  <Launch )" + launch + R"( sdkVer="3.2" loaderURL="" CloseBrowser="1" WaitForAgent="1" LaunchBrowser="1"/>
  </Options>
  <Scripts>
   <Script File="s.vqs"/>
@@ -46,15 +51,15 @@ public:
         std::ofstream(dir / "s.vqs") << script;
     }
 
-    // Runs Vanquil -b on the project with the extra arguments; the exit status. Never longer than
-    // the limit: a hang fails the case instead of the suite.
-    int run(const std::string& extra = "")
+    // Runs Vanquil -b on the project with the extra arguments and environment assignments; the exit
+    // status. Never longer than the limit: a hang fails the case instead of the suite.
+    int run(const std::string& extra = "", const std::string& environment = "")
     {
         const auto start = std::chrono::steady_clock::now();
         // The data folder is the build's own, not the one a test environment points at.
         const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY -u VANQUIL_DATA_DIR HOME=" +
                                     quote(dir.string()) + " XDG_STATE_HOME=" + quote((dir / "state").string()) +
-                                    " XDG_CONFIG_HOME=" + quote((dir / "config").string()) +
+                                    " XDG_CONFIG_HOME=" + quote((dir / "config").string()) + " " + environment +
                                     " timeout 100 " VANQUIL_PATH " -b -p p.vqp -r " + extra + " >" +
                                     quote((dir / "stdout").string()) + " 2>&1";
         const int status = std::system(command.c_str());
@@ -95,5 +100,20 @@ public:
 };
 
 class SimappProject : public testing::Test, public BatchProject {};
+
+// The program alone in the environment given to env, its output and error text together; the exit status.
+inline int runAlone(const std::string& args, std::string& output,
+                    const std::string& environment = "-u VANQUIL_AGENT_PORT")
+{
+    const std::string command = "env " + environment + " timeout 20 " VQSIMAPP_PATH " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    output.clear();
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 
 } // namespace simapptest

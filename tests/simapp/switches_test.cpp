@@ -2,8 +2,6 @@
 
 #include "simapp_project.h"
 
-#include <cstdio>
-
 namespace {
 
 using namespace simapptest;
@@ -11,19 +9,6 @@ using namespace simapptest;
 const char* const readsStatus = "verifyEqual(FlexLabel('status')=>text, '');\n"
                                 "verifyEqual(FlexLabel('status')=>text, '');\n"
                                 "verifyEqual(FlexLabel('status')=>text, '');\n";
-
-// The program alone in the environment given to env, its output and error text together; the exit status.
-int runAlone(const std::string& args, std::string& output, const std::string& environment = "-u VANQUIL_AGENT_PORT")
-{
-    const std::string command = "env " + environment + " timeout 20 " VQSIMAPP_PATH " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    output.clear();
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST_F(SimappProject, ApplicationIdIsTheOneRegistered)
 {
