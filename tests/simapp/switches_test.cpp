@@ -66,6 +66,34 @@ TEST(SimappCommandLine, WhatItCannotTakeEndsWithStatusTwo)
     EXPECT_NE(output.find("--hostile MODE"), std::string::npos) << output;
 }
 
+TEST(SimappCommandLine, UserFileThatCannotBePlayedIsRefusedWithItsLine)
+{
+    struct Case {
+        std::string text;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"record maybe\n", ":1: 'record' takes 'on' or 'off'"},
+        {"# steps\n\naction\n", ":3: 'action' needs the path of a component"},
+        {"action Login/userName\n", ":1: 'action' needs a method"},
+        {"action Login/userName input \"alice\n", ":1: unterminated quoted text"},
+        {"action Login/userName input alice\n", ":1: 'alice' is no quoted text, number, true, false or null"},
+        {"verify Login/status\n", ":1: 'verify' needs at least one property"},
+        {"tabular Login/users 2\n", ":1: 'tabular' takes no rows, or a first and a last row number"},
+        {"tabular Login/users 2 1\n", ":1: 'tabular' takes no rows, or a first and a last row number"},
+        {"click Login/Login\n", ":1: unknown step 'click'"},
+        {"record on\naction Login/nobody click\n", ":2: no component 'Login/nobody'"},
+    };
+    const TempDir temp;
+    const std::string file = (temp.path / "steps").string();
+    for (const Case& c : cases) {
+        std::ofstream(file) << c.text;
+        std::string output;
+        EXPECT_EQ(runAlone("--user " + file, output), 2) << c.text;
+        EXPECT_EQ(output, "vqsimapp: " + file + c.reason + "\n") << c.text;
+    }
+}
+
 TEST(SimappCommandLine, BadPortVariableIsRefusedAsVanquilRefusesIt)
 {
     std::string output;
