@@ -56,11 +56,10 @@ public:
     void write(const AmfRef& value);
     const std::vector<unsigned char>& bytes() const { return out; }
 
+private:
     void writeU29(uint32_t value);
     void writeDouble(double value);
     void writeString(const std::string& text);
-
-private:
     void writeValue(const AmfRef& value, int depth);
     // Writes a reference and answers true for a node met before; otherwise takes its slot.
     bool writeReference(const AmfNode* node);

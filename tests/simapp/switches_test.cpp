@@ -37,6 +37,17 @@ TEST_F(SimappProject, EveryAnswerIsDelayed)
     EXPECT_TRUE(launchedGone());
 }
 
+// Never registering, it would hold the run for the launch time-out: the time limit cuts it short,
+// and the run's end takes the program with it.
+TEST_F(SimappProject, NeverConnectingLeavesTheRunWaiting)
+{
+    writeProject(VQSIMAPP_PATH " --never-connect", readsStatus);
+    EXPECT_EQ(run("-t 2"), 8) << out();
+    EXPECT_TRUE(printed("Waiting for connection from agent to run.\n")) << out();
+    EXPECT_FALSE(printed("Agent connection accepted")) << out();
+    EXPECT_TRUE(launchedGone());
+}
+
 TEST(SimappCommandLine, WhatItCannotTakeEndsWithStatusTwo)
 {
     struct Case {
