@@ -159,6 +159,9 @@ SimOutcome SimModel::commonProperty(const SimComponent& component, const std::st
     }
     if (component.isA("FlexContainer") && name == "numChildren")
         return value(amfNumber(static_cast<double>(component.children.size())));
+    // Everything fits: nothing is ever scrolled.
+    if (component.isA("FlexContainer") && (name == "horizontalScrollPosition" || name == "verticalScrollPosition"))
+        return value(amfNumber(0));
     if (&component == loginButton) {
         if (name == "label")
             return value(amfText("Login"));
@@ -167,6 +170,8 @@ SimOutcome SimModel::commonProperty(const SimComponent& component, const std::st
     }
     if (&component == statusLabel && (name == "text" || name == "htmlText"))
         return value(amfText(status));
+    if (&component == statusLabel && name == "truncateToFit")
+        return value(amfBool(false));
     if (component.isA("FlexTextInput")) {
         if (name == "text")
             return value(amfText(textOf(component)));
@@ -259,6 +264,7 @@ SimOutcome SimModel::gridProperty(const std::string& name) const
 void SimModel::submit()
 {
     gridSelection = -1;
+    sortColumn = -1;
     if (userName == goodUser && password == goodPassword) {
         status = "Welcome, " + userName;
         rows = {{"alice", "admin"}, {"bob", "tester"}, {"carol", "viewer"}};
@@ -277,7 +283,7 @@ SimOutcome SimModel::callMethod(SimComponent& component, const std::string& meth
         focus = &component;
         return done();
     }
-    if (method == "mouseMove" || method == "mouseOver")
+    if (method == "mouseMove" || method == "mouseOver" || (method == "scroll" && component.isA("FlexContainer")))
         return done();
     if (method == "getTabularData" && &component == usersGrid) {
         int from = 0;
@@ -379,14 +385,19 @@ SimOutcome SimModel::listCall(SimComponent& component, const std::string& method
         int column = 0;
         if (!intArg(args, 0, column) || column < 0 || column >= static_cast<int>(columnNames.size()))
             return refusal("headerClick() needs a column number from 0 to 1");
-        std::stable_sort(rows.begin(), rows.end(), [column](const UserRow& a, const UserRow& b) {
-            return column == 0 ? a.name < b.name : a.role < b.role;
+        // A second click on the same header turns the order round.
+        sortDescending = sortColumn == column && !sortDescending;
+        sortColumn = column;
+        std::stable_sort(rows.begin(), rows.end(), [this, column](const UserRow& a, const UserRow& b) {
+            const std::string& left = column == 0 ? a.name : a.role;
+            const std::string& right = column == 0 ? b.name : b.role;
+            return sortDescending ? right < left : left < right;
         });
         return done();
     }
     if (method == "itemEdit" && &component == usersGrid)
         return refusal("FlexDataGrid 'users' is not editable");
-    if (method == "scroll" || method == "click" || method == "doubleClick")
+    if (method == "click" || method == "doubleClick")
         return done();
     return refusal("Method '" + method + "' not found on " + component.className() + " '" + component.name + "'");
 }

@@ -76,6 +76,7 @@ void SimModel::load(const std::string& url)
     status.clear();
     rows.clear();
     gridSelection = -1;
+    sortColumn = -1;
     rolesSelection = -1;
     focus = nullptr;
 }

@@ -101,6 +101,8 @@ private:
     std::string status;
     std::vector<UserRow> rows;
     int gridSelection = -1;
+    int sortColumn = -1;
+    bool sortDescending = false;
     int rolesSelection = -1;
     const SimComponent* focus = nullptr;
 };

@@ -38,6 +38,15 @@ verifyEqual(FlexDataGrid('users')=>columnNames, ['name', 'role']);
 var rows = FlexDataGrid('users')=>dataProvider;
 verifyEqual(rows.length, 3);
 verifyEqual(rows[2].role, 'viewer');
+FlexDataGrid('users')=>headerClick(0);
+FlexDataGrid('users')=>headerClick(0);
+verifyEqual(FlexDataGrid('users')=>getCellText(0, 0), 'carol');
+FlexDataGrid('users')=>headerClick(1);
+verifyEqual(FlexDataGrid('users')=>getCellText(0, 0), 'alice');
+try { FlexDataGrid('users')=>itemEdit(0, 1, 'root'); } catch (e) { m = e.message; }
+verifyEqual(m, "Action failed: itemEdit, FlexDataGrid 'users' is not editable");
+form=>scroll(0, 10);
+verifyEqual(form=>verticalScrollPosition, 0);
 FlexDataGrid('users')=>select('bob');
 verifyEqual(FlexDataGrid('users')=>selectedItem.role, 'tester');
 var table = FlexDataGrid('users')=>automationTabularData;
