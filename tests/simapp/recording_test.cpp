@@ -53,18 +53,22 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    void SetUp() override
+    {
+        runner->recordCallback = [this](std::wstring text) {
+            recorded += text;
+            if (!recorded.ends_with(L"\n"))
+                recorded += L"\r\n";
+            ++events;
+        };
+    }
+
     std::wstring recorded;
     int events = 0;
 };
 
 TEST_F(SimappRecording, RecordedUserReplaysAgainstAFreshApplication)
 {
-    runner->recordCallback = [this](std::wstring text) {
-        recorded += text;
-        if (!recorded.ends_with(L"\n"))
-            recorded += L"\r\n";
-        ++events;
-    };
     setProject();
     ASSERT_TRUE(runner->launch(L""));
     std::ofstream(dir / "steps") << userSteps;
@@ -89,6 +93,25 @@ TEST_F(SimappRecording, RecordedUserReplaysAgainstAFreshApplication)
         ++passed;
     EXPECT_EQ(passed, 5u) << replay.out();
     EXPECT_TRUE(replay.launchedGone());
+}
+
+// Without steps of its own to start recording, the user waits until the front end starts it.
+TEST_F(SimappRecording, UserPlaysWhenTheFrontEndStartsRecording)
+{
+    setProject();
+    ASSERT_TRUE(runner->launch(L""));
+    std::ofstream(dir / "steps") << "action Login/userName input \"bob\"\nverify Login/userName text\n";
+    const pid_t pid = startApplication(dir / "steps");
+    ASSERT_TRUE(pumpUntil([&] { return runner->getFlexModule()->agentCount() == 1; }));
+    EXPECT_EQ(events, 0);
+    ASSERT_TRUE(runner->beginRec());
+    ASSERT_TRUE(pumpUntil([&] { return events == 2; })) << wxString(recorded).ToUTF8().data();
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stRecordingReady);
+    EXPECT_EQ(recorded, L"LoginForm(\"Login\")->FlexTextInput(\"userName\")=>input(\"bob\");\r\n"
+                        L"verifyEqual(LoginForm(\"Login\")->FlexTextInput(\"userName\")=>text,\"bob\");\r\n");
+    ASSERT_TRUE(runner->stopRec());
+    runner->setProject(nullptr);
+    EXPECT_EQ(waitForExit(pid), 0);
 }
 
 } // namespace
