@@ -91,24 +91,20 @@ bool SimSession::connectAndRegister()
         true);
     if (!send(1, acConnect, connect))
         return false;
-    for (;;) {
-        Frame frame;
-        bool closed = false;
-        if (!nextFrame(frame, closed)) {
-            if (closed)
-                fail("the system closed the connection without accepting it (protocol version " +
-                     std::to_string(options.protocolVersion) + ", application id '" + options.appId + "')");
-            return false;
-        }
-        if (frame.id == 1 && frame.cmd == acReplyOk)
-            return true;
-        if (frame.id == 1) {
-            fail("the system answered the connect message with " + std::to_string(frame.cmd));
-            return false;
-        }
-        fail("the system sent " + std::to_string(frame.cmd) + " before accepting the connection");
+    // The system's first frame is its answer to the connect message, or it closes.
+    Frame frame;
+    bool closed = false;
+    if (!nextFrame(frame, closed)) {
+        if (closed)
+            fail("the system closed the connection without accepting it (protocol version " +
+                 std::to_string(options.protocolVersion) + ", application id '" + options.appId + "')");
         return false;
     }
+    if (frame.id == 1 && frame.cmd == acReplyOk)
+        return true;
+    fail("the system answered the connect message with " + std::to_string(frame.cmd) + " for message " +
+         std::to_string(frame.id));
+    return false;
 }
 
 bool SimSession::nextFrame(Frame& frame, bool& closed)

@@ -37,6 +37,20 @@ TEST_F(SimappProject, EveryAnswerIsDelayed)
     EXPECT_TRUE(launchedGone());
 }
 
+// Refused, it never registers, and the run waits on for its launch time-out: the time limit cuts it short.
+TEST_F(SimappProject, ProtocolVersionIsTheOneSent)
+{
+    writeProject(VQSIMAPP_PATH " --protocol-version 4", readsStatus);
+    EXPECT_EQ(run("-t 2"), 8) << out();
+    EXPECT_TRUE(printed("Agent protocol version mismatch (expected 5, received 4). Recompile application. "
+                        "Connection refused.\n"))
+        << out();
+    EXPECT_TRUE(printed("vqsimapp: the system closed the connection without accepting it (protocol version 4, "
+                        "application id 'vqsimapp')\n"))
+        << out();
+    EXPECT_TRUE(launchedGone());
+}
+
 // Never registering, it would hold the run for the launch time-out: the time limit cuts it short,
 // and the run's end takes the program with it.
 TEST_F(SimappProject, NeverConnectingLeavesTheRunWaiting)
