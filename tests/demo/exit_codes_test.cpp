@@ -22,7 +22,7 @@ const ExitCase exitCases[] = {
     {"failing project", "failing.vqp", "", true, "", "", 5, "0 script(s) succeeded\n1 script(s) failed\n"},
     {"agent leaves while a script waits for its answer", "demo.vqp", "--exit-after 2", true,
      "userName => setText(\"alice\");\npassword => setText(\"wonderland\");\n", "", 7,
-     "Unexpected Agent disconnection. Will terminate."},
+     "scripts/only.vqs(3) Action failed: setText, Agent not connected\n"},
     {"time limit while an answer is late, application closed", "demo.vqp", "--delay-ms 10000", true,
      "trace(status => text);\n", "-t 2", 8, "Execution time out. Terminating..."},
     {"time limit while an answer is late, application left open", "demo.vqp", "--delay-ms 10000", false,
@@ -64,6 +64,9 @@ TEST_F(DemoRun, OldProtocolVersionIsRefusedThenTheLaunchTimesOut)
 {
     launchWith("demo.vqp", "--protocol-version 4");
     EXPECT_EQ(run("-b -p demo.vqp -r"), 6) << out();
+    EXPECT_TRUE(printed("Agent protocol version mismatch (expected 5, received 4). Recompile application. "
+                        "Connection refused.\n"))
+        << out();
     EXPECT_TRUE(printed("Time out waiting for connection from agent. Terminating...")) << out();
     EXPECT_FALSE(printed("Starting script")) << out();
     EXPECT_TRUE(simappsGone());
