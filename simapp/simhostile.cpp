@@ -94,9 +94,12 @@ SimSession::Next SimSession::awaitClose(const std::string& what)
     std::string error;
     const auto deadline = SimSocket::Clock::now() + std::chrono::seconds(120);
     // Whatever the system still sends before it closes is read and dropped.
-    while (socket.receive(bytes, deadline, error))
-        if (bytes.empty())
+    while (socket.receive(bytes, deadline, error)) {
+        if (bytes.empty()) {
+            std::cerr << "vqsimapp: the system closed the connection\n";
             return Next::closeNormally;
+        }
+    }
     std::cerr << "vqsimapp: the system did not close the connection after " << what << ": " << error << "\n";
     return Next::fail;
 }

@@ -15,17 +15,14 @@ std::vector<std::string> extending(const std::string& className, const std::vect
 
 } // namespace
 
-const char* const loginFormClassXml = R"(<?xml version="1.0" encoding="UTF-8"?>
-<AllClasses>
- <ClassInfo Name="LoginForm" Extends="FlexPanel">
-  <Methods>
-   <Method Name="reset" Doc="Empties the fields and the user grid, as when the form was shown."/>
-  </Methods>
-  <Properties>
-   <Property Name="loggedIn"/>
-  </Properties>
- </ClassInfo>
-</AllClasses>
+const char* const loginFormClassXml = R"(<ClassInfo Name="LoginForm" Extends="FlexPanel">
+ <Methods>
+  <Method Name="reset" Doc="Empties the fields and the user grid, as when the form was shown."/>
+ </Methods>
+ <Properties>
+  <Property Name="loggedIn"/>
+ </Properties>
+</ClassInfo>
 )";
 
 bool SimComponent::isA(const std::string& className) const
