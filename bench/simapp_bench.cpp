@@ -35,7 +35,7 @@ void BM_ScriptLabelReadsThroughBatchRun(benchmark::State& state)
 {
     const TempDir dir;
     std::ofstream(dir / "reads.vqp") << projectText;
-    std::ofstream(dir / "reads.vqs") << "var status = FlexPanel(\"Login\") -> FlexLabel(\"status\");\n"
+    std::ofstream(dir / "reads.vqs") << "var status = LoginForm(\"Login\") -> FlexLabel(\"status\");\n"
                                         "status => text;\n"
                                         "var start = new Date().getTime();\n"
                                         "for (var i = 0; i < "

@@ -1,5 +1,5 @@
-// The shipped demo and failing projects: what their runs print, what their reports hold and their
-// results pages.
+// The shipped demo and failing projects: what their runs print, what their reports hold, their
+// results pages, and the class descriptions that the simulated application brings.
 #include "demo/demo_fixture.h"
 
 namespace {
@@ -26,7 +26,7 @@ TEST_F(DemoRun, DemoPassesWithItsActionsAndVerifications)
 {
     ASSERT_EQ(run("-b -p demo.vqp -r -ox report.xml"), 0) << out();
     EXPECT_TRUE(printed("Agent connection accepted. Application id=" + appId + "\n")) << out();
-    EXPECT_TRUE(printed("scripts/login.vqs(5) FlexPanel(\"Login\")->FlexTextInput(\"userName\")=>input(\"alice\")\n"))
+    EXPECT_TRUE(printed("scripts/login.vqs(5) LoginForm(\"Login\")->FlexTextInput(\"userName\")=>input(\"alice\")\n"))
         << out();
     EXPECT_TRUE(printed("Verification passed: status => text is equal to \"Welcome, alice\"")) << out();
     EXPECT_FALSE(printed("failed:")) << out();
@@ -41,6 +41,9 @@ TEST_F(DemoRun, DemoPassesWithItsActionsAndVerifications)
 
     ASSERT_EQ(convertReport(project), 0);
     EXPECT_NE(readFile(project / "report.html").find("demo.vqp"), std::string::npos);
+    // The scripts name the form by the custom class that the application described in its handshake.
+    EXPECT_NE(readFile(project / "classinfo" / "_cachedClassInfo.xml").find("<ClassInfo Name=\"LoginForm\""),
+              std::string::npos);
     EXPECT_TRUE(simappsGone());
 }
 
