@@ -34,6 +34,8 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
         std::lock_guard<std::mutex> lock(mainViewLock);
         mainView = this;
     }
+    breakpointManager.setAnnouncer([](const wxString& file) { breakpointChanged(nullptr, file); });
+    Bind(VQ_REFRESH_BP_EVT, &VqMainView::OnRefreshBp, this);
     // Once per program: a frame made again finds both in place.
     if (!vqResource.isInited()) {
         wxInitAllImageHandlers();

@@ -4,6 +4,7 @@
 // vqmainview.cpp (construction, panes, routing, entry points), vqmainviewcommands.cpp (event types,
 // menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About).
 
+#include "ide/vqbp.h"
 #include "omrellib/_vector.h"
 #include "vqusrmsg.h"
 
@@ -20,6 +21,7 @@ class VqMessageView;
 class VqNotebook;
 class VqProject;
 class VqProjectDPBase;
+class VqScriptView;
 
 // One project-global variable predefined for the scripts.
 struct VqPredefineVariable {
@@ -77,6 +79,9 @@ enum VqCommandId : int {
     ID_STOP_RECORD = 6057,
     ID_TOGGLE_RECORD = 6058,
     ID_TOGGLE_BREAKPOINT = 6059,
+    ID_ENABLE_BREAKPOINT = 6060,
+    ID_DISABLE_BREAKPOINT = 6061,
+    ID_REMOVE_BREAKPOINT = 6062,
     ID_ENABLE_ALL_BPS = 6063,
     ID_DISABLE_ALL_BPS = 6064,
     ID_REMOVE_ALL_BPS = 6065,
@@ -116,7 +121,17 @@ public:
     void refreshCaption();
     static wxString captionText(const VqProject* project, int runnerState, bool haveRunner);
 
+    // The name a script is known by everywhere: its path, or a never-saved page's caption
+    // without its modified mark; empty when the editor is no page of the notebook.
+    static wxString getScriptName(VqScriptView* view);
+    // The file and character offset of the statement the runner's interpreter is at; read only
+    // while the script is stopped (state 8), when its lexer stands still.
+    static bool getRunningPosition(wxString& file, int& position);
+
     static VqMainView* mainView;
+    // Insert or overtype, shared by every editor.
+    static bool overtypeMode;
+    VqBreakpointManager breakpointManager;
 
     wxAuiManager auiManager;
     bool constructed = false;
@@ -165,6 +180,7 @@ private:
     void OnAddMsg(wxCommandEvent& event);
     void OnSaveOutput(wxCommandEvent& event);
     void OnProjectExecFinished(wxCommandEvent& event);
+    void OnRefreshBp(wxCommandEvent& event);
 
     void OnUpdateEditCmd(wxUpdateUIEvent& event);
     void OnUpdateProjectCommand(wxUpdateUIEvent& event);
