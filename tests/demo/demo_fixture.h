@@ -111,7 +111,8 @@ protected:
     {
         return becomesTrue([this] { return simapps().empty(); });
     }
-    static bool becomesTrue(const std::function<bool()>& condition, std::chrono::seconds within = std::chrono::seconds(60))
+    static bool becomesTrue(const std::function<bool()>& condition,
+                            std::chrono::seconds within = std::chrono::seconds(60))
     {
         const auto deadline = std::chrono::steady_clock::now() + within;
         while (!condition()) {

@@ -31,7 +31,8 @@ const ExitCase exitCases[] = {
     {"time limit while an answer is late, application left open", "demo.vqp", "--delay-ms 10000", false,
      "trace(status => text);\n", "-t 2", 8, "Execution time out. Terminating..."},
     {"refused actions reach the error limit", "demo.vqp", "", true,
-     "setErrorMode(OP_ACTION, EM_NOTHROW);\nfor (var i = 0; i < 5; i++)\n    form -> FlexButton(\"Missing\") => click();\n",
+     "setErrorMode(OP_ACTION, EM_NOTHROW);\n"
+     "for (var i = 0; i < 5; i++)\n    form -> FlexButton(\"Missing\") => click();\n",
      "-e 2", 9, "Error limit exceed. Terminating..."},
 };
 
