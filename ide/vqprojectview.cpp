@@ -1,5 +1,6 @@
 #include "ide/vqprojectview.h"
 
+#include "ide/vqmainview.h"
 #include "ide/vqprojecticon.h"
 #include "ide/vqresource.h"
 
@@ -18,8 +19,38 @@ const char* const blank_xpm[] = {
 } // namespace
 
 wxBEGIN_EVENT_TABLE(VqProjectTreeView, wxTreeCtrl)
-    EVT_TREE_ITEM_EXPANDED(VqProjectTreeView::ID_TREE, VqProjectTreeView::OnExpanded)
+    EVT_TREE_ITEM_MENU(VqProjectTreeView::ID_TREE, VqProjectTreeView::OnItemMenu)
+    EVT_TREE_BEGIN_DRAG(VqProjectTreeView::ID_TREE, VqProjectTreeView::OnBeginDrag)
+    EVT_TREE_END_DRAG(VqProjectTreeView::ID_TREE, VqProjectTreeView::OnEndDrag)
     EVT_TREE_ITEM_COLLAPSED(VqProjectTreeView::ID_TREE, VqProjectTreeView::OnCollapsed)
+    EVT_TREE_ITEM_EXPANDED(VqProjectTreeView::ID_TREE, VqProjectTreeView::OnExpanded)
+    EVT_LEFT_DCLICK(VqProjectTreeView::OnLMouseDClick)
+    EVT_MENU(VqProjectTreeView::ID_OPEN_IN_EDITOR, VqProjectTreeView::OnOpenInEditor)
+    EVT_MENU(ID_ADD_GROUP, VqProjectTreeView::OnAddFolder)
+    EVT_MENU(ID_ADD_NEW_SCRIPT, VqProjectTreeView::OnAddNewScript)
+    EVT_MENU(ID_ADD_EXISTING_SCRIPT, VqProjectTreeView::OnAddExistingScript)
+    EVT_MENU(VqProjectTreeView::ID_MOVE_UP, VqProjectTreeView::OnMoveItemUp)
+    EVT_MENU(VqProjectTreeView::ID_MOVE_DOWN, VqProjectTreeView::OnMoveItemDown)
+    EVT_MENU(VqProjectTreeView::ID_REMOVE, VqProjectTreeView::OnRemoveItem)
+    EVT_MENU(VqProjectTreeView::ID_DISABLE, VqProjectTreeView::OnDisable)
+    EVT_MENU(VqProjectTreeView::ID_ENABLE, VqProjectTreeView::OnEnable)
+    EVT_MENU(ID_ENABLE_ALL_SCRIPTS, VqProjectTreeView::OnEnableAll)
+    EVT_MENU(ID_ENABLE_ONLY, VqProjectTreeView::OnDisableAllButThis)
+    EVT_UPDATE_UI(ID_ADD_GROUP, VqProjectTreeView::OnUpdateAdd)
+    EVT_UPDATE_UI(ID_ADD_NEW_SCRIPT, VqProjectTreeView::OnUpdateAdd)
+    EVT_UPDATE_UI(ID_ADD_EXISTING_SCRIPT, VqProjectTreeView::OnUpdateAdd)
+    EVT_UPDATE_UI(VqProjectTreeView::ID_OPEN_IN_EDITOR, VqProjectTreeView::OnUpdateEdit)
+    EVT_UPDATE_UI(VqProjectTreeView::ID_ENABLE, VqProjectTreeView::OnUpdateEnable)
+    EVT_UPDATE_UI(ID_ENABLE_ALL_SCRIPTS, VqProjectTreeView::OnUpdateEnableAll)
+    EVT_UPDATE_UI(ID_ENABLE_ONLY, VqProjectTreeView::OnUpdateDisableAllButThis)
+    EVT_UPDATE_UI(VqProjectTreeView::ID_DISABLE, VqProjectTreeView::OnUpdateDisable)
+    EVT_UPDATE_UI(VqProjectTreeView::ID_MOVE_UP, VqProjectTreeView::OnUpdateMoveUp)
+    EVT_UPDATE_UI(VqProjectTreeView::ID_MOVE_DOWN, VqProjectTreeView::OnUpdateMoveDown)
+    EVT_UPDATE_UI(VqProjectTreeView::ID_RENAME, VqProjectTreeView::OnUpdateRename)
+    EVT_UPDATE_UI(VqProjectTreeView::ID_REMOVE, VqProjectTreeView::OnUpdateRemove)
+    EVT_MENU(wxID_CLEAR, VqProjectTreeView::OnRemoveItem)
+    EVT_UPDATE_UI(wxID_CLEAR, VqProjectTreeView::OnUpdateRemove)
+    EVT_KEY_DOWN(VqProjectTreeView::OnKeyDown)
 wxEND_EVENT_TABLE()
 
 VqProjectTreeView::VqProjectTreeView(wxWindow* parent)
@@ -114,13 +145,14 @@ void VqProjectTreeView::reDraw()
         rememberFound(rootItem, rootNode);
         addProjectFolderItems(rootItem, rootNode);
     }
+    // The control places its items only once drawing is thawed; scrolling needs their places.
+    Thaw();
     if (firstVisibleItem.IsOk())
         ScrollTo(firstVisibleItem);
     if (selectedItem.IsOk()) {
         SelectItem(selectedItem);
         EnsureVisible(selectedItem);
     }
-    Thaw();
 }
 
 void VqProjectTreeView::addProjectFolderItems(const wxTreeItemId& parent, const VqProjectNode& group)

@@ -10,6 +10,10 @@
 
 #include <wx/treectrl.h>
 
+#include <memory>
+
+class wxMenu;
+
 using ScriptRenameCallBack = void (*)(wxObject* userData, const wxString& oldPath, const wxString& newPath);
 using ProjectRenameCallBack = void (*)(wxObject* userData, const wxString& previousPath);
 
@@ -19,9 +23,24 @@ public:
     VqProjectNode node;
 };
 
+// The first free name "Group n" (n from 1 to 999) among the group's children; empty when all are taken.
+wxString newGroupName(const VqProjectNode& group);
+// The question asked before a group or script leaves the project.
+wxString removeQuestion(const VqProjectNode& node);
+
 class VqProjectTreeView : public wxTreeCtrl {
 public:
-    enum { ID_TREE = 6007 };
+    // The tree's own commands; adding, enabling all and enabling only one are the main window's ids.
+    enum {
+        ID_TREE = 6007,
+        ID_OPEN_IN_EDITOR = 6037,
+        ID_MOVE_UP = 6038,
+        ID_MOVE_DOWN = 6039,
+        ID_RENAME = 6040,
+        ID_REMOVE = 6041,
+        ID_DISABLE = 6042,
+        ID_ENABLE = 6043,
+    };
 
     explicit VqProjectTreeView(wxWindow* parent);
 
@@ -32,6 +51,15 @@ public:
     void refreshTreeIcons(const wxTreeItemId& start);
     void refreshTreeItemParentsIcons(wxTreeItemId item);
     void removeItemFromSets(VqProjectNode start);
+
+    void addFolder(const wxTreeItemId& groupItem);
+    VqProjectNode addNewScript(const wxTreeItemId& groupItem);
+    // The part of Add New Script after the dialog: the chosen path, "vqs" added when it has no extension.
+    VqProjectNode addNewScriptFile(const wxTreeItemId& groupItem, const wxString& chosenPath);
+    void addExistingScript(const wxTreeItemId& groupItem);
+    void addExistingScripts(const wxTreeItemId& groupItem, const wxArrayString& paths);
+    bool removeItem(const wxTreeItemId& item);
+    std::unique_ptr<wxMenu> createContextMenu(const VqProjectNode& node) const;
 
     VqProjectNode rootNode;
     bool readOnly = false;
@@ -55,8 +83,40 @@ private:
     void rememberFound(const wxTreeItemId& item, const VqProjectNode& node);
     void resetIcon(const wxTreeItemId& item);
 
+    VqProjectNode selectedTreeNode() const { return getNode(GetSelection()); }
+    void openScript(const VqProjectNode& script);
+    void moveSelected(bool up);
+    void setSelectedEnabled(bool enable);
+    void refreshAfterFilterChange(const wxTreeItemId& item);
+
     void OnExpanded(wxTreeEvent& event);
     void OnCollapsed(wxTreeEvent& event);
+    void OnItemMenu(wxTreeEvent& event);
+    void OnBeginDrag(wxTreeEvent& event);
+    void OnEndDrag(wxTreeEvent& event);
+    void OnLMouseDClick(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnOpenInEditor(wxCommandEvent& event);
+    void OnAddFolder(wxCommandEvent& event);
+    void OnAddNewScript(wxCommandEvent& event);
+    void OnAddExistingScript(wxCommandEvent& event);
+    void OnMoveItemUp(wxCommandEvent& event);
+    void OnMoveItemDown(wxCommandEvent& event);
+    void OnRemoveItem(wxCommandEvent& event);
+    void OnDisable(wxCommandEvent& event);
+    void OnEnable(wxCommandEvent& event);
+    void OnEnableAll(wxCommandEvent& event);
+    void OnDisableAllButThis(wxCommandEvent& event);
+    void OnUpdateAdd(wxUpdateUIEvent& event);
+    void OnUpdateEdit(wxUpdateUIEvent& event);
+    void OnUpdateMoveUp(wxUpdateUIEvent& event);
+    void OnUpdateMoveDown(wxUpdateUIEvent& event);
+    void OnUpdateRename(wxUpdateUIEvent& event);
+    void OnUpdateRemove(wxUpdateUIEvent& event);
+    void OnUpdateDisable(wxUpdateUIEvent& event);
+    void OnUpdateEnable(wxUpdateUIEvent& event);
+    void OnUpdateEnableAll(wxUpdateUIEvent& event);
+    void OnUpdateDisableAllButThis(wxUpdateUIEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };
