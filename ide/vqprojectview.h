@@ -60,6 +60,8 @@ public:
     void addExistingScripts(const wxTreeItemId& groupItem, const wxArrayString& paths);
     bool removeItem(const wxTreeItemId& item);
     std::unique_ptr<wxMenu> createContextMenu(const VqProjectNode& node) const;
+    // The rules of an edited label: false when the item must keep its old one.
+    bool applyLabel(const wxTreeItemId& item, const wxString& label);
 
     VqProjectNode rootNode;
     bool readOnly = false;
@@ -96,6 +98,9 @@ private:
     void OnEndDrag(wxTreeEvent& event);
     void OnLMouseDClick(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnBeginLabelEdit(wxTreeEvent& event);
+    void OnEndLabelEdit(wxTreeEvent& event);
+    void OnRenameItem(wxCommandEvent& event);
     void OnOpenInEditor(wxCommandEvent& event);
     void OnAddFolder(wxCommandEvent& event);
     void OnAddNewScript(wxCommandEvent& event);
