@@ -8,10 +8,12 @@
 
 #include "omrellib/_btree.h"
 
+#include <wx/panel.h>
 #include <wx/treectrl.h>
 
 #include <memory>
 
+class wxConfigBase;
 class wxMenu;
 
 using ScriptRenameCallBack = void (*)(wxObject* userData, const wxString& oldPath, const wxString& newPath);
@@ -60,6 +62,11 @@ public:
     void addExistingScripts(const wxTreeItemId& groupItem, const wxArrayString& paths);
     bool removeItem(const wxTreeItemId& item);
     std::unique_ptr<wxMenu> createContextMenu(const VqProjectNode& node) const;
+    // The tree's state in a desktop file, in the configuration's current group.
+    void saveView(wxConfigBase* config);
+    void loadView(wxConfigBase* config, long version);
+    void saveExpandedGroups(wxConfigBase* config);
+    void loadExpandedGroups(wxConfigBase* config, Omrel::Containers::Map<wxString, VqProjectNode>& paths);
     // The rules of an edited label: false when the item must keep its old one.
     bool applyLabel(const wxTreeItemId& item, const wxString& label);
 
@@ -90,6 +97,8 @@ private:
     void moveSelected(bool up);
     void setSelectedEnabled(bool enable);
     void refreshAfterFilterChange(const wxTreeItemId& item);
+
+    void loadViewVersion1(wxConfigBase* config);
 
     void OnExpanded(wxTreeEvent& event);
     void OnCollapsed(wxTreeEvent& event);
@@ -123,5 +132,16 @@ private:
     void OnUpdateEnableAll(wxUpdateUIEvent& event);
     void OnUpdateDisableAllButThis(wxUpdateUIEvent& event);
 
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The Project pane: a toolbar over the tree. Its commands travel up to the main window.
+class VqProjectView : public wxPanel {
+public:
+    explicit VqProjectView(wxWindow* parent);
+
+    VqProjectTreeView* tree;
+
+private:
     wxDECLARE_EVENT_TABLE();
 };
