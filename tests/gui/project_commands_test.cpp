@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -320,6 +321,41 @@ TEST_F(ProjectCommandsTest, DropsMoveWhatTheProjectAllows)
     EXPECT_EQ(tree->GetNextSibling(item({"Orders", "logout.vqs"})), item({"Orders", "orders.vqs"}));
     EXPECT_EQ(icon({"Login"}), 7) << "marks recomputed after the move";
     EXPECT_EQ(icon({"Orders"}), 12) << "opened to show the moved script";
+}
+
+// A drag by the mouse itself: the control starts it after some moves with the button held.
+TEST_F(ProjectCommandsTest, AMouseDragMovesAScriptBeforeAScriptOfAnotherGroup)
+{
+    showProject();
+    tree->Expand(item({"Login"}));
+    tree->Expand(item({"Orders"}));
+    runPendingEvents();
+    const auto centre = [this](const wxTreeItemId& at) {
+        wxRect rect;
+        EXPECT_TRUE(tree->GetBoundingRect(at, rect, true));
+        return tree->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    };
+    wxUIActionSimulator sim;
+    const auto moveTo = [&](const wxPoint& at) {
+        sim.MouseMove(at);
+        EXPECT_TRUE(runEventsUntil([&] {
+            wxTheApp->Yield(true);
+            return wxGetMousePosition() == at;
+        }));
+    };
+    const wxPoint from = centre(item({"Login", "logout.vqs"}));
+    const wxPoint to = centre(item({"Orders", "orders.vqs"}));
+    moveTo(from);
+    sim.MouseDown();
+    for (int step = 1; step <= 8; ++step)
+        moveTo(from + (to - from) * step / 8);
+    sim.MouseUp();
+    EXPECT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return item({"Orders", "logout.vqs"}).IsOk();
+    }));
+    EXPECT_EQ(tree->GetNextSibling(item({"Orders", "logout.vqs"})), item({"Orders", "orders.vqs"}));
+    EXPECT_EQ(project.getRootNode().findSubNode("Login").getChild().getNext(), VqProjectNode());
 }
 
 TEST_F(ProjectCommandsTest, NoDragStartsOnTheRootOrWhileLocked)
