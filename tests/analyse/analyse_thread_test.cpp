@@ -28,6 +28,10 @@ TEST_F(AnalyseTest, AJobEndsWithOneEventAndTheRecordOfTheRequest)
     EXPECT_EQ(results->m_CaretPos, 5);
     EXPECT_EQ(results->m_StepPositions.size(), 2u);
     EXPECT_TRUE(results->errors.empty());
+
+    // The idle worker leaves its wait for a job.
+    analyseThread.shutdown();
+    EXPECT_EQ(traced("AnalyseThread interrupted"), 1);
 }
 
 TEST_F(AnalyseTest, GetResultsIsNullFromTheRequestUntilTheJobEnds)
@@ -153,7 +157,6 @@ TEST_F(AnalyseTest, ShutdownCancelsARunningJobAndASecondShutdownDoesNothing)
     ASSERT_TRUE(analysisBegun(1));
     analyseThread.shutdown();
     EXPECT_EQ(traced("Analysis terminated."), 1);
-    EXPECT_EQ(traced("AnalyseThread interrupted"), 1);
     EXPECT_EQ(analyseThread.getResults(), nullptr);
     analyseThread.shutdown();
     ASSERT_TRUE(handleQueuedEvents());
