@@ -73,7 +73,7 @@ void AnalyseThread::init()
 
 bool AnalyseThread::start(const wchar_t* name, int caretPos)
 {
-    if (!runner || !acceptsJobs(runner->getState()))
+    if (!thread || !runner || !acceptsJobs(runner->getState()))
         return false;
     boost::lock_guard<boost::recursive_mutex> resultsLock(resultsMutex);
     terminate();

@@ -36,7 +36,7 @@ public:
     AnalyseThread& operator=(const AnalyseThread&) = delete;
 
     void init();
-    // False, changing nothing, unless the runner is in a state in which no script executes.
+    // False, changing nothing, before init and unless the runner is in a state in which no script executes.
     bool start(const wchar_t* scriptName, int caretPos);
     void terminate();
     void wait();

@@ -64,6 +64,7 @@ wxBEGIN_EVENT_TABLE(VqScriptView, wxStyledTextCtrl)
     EVT_UPDATE_UI(ID_ENABLE_BREAKPOINT, VqScriptView::OnUpdateBpEnable)
     EVT_UPDATE_UI(ID_DISABLE_BREAKPOINT, VqScriptView::OnUpdateBpDisable)
     EVT_COMMAND(wxID_ANY, VQ_NEWLINE_INSERTED, VqScriptView::OnNewLineInserted)
+    EVT_COMMAND(wxID_ANY, VQ_CHECK_SYNTAX, VqScriptView::OnCheckSyntax)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -211,11 +212,8 @@ void VqScriptView::refreshPreferences()
                 if (!entry.keepDefault)
                     apply(entry.style, *fontFor(entry.weight, entry.fontStyle), entry.foreground, entry.background);
     }
-    if (!editPrefs.autoCheckSyntax) {
-        MarkerDeleteAll(mkSyntaxError);
-        SetIndicatorCurrent(0);
-        IndicatorClearRange(0, GetLength());
-    }
+    if (!editPrefs.autoCheckSyntax)
+        clearAllSyntaxErrorMarkers();
 }
 
 void VqScriptView::OnStyleNeeded(wxStyledTextEvent& event)

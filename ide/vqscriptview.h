@@ -5,6 +5,7 @@
 // look, preferences, focus, positions), vqscriptviewfile.cpp (load, save, changes on disk),
 // vqscriptviewedit.cpp (execution line, breakpoints, modification notifications).
 
+#include "ide/analysethread.h"
 #include "misc/stc/vqscolourise.h"
 #include "vqfilestate.h"
 #include "vqs/vqserrorregister.h"
@@ -79,6 +80,14 @@ public:
     bool commentedLine(int line);
     void restoreChange(bool redo);
 
+    // Asks for an analysis of this script at the caret, through the view's own event queue.
+    void analyse();
+    void analyseEnd(AnalyseThread::Results& results);
+    void clearAllSyntaxErrorMarkers();
+    // The messages of the diagnostics that meet a line, one a line; of the first at a character offset.
+    wxString findErrorMessagesOnLine(int line);
+    wxString findErrorMessage(int offset);
+
     void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);
     void OnUpdateUI(wxStyledTextEvent& event);
@@ -86,6 +95,7 @@ public:
     void OnStyleNeeded(wxStyledTextEvent& event);
     void OnModified(wxStyledTextEvent& event);
     void OnNewLineInserted(wxCommandEvent& event);
+    void OnCheckSyntax(wxCommandEvent& event);
     void OnMarginClick(wxStyledTextEvent& event);
     void OnBpToggle(wxCommandEvent& event);
     void OnBpEnable(wxCommandEvent& event);
@@ -129,6 +139,8 @@ private:
     // The bytes of the text, NUL bytes included.
     std::string rawText();
     void postScriptChanged(int position, int endOffset, const wxString& text, bool undo);
+    // Marker 14 and the red indicator for every diagnostic, ranges clamped to the text.
+    void markSyntaxErrors();
 
     wxString fileError;
 

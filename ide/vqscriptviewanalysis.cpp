@@ -1,0 +1,102 @@
+// The editor's side of the background analysis: asking for a job at the caret and applying its
+// result (statement positions, syntax-error marks), and the messages of the marks.
+#include "ide/analysethread.h"
+#include "ide/vqconfig.h"
+#include "ide/vqmainview.h"
+#include "ide/vqscriptview.h"
+#include "omrellib/_debug.h"
+#include "vqs/vqssourceprovider.h"
+
+#include <algorithm>
+
+DBG_UNIT_REGISTER()
+
+using Omrel::VQS::SyntaxErrorElem;
+using Omrel::VQS::vqsSourceProvider;
+
+void VqScriptView::analyse()
+{
+    wxCommandEvent event(VQ_CHECK_SYNTAX, GetId());
+    GetEventHandler()->AddPendingEvent(event);
+}
+
+void VqScriptView::OnCheckSyntax(wxCommandEvent&)
+{
+    const std::wstring name = scriptName().ToStdWstring();
+    DBG_TRACE(L"analyseThread.start for %ls", name.c_str());
+    // The job reads the provider's text: a page whose text it does not hold gives it its own,
+    // instead of the job reading the file on disk (or another of that name) and edits missing it.
+    if (!vqsSourceProvider.holdsFileContent(name)) {
+        analyseThread.terminate();
+        vqsSourceProvider.overrideFileContent(name, GetText().ToStdWstring());
+    }
+    analyseThread.start(name.c_str(), correctPos(GetCurrentPos()));
+}
+
+void VqScriptView::analyseEnd(AnalyseThread::Results& results)
+{
+    DBG_TRACE(L"analyseEnd: start");
+    executionPoints.clear();
+    executionPoints.reserve((results.m_StepPositions.size() / 100 + 1) * 100);
+    executionPoints.assign(results.m_StepPositions.begin(), results.m_StepPositions.end());
+    syntaxErrors.assign(results.errors.begin(), results.errors.end());
+    if (editPrefs.autoCheckSyntax)
+        markSyntaxErrors();
+    DBG_TRACE(L"analyseEnd: end");
+}
+
+void VqScriptView::markSyntaxErrors()
+{
+    clearAllSyntaxErrorMarkers();
+    const wxString text = GetText();
+    const int length = static_cast<int>(text.length());
+    int prevChar = 0, prevByte = 0;
+    SetIndicatorCurrent(0);
+    for (SyntaxErrorElem& error : syntaxErrors) {
+        const int start = std::min(error.tokenStart.m_Offset, length);
+        const int end = std::min(error.readPos.m_Offset, length);
+        error.tokenStart.m_Offset = start;
+        error.readPos.m_Offset = end;
+        // Counted on from the previous range: errors in text order cost one pass over the text.
+        const int byteStart = start >= prevChar ? calcUTF8Len(text, prevChar, start) + prevByte : calcUTF8Len(text, 0, start);
+        const int byteLength = calcUTF8Len(text, start, end);
+        if (byteLength > 0) {
+            IndicatorFillRange(byteStart, byteLength);
+            prevByte = byteStart + byteLength;
+            prevChar = end;
+        }
+        const int line = LineFromPosition(byteStart);
+        if (!(MarkerGet(line) & (1 << mkSyntaxError)))
+            MarkerAdd(line, mkSyntaxError);
+    }
+}
+
+void VqScriptView::clearAllSyntaxErrorMarkers()
+{
+    MarkerDeleteAll(mkSyntaxError);
+    SetIndicatorCurrent(0);
+    IndicatorClearRange(0, GetLength());
+}
+
+wxString VqScriptView::findErrorMessagesOnLine(int line)
+{
+    const int lineStart = correctPos(PositionFromLine(line));
+    const int nextStart = line + 1 < GetLineCount() ? correctPos(PositionFromLine(line + 1)) : correctPos(GetLength());
+    wxString messages;
+    for (const SyntaxErrorElem& error : syntaxErrors) {
+        if (error.tokenStart.m_Offset <= nextStart && error.readPos.m_Offset >= lineStart) {
+            if (!messages.empty())
+                messages += wxS("\n");
+            messages += error.message;
+        }
+    }
+    return messages;
+}
+
+wxString VqScriptView::findErrorMessage(int offset)
+{
+    for (const SyntaxErrorElem& error : syntaxErrors)
+        if (error.tokenStart.m_Offset <= offset && offset <= error.readPos.m_Offset)
+            return error.message;
+    return wxString();
+}
