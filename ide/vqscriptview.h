@@ -96,6 +96,7 @@ public:
     void OnModified(wxStyledTextEvent& event);
     void OnNewLineInserted(wxCommandEvent& event);
     void OnCheckSyntax(wxCommandEvent& event);
+    void OnCharAdded(wxStyledTextEvent& event);
     void OnMarginClick(wxStyledTextEvent& event);
     void OnBpToggle(wxCommandEvent& event);
     void OnBpEnable(wxCommandEvent& event);
@@ -127,6 +128,12 @@ public:
     std::vector<Omrel::VQS::SyntaxErrorElem> syntaxErrors;
     std::vector<Omrel::VQS::VqsLexerPosUnmanaged> executionPoints;
     wxString completionList;
+    // The last tip the page showed and its highlighted byte range, as the control cannot be asked.
+    struct ShownTip {
+        wxString text;
+        int highlightStart = 0;
+        int highlightEnd = 0;
+    } lastTip;
     VqsKeywordLists keywords;
 
 private:
@@ -141,6 +148,11 @@ private:
     void postScriptChanged(int position, int endOffset, const wxString& text, bool undo);
     // Marker 14 and the red indicator for every diagnostic, ranges clamped to the text.
     void markSyntaxErrors();
+    void showCompletion(const AnalyseThread::Results& results);
+    void showCallTip(const AnalyseThread::Results& results);
+    void showTip(int position, const wxString& text, int highlightStart, int highlightEnd);
+    // Gives the caret's new line the previous line's indentation and puts the caret after it.
+    void indentNewLine();
 
     wxString fileError;
 

@@ -1,6 +1,8 @@
 // The editor's side of the background analysis: asking for a job at the caret and applying its
-// result (statement positions, syntax-error marks), and the messages of the marks.
+// result (statement positions, syntax-error marks, completion list, call tip), and the messages
+// of the marks.
 #include "ide/analysethread.h"
+#include "ide/analysetext.h"
 #include "ide/vqconfig.h"
 #include "ide/vqmainview.h"
 #include "ide/vqscriptview.h"
@@ -42,7 +44,88 @@ void VqScriptView::analyseEnd(AnalyseThread::Results& results)
     syntaxErrors.assign(results.errors.begin(), results.errors.end());
     if (editPrefs.autoCheckSyntax)
         markSyntaxErrors();
+    if (!AutoCompActive() && (completionRequested || (memberCompletionPending && results.m_MemberList))) {
+        completionRequested = memberCompletionPending = callTipPending = false;
+        showCompletion(results);
+    } else if (callTipPending) {
+        if (!results.m_HasCallTip) {
+            CallTipCancel();
+            callTipPending = false;
+        } else if (!AutoCompActive()) {
+            showCallTip(results);
+        }
+    } else if (!results.m_HasCallTip) {
+        CallTipCancel();
+        callTipPending = false;
+    }
     DBG_TRACE(L"analyseEnd: end");
+}
+
+void VqScriptView::showCompletion(const AnalyseThread::Results& results)
+{
+    DBG_TRACE(L"analyseEnd: autoCompleteRequired");
+    completionList = completionListText(results.m_AutoComplete);
+    if (completionList.empty()) {
+        DBG_TRACE(L"analyseEnd: autoCompList - empty");
+        return;
+    }
+    if (CallTipActive())
+        callTipPending = true;
+    const int start = std::max(0, results.m_CaretPos - results.m_WordStart.m_Offset);
+    DBG_TRACE(L"analyseEnd: show autoComplete, start = %d", start);
+    // The control counts the word's typed part in bytes.
+    const int caret = results.m_CaretPos;
+    AutoCompShow(calcUTF8Len(GetText(), std::max(0, caret - start), caret), completionList);
+}
+
+void VqScriptView::showCallTip(const AnalyseThread::Results& results)
+{
+    DBG_TRACE(L"analyseEnd: show call tip");
+    const wxString signature = results.m_CallTip;
+    wxString tip = signature;
+    if (!results.m_CallTipDescription.empty())
+        tip += wxS("\n\n") + wrapText(results.m_CallTipDescription, std::max(60, static_cast<int>(signature.length())), 2);
+    const auto lineOf = [this](int offset) { return LineFromPosition(correctPosToMultiByteLen(0, offset)); };
+    int position = results.m_CallTipPos.m_Offset;
+    const int caretLine = GetCurrentLine();
+    if (caretLine != lineOf(position))
+        position = CallTipActive() && caretLine == lineOf(lastCallTipPos) ? lastCallTipPos : correctPos(GetCurrentPos());
+    lastCallTipPos = position;
+    // The control counts the highlighted argument in bytes of the tip.
+    showTip(correctPosToMultiByteLen(0, position), tip, calcUTF8Len(signature, 0, results.m_CallTipHighlightStart),
+            calcUTF8Len(signature, 0, results.m_CallTipHighlightEnd));
+    memberCompletionPending = callTipPending = false;
+}
+
+void VqScriptView::showTip(int position, const wxString& text, int highlightStart, int highlightEnd)
+{
+    CallTipShow(position, text);
+    CallTipSetHighlight(highlightStart, highlightEnd);
+    lastTip = {text, highlightStart, highlightEnd};
+}
+
+void VqScriptView::OnCharAdded(wxStyledTextEvent& event)
+{
+    const int c = event.GetKey();
+    if (editPrefs.autoIndent && c == '\n')
+        indentNewLine();
+    if (c == '.' || c == '>')
+        memberCompletionPending = editPrefs.autoCodeComplete;
+    if (c == '(' || c == ',' || c == ')')
+        callTipPending = editPrefs.autoCodeComplete;
+}
+
+void VqScriptView::indentNewLine()
+{
+    const int line = GetCurrentLine();
+    if (line <= 0)
+        return;
+    const int indent = GetLineIndentation(line - 1);
+    if (indent == 0)
+        return;
+    SetLineIndentation(line, indent);
+    const int tabWidth = std::max(1, GetTabWidth());
+    GotoPos(PositionFromLine(line) + (GetUseTabs() ? indent / tabWidth + indent % tabWidth : indent));
 }
 
 void VqScriptView::markSyntaxErrors()

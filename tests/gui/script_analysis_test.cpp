@@ -4,6 +4,8 @@
 #include "script_view_fixture.h"
 #include "vqs/vqssourceprovider.h"
 
+#include <wx/uiaction.h>
+
 namespace {
 
 using Omrel::VQS::vqsSourceProvider;
@@ -118,6 +120,86 @@ TEST_F(ScriptAnalysisTest, TheMessagesOfALineAreThoseOfEveryDiagnosticMeetingIt)
     } at[] = {{0, "first"}, {4, "first"}, {5, ""}, {11, "touches the start"}, {15, "inside"}, {24, "at the next start"}};
     for (const auto& c : at)
         EXPECT_EQ(view->findErrorMessage(c.offset), wxString(c.message)) << c.offset;
+}
+
+class ScriptTypingTest : public ScriptAnalysisTest {
+protected:
+    void SetUp() override
+    {
+        ScriptAnalysisTest::SetUp();
+        editPrefs.autoCodeComplete = true;
+        editPrefs.autoIndent = true;
+    }
+    // Types at the end of the text, as the user would.
+    void typeAtEnd(const char* text)
+    {
+        view->GotoPos(view->GetLength());
+        view->SetFocus();
+        runPendingEvents();
+        sim.Text(text);
+    }
+    wxUIActionSimulator sim;
+};
+
+TEST_F(ScriptTypingTest, TypingAMemberDotShowsTheObjectsMembersWithTheirImages)
+{
+    loadText("var o = {alpha: 1, beta: function() {}};\n");
+    typeAtEnd("o.");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return view->AutoCompActive();
+    }));
+    EXPECT_EQ(view->completionList, wxString("alpha?1 beta?2 toString?2 "));
+    saveScreenshot(frame, "script_analysis_completion_list", false);
+    // Closed by a key, as the user does: cancelled from code, the list's window keeps the keyboard.
+    sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return !view->AutoCompActive();
+    }));
+}
+
+TEST_F(ScriptTypingTest, ACallTipFollowsTheArgumentsAndGoesWithTheClosingParenthesis)
+{
+    loadText("function add(first, second) { return first + second; }\n");
+    typeAtEnd("add(");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return view->CallTipActive();
+    }));
+    const VqScriptView::ShownTip first = view->lastTip;
+    EXPECT_TRUE(first.text.StartsWith("add(")) << first.text;
+    EXPECT_LT(first.highlightStart, first.highlightEnd);
+    EXPECT_EQ(first.text.Mid(first.highlightStart, first.highlightEnd - first.highlightStart), "first");
+    saveScreenshot(frame, "script_analysis_call_tip", false);
+
+    sim.Text("1,");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return view->lastTip.highlightStart > first.highlightStart;
+    }));
+    EXPECT_EQ(view->lastTip.text.Mid(view->lastTip.highlightStart, view->lastTip.highlightEnd - view->lastTip.highlightStart),
+              "second");
+
+    sim.Text("2)");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return !view->CallTipActive();
+    }));
+}
+
+TEST_F(ScriptTypingTest, AnEnterKeepsThePreviousLinesIndentationWrittenWithTabs)
+{
+    editPrefs.useTab = true;
+    view->refreshPreferences();
+    loadText("if (true) {\n\t\tvar a = 1;");
+    typeAtEnd("\r");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return view->GetLineCount() == 3 && view->GetLineIndentation(2) == 2 * view->GetTabWidth();
+    }));
+    EXPECT_EQ(view->GetLine(2), "\t\t");
+    EXPECT_EQ(view->GetCurrentPos(), view->GetLength());
 }
 
 } // namespace
