@@ -5,6 +5,7 @@
 // look, preferences, focus, positions), vqscriptviewfile.cpp (load, save, changes on disk),
 // vqscriptviewedit.cpp (execution line, breakpoints, modification notifications).
 
+#include "ide/analysepositions.h"
 #include "ide/analysethread.h"
 #include "misc/stc/vqscolourise.h"
 #include "vqfilestate.h"
@@ -150,6 +151,8 @@ private:
     void markSyntaxErrors();
     void showCompletion(const AnalyseThread::Results& results);
     void showCallTip(const AnalyseThread::Results& results);
+    // Carries the last result's statement positions and diagnostics over a reported edit.
+    void followEdit(const TextEdit& edit);
     void showTip(int position, const wxString& text, int highlightStart, int highlightEnd);
     // Gives the caret's new line the previous line's indentation and puts the caret after it.
     void indentNewLine();

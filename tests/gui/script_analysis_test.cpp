@@ -92,6 +92,22 @@ TEST_F(ScriptAnalysisTest, EditsReachTheEnginesCopyAndTheNextResultFollowsThem)
     EXPECT_FALSE(indicatorAt(view->PositionFromLine(2)));
 }
 
+// Regression: between an edit and the next result, a breakpoint was placed by the statement
+// positions of the text before the edit.
+TEST_F(ScriptAnalysisTest, ABreakpointToggledBeforeTheNextResultLandsOnTheStatementShown)
+{
+    loadText("var a = 1;\n// c\nvar b = 2;\n");
+    view->analyse();
+    ASSERT_TRUE(runEventsUntil([&] { return view->executionPoints.size() == 2; }));
+    // No job runs while a run is being prepared: the edit gets no new result.
+    runner->setState(VqRunnerBase::stPrepareToRun);
+    view->InsertText(0, "var x = 0;\n");
+    runPendingEvents();
+    ASSERT_TRUE(view->toggleBpOnLine(2));
+    EXPECT_EQ(breakpointLines(), std::vector<int>{3});
+    runner->setState(VqRunnerBase::stInited);
+}
+
 TEST_F(ScriptAnalysisTest, TheMessagesOfALineAreThoseOfEveryDiagnosticMeetingIt)
 {
     loadText("var a = 1;\nvar b = 2;\nvar c = 3;\n");
