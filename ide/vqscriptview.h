@@ -98,6 +98,8 @@ public:
     void OnNewLineInserted(wxCommandEvent& event);
     void OnCheckSyntax(wxCommandEvent& event);
     void OnCharAdded(wxStyledTextEvent& event);
+    void OnDwellStart(wxStyledTextEvent& event);
+    void OnDwellEnd(wxStyledTextEvent& event);
     void OnMarginClick(wxStyledTextEvent& event);
     void OnBpToggle(wxCommandEvent& event);
     void OnBpEnable(wxCommandEvent& event);

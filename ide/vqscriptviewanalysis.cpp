@@ -1,12 +1,13 @@
 // The editor's side of the background analysis: asking for a job at the caret and applying its
-// result (statement positions, syntax-error marks, completion list, call tip), and the messages
-// of the marks.
+// result (statement positions, syntax-error marks, completion list, call tip), and the tips shown
+// when the mouse rests: an error's message, or a variable's value while a script is stopped.
 #include "ide/analysethread.h"
 #include "ide/analysetext.h"
 #include "ide/vqconfig.h"
 #include "ide/vqmainview.h"
 #include "ide/vqscriptview.h"
 #include "omrellib/_debug.h"
+#include "runner/vqrunner.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <algorithm>
@@ -102,6 +103,44 @@ void VqScriptView::showTip(int position, const wxString& text, int highlightStar
     CallTipShow(position, text);
     CallTipSetHighlight(highlightStart, highlightEnd);
     lastTip = {text, highlightStart, highlightEnd};
+}
+
+void VqScriptView::OnDwellStart(wxStyledTextEvent& event)
+{
+    const int position = event.GetPosition();
+    if (position < 0) {
+        const int x = event.GetX();
+        if (x <= 0 || x >= GetMarginWidth(0))
+            return;
+        const int at = PositionFromPoint(wxPoint(x, event.GetY()));
+        const int line = LineFromPosition(at);
+        const wxString messages = findErrorMessagesOnLine(line);
+        if ((MarkerGet(line) & (1 << mkSyntaxError)) && !messages.empty()) {
+            const wxString prefix = wxS("Error: ");
+            showTip(at, prefix + messages, calcUTF8Len(prefix, 0, static_cast<int>(prefix.length())),
+                    calcUTF8Len(prefix + messages, 0, static_cast<int>(prefix.length() + messages.length())));
+        }
+        return;
+    }
+    const bool underlined = (IndicatorAllOnFor(position) & 1) || (position > 0 && (IndicatorAllOnFor(position - 1) & 1));
+    if (underlined) {
+        const wxString message = findErrorMessage(correctPos(position));
+        if (!message.empty()) {
+            showTip(position, message, 0, 0);
+            return;
+        }
+    }
+    const wxString word = GetTextRange(WordStartPosition(position, true), WordEndPosition(position, true));
+    if (word.empty() || !runner)
+        return;
+    const std::wstring value = runner->getSymbolTip(word.ToStdWstring());
+    if (!value.empty())
+        showTip(position, word + wxS("=") + value, 0, 0);
+}
+
+void VqScriptView::OnDwellEnd(wxStyledTextEvent&)
+{
+    CallTipCancel();
 }
 
 void VqScriptView::OnCharAdded(wxStyledTextEvent& event)

@@ -55,6 +55,27 @@ TEST_F(ScriptAnalysisTest, TheErrorMarkAndIndicatorSitUnderTheTokenAfterThreeByt
     EXPECT_EQ(view->findErrorMessagesOnLine(1), error.message);
     EXPECT_EQ(view->findErrorMessagesOnLine(2), wxString());
     saveScreenshot(frame, "script_analysis_error_marks");
+
+    // The mouse resting on the marker shows "Error: " and the message highlighted, on the text the message.
+    const auto dwell = [&](int position, int x, int y) {
+        wxStyledTextEvent rest(wxEVT_STC_DWELLSTART, view->GetId());
+        rest.SetEventObject(view);
+        rest.SetPosition(position);
+        rest.SetX(x);
+        rest.SetY(y);
+        view->GetEventHandler()->ProcessEvent(rest);
+    };
+    const wxPoint onLine = view->PointFromPosition(view->PositionFromLine(1));
+    dwell(-1, 6, onLine.y + 4);
+    EXPECT_TRUE(view->CallTipActive());
+    EXPECT_EQ(view->lastTip.text, "Error: " + error.message);
+    EXPECT_EQ(view->lastTip.highlightStart, 7);
+    EXPECT_EQ(view->lastTip.highlightEnd, static_cast<int>(view->lastTip.text.utf8_str().length()));
+    saveScreenshot(frame, "script_analysis_error_hover", false);
+    view->CallTipCancel();
+    dwell(byteStart, 0, 0);
+    EXPECT_EQ(view->lastTip.text, error.message);
+    view->CallTipCancel();
 }
 
 // Regression: the job read the file on disk when the engine held no text for the page, so an edit
