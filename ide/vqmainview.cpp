@@ -4,6 +4,8 @@
 #include "ide/vqmessageview.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqresource.h"
+#include "ide/vqupdate.h"
+#include "ide/vqupdatedlg.h"
 #include "omrellib/_debug.h"
 #include "runner/vqrunner.h"
 #include "vqproject.h"
@@ -52,6 +54,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
     if (style & wxMAXIMIZE)
         Maximize();
     auiManager.SetManagedWindow(this);
+    useWindowsAsUpdateReceivers();
 
     const std::unique_ptr<wxFileConfig> config = openConfig();
     config->SetPath(wxS("/ProjectsMRU"));
@@ -130,6 +133,7 @@ VqMainView::~VqMainView()
         std::lock_guard<std::mutex> lock(mainViewLock);
         mainView = nullptr;
     }
+    deleteUpdateThread();
     // The callback runs on the script thread too: it is cleared only once that thread is gone.
     // A script that will not stop keeps the callback, which now finds no frame.
     if (runner && runner->scriptThread.waitFor(std::chrono::milliseconds(0))) {

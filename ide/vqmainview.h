@@ -2,7 +2,8 @@
 // The IDE's one main frame: docking panes, menus, toolbar, status bar and the routing of commands
 // to the focused window. Its members are shared by the files that hold its concerns:
 // vqmainview.cpp (construction, panes, routing, entry points), vqmainviewcommands.cpp (event types,
-// menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About).
+// menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About),
+// vqmainviewoptions.cpp (preferences, project options, the new-version notice).
 
 #include "ide/vqbp.h"
 #include "omrellib/_vector.h"
@@ -187,6 +188,9 @@ private:
     void OnScriptChanged(wxCommandEvent& event);
     void bindAnalysis();
     void unbindAnalysis();
+    void OnUpdateNotify(wxCommandEvent& event);
+    void OnOptions(wxCommandEvent& event);
+    void OnProjectCommand(wxCommandEvent& event);
 
     void OnUpdateEditCmd(wxUpdateUIEvent& event);
     void OnUpdateProjectCommand(wxUpdateUIEvent& event);

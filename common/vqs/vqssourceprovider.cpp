@@ -203,14 +203,15 @@ void VqsSourceProvider::registerLexerPos(VqsLexerPos* pos)
     VqsLexerPosSet* set = posSet(pos->getFileName());
     DBG_ASSERT_TEXT(set, "0");
     set->add(pos);
+    pos->m_Set = set;
 }
 
 void VqsSourceProvider::unregisterLexerPos(VqsLexerPos* pos)
 {
     std::lock_guard lock(m_CS);
-    VqsLexerPosSet* set = posSet(pos->getFileName());
-    DBG_ASSERT_TEXT(set, "0");
-    set->remove(pos);
+    DBG_ASSERT_TEXT(pos->m_Set, "0");
+    pos->m_Set->remove(pos);
+    pos->m_Set = nullptr;
 }
 
 void VqsSourceProvider::registerStream(VqsInputStream* stream)
