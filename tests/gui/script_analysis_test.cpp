@@ -21,8 +21,9 @@ protected:
     void TearDown() override
     {
         analyseThread.shutdown();
+        const std::wstring script = name().ToStdWstring();  // the page goes with the frame
         ScriptViewTest::TearDown();
-        vqsSourceProvider.discardFileContent(name().ToStdWstring());
+        vqsSourceProvider.discardFileContent(script);
     }
 
     // Asks for an analysis and waits until the page has a syntax-error marker.
