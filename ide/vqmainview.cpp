@@ -38,6 +38,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
     }
     breakpointManager.setAnnouncer([](const wxString& file) { breakpointChanged(nullptr, file); });
     Bind(VQ_REFRESH_BP_EVT, &VqMainView::OnRefreshBp, this);
+    bindAnalysis();
     // Once per program: a frame made again finds both in place.
     if (!vqResource.isInited()) {
         wxInitAllImageHandlers();
@@ -126,6 +127,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
 
 VqMainView::~VqMainView()
 {
+    unbindAnalysis();
     {
         // From here no entry point and no runner callback reaches this frame.
         std::lock_guard<std::mutex> lock(mainViewLock);

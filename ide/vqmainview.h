@@ -128,6 +128,8 @@ public:
     // The file and character offset of the statement the runner's interpreter is at; read only
     // while the script is stopped (state 8), when its lexer stands still.
     static bool getRunningPosition(wxString& file, int& position);
+    // The editor page of a script, by the name it is known by (case ignored); null when none.
+    VqScriptView* findScriptPage(const wxString& name);
 
     static VqMainView* mainView;
     // Insert or overtype, shared by every editor.
@@ -182,6 +184,10 @@ private:
     void OnSaveOutput(wxCommandEvent& event);
     void OnProjectExecFinished(wxCommandEvent& event);
     void OnRefreshBp(wxCommandEvent& event);
+    void OnAnalizeEnd(wxThreadEvent& event);
+    void OnScriptChanged(wxCommandEvent& event);
+    void bindAnalysis();
+    void unbindAnalysis();
     void OnUpdateNotify(wxCommandEvent& event);
     void OnOptions(wxCommandEvent& event);
     void OnProjectCommand(wxCommandEvent& event);

@@ -56,6 +56,9 @@ wxBEGIN_EVENT_TABLE(VqScriptView, wxStyledTextCtrl)
     EVT_STC_UPDATEUI(wxID_ANY, VqScriptView::OnUpdateUI)
     EVT_STC_STYLENEEDED(wxID_ANY, VqScriptView::OnStyleNeeded)
     EVT_STC_MODIFIED(wxID_ANY, VqScriptView::OnModified)
+    EVT_STC_CHARADDED(wxID_ANY, VqScriptView::OnCharAdded)
+    EVT_STC_DWELLSTART(wxID_ANY, VqScriptView::OnDwellStart)
+    EVT_STC_DWELLEND(wxID_ANY, VqScriptView::OnDwellEnd)
     EVT_STC_MARGINCLICK(wxID_ANY, VqScriptView::OnMarginClick)
     EVT_MOUSEWHEEL(VqScriptView::OnMouseWheel)
     EVT_MENU(ID_TOGGLE_BREAKPOINT, VqScriptView::OnBpToggle)
@@ -64,6 +67,7 @@ wxBEGIN_EVENT_TABLE(VqScriptView, wxStyledTextCtrl)
     EVT_UPDATE_UI(ID_ENABLE_BREAKPOINT, VqScriptView::OnUpdateBpEnable)
     EVT_UPDATE_UI(ID_DISABLE_BREAKPOINT, VqScriptView::OnUpdateBpDisable)
     EVT_COMMAND(wxID_ANY, VQ_NEWLINE_INSERTED, VqScriptView::OnNewLineInserted)
+    EVT_COMMAND(wxID_ANY, VQ_CHECK_SYNTAX, VqScriptView::OnCheckSyntax)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -211,11 +215,8 @@ void VqScriptView::refreshPreferences()
                 if (!entry.keepDefault)
                     apply(entry.style, *fontFor(entry.weight, entry.fontStyle), entry.foreground, entry.background);
     }
-    if (!editPrefs.autoCheckSyntax) {
-        MarkerDeleteAll(mkSyntaxError);
-        SetIndicatorCurrent(0);
-        IndicatorClearRange(0, GetLength());
-    }
+    if (!editPrefs.autoCheckSyntax)
+        clearAllSyntaxErrorMarkers();
 }
 
 void VqScriptView::OnStyleNeeded(wxStyledTextEvent& event)

@@ -5,6 +5,8 @@
 // look, preferences, focus, positions), vqscriptviewfile.cpp (load, save, changes on disk),
 // vqscriptviewedit.cpp (execution line, breakpoints, modification notifications).
 
+#include "ide/analysepositions.h"
+#include "ide/analysethread.h"
 #include "misc/stc/vqscolourise.h"
 #include "vqfilestate.h"
 #include "vqs/vqserrorregister.h"
@@ -79,6 +81,14 @@ public:
     bool commentedLine(int line);
     void restoreChange(bool redo);
 
+    // Asks for an analysis of this script at the caret, through the view's own event queue.
+    void analyse();
+    void analyseEnd(AnalyseThread::Results& results);
+    void clearAllSyntaxErrorMarkers();
+    // The messages of the diagnostics that meet a line, one a line; of the first at a character offset.
+    wxString findErrorMessagesOnLine(int line);
+    wxString findErrorMessage(int offset);
+
     void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);
     void OnUpdateUI(wxStyledTextEvent& event);
@@ -86,6 +96,10 @@ public:
     void OnStyleNeeded(wxStyledTextEvent& event);
     void OnModified(wxStyledTextEvent& event);
     void OnNewLineInserted(wxCommandEvent& event);
+    void OnCheckSyntax(wxCommandEvent& event);
+    void OnCharAdded(wxStyledTextEvent& event);
+    void OnDwellStart(wxStyledTextEvent& event);
+    void OnDwellEnd(wxStyledTextEvent& event);
     void OnMarginClick(wxStyledTextEvent& event);
     void OnBpToggle(wxCommandEvent& event);
     void OnBpEnable(wxCommandEvent& event);
@@ -117,6 +131,12 @@ public:
     std::vector<Omrel::VQS::SyntaxErrorElem> syntaxErrors;
     std::vector<Omrel::VQS::VqsLexerPosUnmanaged> executionPoints;
     wxString completionList;
+    // The last tip the page showed and its highlighted byte range, as the control cannot be asked.
+    struct ShownTip {
+        wxString text;
+        int highlightStart = 0;
+        int highlightEnd = 0;
+    } lastTip;
     VqsKeywordLists keywords;
 
 private:
@@ -129,6 +149,15 @@ private:
     // The bytes of the text, NUL bytes included.
     std::string rawText();
     void postScriptChanged(int position, int endOffset, const wxString& text, bool undo);
+    // Marker 14 and the red indicator for every diagnostic, ranges clamped to the text.
+    void markSyntaxErrors();
+    void showCompletion(const AnalyseThread::Results& results);
+    void showCallTip(const AnalyseThread::Results& results);
+    // Carries the last result's statement positions and diagnostics over a reported edit.
+    void followEdit(const TextEdit& edit);
+    void showTip(int position, const wxString& text, int highlightStart, int highlightEnd);
+    // Gives the caret's new line the previous line's indentation and puts the caret after it.
+    void indentNewLine();
 
     wxString fileError;
 

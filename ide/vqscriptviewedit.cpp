@@ -227,10 +227,10 @@ void VqScriptView::OnModified(wxStyledTextEvent& event)
     const wxString name = scriptName();
     if (type & modInsert) {
         const wxString text = event.GetText();
-        if (!restoringChange) {
-            const int offset = correctPos(position);
+        const int offset = correctPos(position);
+        if (!restoringChange)
             postScriptChanged(offset, offset, text, type & modUndo);
-        }
+        followEdit({offset, offset, static_cast<int>(text.length())});
         const int lineFeeds = static_cast<int>(text.Freq('\n'));
         if (lineFeeds > 0) {
             int line = LineFromPosition(position);
@@ -246,11 +246,11 @@ void VqScriptView::OnModified(wxStyledTextEvent& event)
             breakpointManager->invalidatePositions(name);
         }
     } else if (type & modBeforeDelete) {
-        if (!restoringChange) {
-            const int offset = correctPos(position);
-            postScriptChanged(offset, offset + CountCharacters(position, position + length), event.GetText(),
-                              type & modUndo);
-        }
+        const int offset = correctPos(position);
+        const int end = offset + CountCharacters(position, position + length);
+        if (!restoringChange)
+            postScriptChanged(offset, end, event.GetText(), type & modUndo);
+        followEdit({offset, end, 0});
         const int first = LineFromPosition(position);
         const int last = LineFromPosition(position + length);
         if (first < last) {
@@ -272,6 +272,12 @@ void VqScriptView::OnModified(wxStyledTextEvent& event)
             syntaxErrors.clear();
         }
     }
+}
+
+void VqScriptView::followEdit(const TextEdit& edit)
+{
+    shiftExecutionPoints(executionPoints, edit);
+    shiftSyntaxErrors(syntaxErrors, edit);
 }
 
 void VqScriptView::OnNewLineInserted(wxCommandEvent& event)

@@ -81,6 +81,13 @@ std::wstring VqsSourceProvider::getFileContent(const std::wstring& fileName, boo
     return text;
 }
 
+bool VqsSourceProvider::holdsFileContent(const std::wstring& fileName)
+{
+    std::lock_guard lock(m_CS);
+    std::wstring text;
+    return m_FileContents.find(fileName, text);
+}
+
 void VqsSourceProvider::overrideFileContent(const std::wstring& fileName, const std::wstring& text)
 {
     std::lock_guard lock(m_CS);

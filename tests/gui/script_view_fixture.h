@@ -40,6 +40,7 @@ protected:
         frame->Bind(VQ_SCRIPT_CHANGED, [this](wxCommandEvent& event) {
             edits.push_back({event.GetInt(), event.GetExtraLong(), event.GetString().ToStdString(wxConvUTF8),
                              event.GetClientData() != nullptr});
+            event.Skip();  // the frame's own handling goes on
         });
         view = new VqScriptView(frame->scriptNotebook, &frame->breakpointManager);
         view->updateInfoData = frame;
