@@ -1,5 +1,5 @@
-// One analysis pass as the editor runs it on every edit: a 5,000-line script, a fresh Global
-// object and lexer, the caret at the end behind a member access.
+// One analysis pass as the editor runs it on every edit: a 5,000-line and a 50,000-line script, a
+// fresh Global object and lexer, the caret at the end behind a member access.
 
 #include "vqs/vqsanalyse.h"
 #include "vqs/vqserrorregister.h"
@@ -38,12 +38,13 @@ std::wstring script(int lines)
     return text + L"record0.na";
 }
 
-void BM_Analyse5000LinesCaretAtEnd(benchmark::State& state)
+void BM_AnalyseCaretAtEnd(benchmark::State& state)
 {
     static std::once_flag once;
     std::call_once(once, [] { vqsRegisterAllClasses(); });
-    const std::wstring name = L"memory:analyse_bench.vqs";
-    const std::wstring text = script(5000);
+    const int lines = static_cast<int>(state.range(0));
+    const std::wstring name = L"memory:analyse_bench_" + std::to_wstring(lines) + L".vqs";
+    const std::wstring text = script(lines);
     vqsSourceProvider.overrideFileContent(name, text);
     ErrorRegisterObserver observer;
     VqsParser parser(&observer);
@@ -66,7 +67,7 @@ void BM_Analyse5000LinesCaretAtEnd(benchmark::State& state)
         benchmark::DoNotOptimize(entries);
     }
     // Every line's steps were met and the caret found the record's members.
-    if (!observer.m_Errors.empty() || !memberList || entries == 0 || steps < 5000)
+    if (!observer.m_Errors.empty() || !memberList || entries == 0 || steps < lines)
         state.SkipWithError("the script did not analyse cleanly");
     state.counters["steps"] = steps;
     parser.clearVars();
@@ -74,6 +75,6 @@ void BM_Analyse5000LinesCaretAtEnd(benchmark::State& state)
     vqsSourceProvider.discardFileContent(name);
 }
 
-BENCHMARK(BM_Analyse5000LinesCaretAtEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnalyseCaretAtEnd)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -85,25 +85,35 @@ struct LoopbackPair {
     int server = -1;
 };
 
-// Round trips of a 40-byte request and a 24-byte reply between two threads, roundTrips per iteration.
-inline void rawLoopbackPingPong(benchmark::State& state, int roundTrips)
+// The raw ping-pong's far end: answers each 40-byte request with 24 bytes until the connection closes.
+inline void answerRawPings(int fd)
 {
-    const LoopbackPair pair;
-    std::thread agent([&] {
-        unsigned char request[40];
-        const unsigned char reply[24] = {};
-        while (readExactly(pair.server, request, sizeof request) && writeAll(pair.server, reply, sizeof reply)) {
-        }
-    });
+    unsigned char request[40];
+    const unsigned char reply[24] = {};
+    while (readExactly(fd, request, sizeof request) && writeAll(fd, reply, sizeof reply)) {
+    }
+}
+
+// The raw ping-pong's near end: roundTrips round trips per iteration.
+inline void sendRawPings(benchmark::State& state, int fd, int roundTrips)
+{
     const unsigned char request[40] = {};
     unsigned char reply[24];
     for (auto _ : state) {
         for (int i = 0; i < roundTrips; ++i) {
-            writeAll(pair.client, request, sizeof request);
-            readExactly(pair.client, reply, sizeof reply);
+            writeAll(fd, request, sizeof request);
+            readExactly(fd, reply, sizeof reply);
         }
     }
+    state.SetItemsProcessed(state.iterations() * roundTrips);
+}
+
+// Round trips of a 40-byte request and a 24-byte reply between two threads, roundTrips per iteration.
+inline void rawLoopbackPingPong(benchmark::State& state, int roundTrips)
+{
+    const LoopbackPair pair;
+    std::thread agent([&] { answerRawPings(pair.server); });
+    sendRawPings(state, pair.client, roundTrips);
     shutdown(pair.client, SHUT_RDWR);
     agent.join();
-    state.SetItemsProcessed(state.iterations() * roundTrips);
 }

@@ -1,8 +1,10 @@
 #include "ide/ideguiapp.h"
 
+#include "ide/analysethread.h"
 #include "ide/vqconfig.h"
 #include "ide/vqmainview.h"
 #include "omrellib/_debug.h"
+#include "runner/vqrunner.h"
 
 #include <wx/fileconf.h>
 
@@ -29,8 +31,11 @@ MainWindowGeometry readMainWindowGeometry(wxFileConfig& config, const wxSize& di
 
 bool IDEGuiApp::OnInit()
 {
-    if (core.start(*this))
+    if (core.start(*this)) {
+        analyseThread.init();
+        runner->abortAnalysis = [] { analyseThread.terminate(); };
         runIde();
+    }
     return true;
 }
 

@@ -195,6 +195,12 @@ bool setUpdateIgnoreUpToBuildNum(int32_t build)
     return saveUpdateOptions(prefs);
 }
 
+wxString readUpdateHost()
+{
+    wxCriticalSectionLocker lock(configLock);
+    return readText(*openConfig(), L"Updates/Host", wxEmptyString).Trim(true).Trim(false);
+}
+
 bool getUid(wxString& uid)
 {
     DBG_TRACE(L"Getting UID.");

@@ -63,6 +63,8 @@ bool setUpdateIgnoreUpToBuildNum(int32_t build);
 // The installation identifier, created and stored on first use.
 bool getUid(wxString& uid);
 std::wstring findADLExePath();
+// The update-check service's host, "name" or "name:port"; empty when none is configured.
+wxString readUpdateHost();
 
 // The preferences file at its root; the IDE reads and writes its desktop keys through it too.
 std::unique_ptr<wxFileConfig> openConfig();

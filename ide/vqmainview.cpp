@@ -4,6 +4,8 @@
 #include "ide/vqmessageview.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqresource.h"
+#include "ide/vqupdate.h"
+#include "ide/vqupdatedlg.h"
 #include "omrellib/_debug.h"
 #include "runner/vqrunner.h"
 #include "vqproject.h"
@@ -34,6 +36,9 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
         std::lock_guard<std::mutex> lock(mainViewLock);
         mainView = this;
     }
+    breakpointManager.setAnnouncer([](const wxString& file) { breakpointChanged(nullptr, file); });
+    Bind(VQ_REFRESH_BP_EVT, &VqMainView::OnRefreshBp, this);
+    bindAnalysis();
     // Once per program: a frame made again finds both in place.
     if (!vqResource.isInited()) {
         wxInitAllImageHandlers();
@@ -49,6 +54,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
     if (style & wxMAXIMIZE)
         Maximize();
     auiManager.SetManagedWindow(this);
+    useWindowsAsUpdateReceivers();
 
     const std::unique_ptr<wxFileConfig> config = openConfig();
     config->SetPath(wxS("/ProjectsMRU"));
@@ -121,11 +127,13 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
 
 VqMainView::~VqMainView()
 {
+    unbindAnalysis();
     {
         // From here no entry point and no runner callback reaches this frame.
         std::lock_guard<std::mutex> lock(mainViewLock);
         mainView = nullptr;
     }
+    deleteUpdateThread();
     // The callback runs on the script thread too: it is cleared only once that thread is gone.
     // A script that will not stop keeps the callback, which now finds no frame.
     if (runner && runner->scriptThread.waitFor(std::chrono::milliseconds(0))) {

@@ -2,8 +2,10 @@
 // The IDE's one main frame: docking panes, menus, toolbar, status bar and the routing of commands
 // to the focused window. Its members are shared by the files that hold its concerns:
 // vqmainview.cpp (construction, panes, routing, entry points), vqmainviewcommands.cpp (event types,
-// menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About).
+// menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About),
+// vqmainviewoptions.cpp (preferences, project options, the new-version notice).
 
+#include "ide/vqbp.h"
 #include "omrellib/_vector.h"
 #include "vqusrmsg.h"
 
@@ -22,6 +24,7 @@ class VqNotebook;
 class VqResultsView;
 class VqProject;
 class VqProjectDPBase;
+class VqScriptView;
 
 // One project-global variable predefined for the scripts.
 struct VqPredefineVariable {
@@ -79,6 +82,9 @@ enum VqCommandId : int {
     ID_STOP_RECORD = 6057,
     ID_TOGGLE_RECORD = 6058,
     ID_TOGGLE_BREAKPOINT = 6059,
+    ID_ENABLE_BREAKPOINT = 6060,
+    ID_DISABLE_BREAKPOINT = 6061,
+    ID_REMOVE_BREAKPOINT = 6062,
     ID_ENABLE_ALL_BPS = 6063,
     ID_DISABLE_ALL_BPS = 6064,
     ID_REMOVE_ALL_BPS = 6065,
@@ -123,7 +129,19 @@ public:
     void refreshCaption();
     static wxString captionText(const VqProject* project, int runnerState, bool haveRunner);
 
+    // The name a script is known by everywhere: its path, or a never-saved page's caption
+    // without its modified mark; empty when the editor is no page of the notebook.
+    static wxString getScriptName(VqScriptView* view);
+    // The file and character offset of the statement the runner's interpreter is at; read only
+    // while the script is stopped (state 8), when its lexer stands still.
+    static bool getRunningPosition(wxString& file, int& position);
+    // The editor page of a script, by the name it is known by (case ignored); null when none.
+    VqScriptView* findScriptPage(const wxString& name);
+
     static VqMainView* mainView;
+    // Insert or overtype, shared by every editor.
+    static bool overtypeMode;
+    VqBreakpointManager breakpointManager;
 
     wxAuiManager auiManager;
     bool constructed = false;
@@ -173,6 +191,14 @@ private:
     void OnAddMsg(wxCommandEvent& event);
     void OnSaveOutput(wxCommandEvent& event);
     void OnProjectExecFinished(wxCommandEvent& event);
+    void OnRefreshBp(wxCommandEvent& event);
+    void OnAnalizeEnd(wxThreadEvent& event);
+    void OnScriptChanged(wxCommandEvent& event);
+    void bindAnalysis();
+    void unbindAnalysis();
+    void OnUpdateNotify(wxCommandEvent& event);
+    void OnOptions(wxCommandEvent& event);
+    void OnProjectCommand(wxCommandEvent& event);
 
     void OnUpdateEditCmd(wxUpdateUIEvent& event);
     void OnUpdateProjectCommand(wxUpdateUIEvent& event);

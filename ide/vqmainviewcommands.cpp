@@ -5,6 +5,7 @@
 #include "ide/vqdefinesdlg.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqresource.h"
+#include "ide/vqupdate.h"
 #include "runner/vqrunner.h"
 #include "vqproject.h"
 
@@ -190,7 +191,8 @@ void VqMainView::bindCommandTable()
         {wxID_FIND, nullptr, &VqMainView::OnUpdateEditCmd},
         {wxID_REPLACE, nullptr, &VqMainView::OnUpdateEditCmd},
         {ID_GOTO_LINE, nullptr, &VqMainView::OnUpdateEditCmd},
-        {ID_PROJECT_OPTIONS, nullptr, &VqMainView::OnUpdateProjectCommand},
+        {ID_PROJECT_OPTIONS, &VqMainView::OnProjectCommand, &VqMainView::OnUpdateProjectCommand},
+        {wxID_PREFERENCES, &VqMainView::OnOptions, nullptr},
         {ID_LAUNCH, nullptr, &VqMainView::OnUpdateRunLaunch},
         {ID_TERMINATE, &VqMainView::OnMenuTerminate, &VqMainView::OnUpdateRunTerminate},
         {ID_DEFINE, &VqMainView::OnMenuDefine, &VqMainView::OnUpdateProjectCommand},
@@ -221,6 +223,7 @@ void VqMainView::bindCommandTable()
     Bind(VQ_REFRESH_CAPTION, &VqMainView::OnRefreshCaption, this);
     Bind(VQ_MESSAGE_VIEW_EVT, &VqMainView::OnAddMsg, this);
     Bind(VQ_PROJECT_EXEC_FINSHED, &VqMainView::OnProjectExecFinished, this);
+    Bind(VQ_UPDATE_NOTIFY, &VqMainView::OnUpdateNotify, this);
     Bind(wxEVT_ACTIVATE, &VqMainView::OnFrameActivate, this);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &VqMainView::OnDock1PageChanged, this, ID_DOCK_NOTEBOOK);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &VqMainView::OnDock1PageClose, this, ID_DOCK_NOTEBOOK);

@@ -1,5 +1,6 @@
 #include "ide/vqmessageview.h"
 
+#include "ide/vqcontextmenu.h"
 #include "ide/vqmainview.h"
 #include "ide/vqresource.h"
 #include "vqproject.h"
@@ -221,12 +222,7 @@ void VqMessageViewTextCtrl::OnUpdateUndo(wxUpdateUIEvent& event)
 void VqMessageViewTextCtrl::OnContextMenu(wxContextMenuEvent& event)
 {
     const std::unique_ptr<wxMenu> menu = createContextMenu();
-    wxPoint pos = event.GetPosition();
-    if (pos == wxDefaultPosition)
-        pos = wxPoint(GetClientSize().x / 4, GetClientSize().y / 4);
-    else
-        pos = ScreenToClient(pos);
-    PopupMenu(menu.get(), pos);
+    popupContextMenu(this, menu.get(), event);
 }
 
 void VqMessageViewTextCtrl::OnCopy(wxCommandEvent&)

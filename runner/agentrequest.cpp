@@ -27,5 +27,12 @@ VqsAgentConnection::SendResult sendAgentRequest(VqMessenger& messenger, const Om
     if (result != VqMessenger::ssAnswered)
         return static_cast<VqsAgentConnection::SendResult>(result);
     reply.command = answer.cmd;
-    return answer.decodeParam(reply.payload) ? VqsAgentConnection::srReplied : VqsAgentConnection::srFailed;
+    if (answer.decodeParam(reply.payload))
+        return VqsAgentConnection::srReplied;
+    // A peer that writes what cannot be read no longer speaks the protocol: nothing it sends later
+    // can be trusted, so it goes as a lost agent does. The main thread closes it: closing here would
+    // take the module's lock while holding the connection's, the reverse of the main thread's order.
+    VqMessenger* broken = &messenger;
+    broken->CallAfter([broken] { broken->disconnect(); });
+    return VqsAgentConnection::srMalformed;
 }

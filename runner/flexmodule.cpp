@@ -274,6 +274,13 @@ void VqRunnerFlex::_onMessengerStateChange(VqMessenger* m, VqMessenger::State ne
     if (findMessenger(m) >= 0) {
         if (curMessenger.get() == m)
             curMessenger.reset();
+        // The run learns of the loss now, not when the queued event is handled: a script that
+        // fails for want of an agent and ends first must not end the run as a script failure.
+        if (!allowMulti() && !acceptAlways() && runner->getState() > VqRunnerBase::stProjectSet &&
+            runner->failureResult == VqRunnerBase::frNone) {
+            runner->failureResult = VqRunnerBase::frAgentLost;
+            runner->writeUserMessage(umtError, L"Unexpected Agent disconnection. Will terminate.", 0);
+        }
         QueueEvent(messengerEvent(VQ_MESSENGER_DISCONNECT_EVT, holderOf(m), m->appId));
     } else if (const MessengerPtr accepted = holderOf(m)) {
         QueueEvent(messengerEvent(VQ_DELETE_MESSENGER_EVT, accepted, std::wstring()));
@@ -297,10 +304,6 @@ void VqRunnerFlex::onMessengerDisconnect(wxThreadEvent& event)
     if (!removeMessenger(m.get()))
         return;
     if (!allowMulti() && !acceptAlways()) {
-        if (runner->getState() > VqRunnerBase::stProjectSet) {
-            runner->failureResult = VqRunnerBase::frAgentLost;
-            runner->writeUserMessage(umtError, L"Unexpected Agent disconnection. Will terminate.", 0);
-        }
         runner->stop(VqRunnerBase::sfFailure);
         return;
     }

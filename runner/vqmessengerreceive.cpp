@@ -9,7 +9,8 @@ DBG_UNIT_REGISTER()
 void VqMessenger::receiveStep()
 {
     bool read = false;
-    for (int frames = 0; socket && state == stConnected && frames < maxFramesPerEvent;) {
+    int frames = 0;
+    while (socket && state == stConnected && frames < maxFramesPerEvent) {
         if (rxPos == rxEnd) {
             // One read a step: what else is ready brings the next input event.
             if (read)
@@ -46,8 +47,10 @@ void VqMessenger::receiveStep()
             return;
         }
     }
-    // Frames held back by the bound are already read: no input event would bring them.
-    if (socket && state == stConnected && rxPos < rxEnd)
+    // Frames held back by the bound are already read: no input event would bring them. Nor would one
+    // bring what still waits in the socket after a step that met the bound without reading: the
+    // toolkit holds the socket's input events back from one event until the next read.
+    if (socket && state == stConnected && (rxPos < rxEnd || frames == maxFramesPerEvent))
         followUp.StartOnce(0);
 }
 

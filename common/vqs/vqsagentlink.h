@@ -22,7 +22,8 @@ struct VqsAgentMessage {
 // agent has gone (its requests then end cancelled).
 class VqsAgentConnection {
 public:
-    enum SendResult : int32_t { srReplied = 0, srFailed = 1, srTimedOut = 2, srCancelled = 3 };
+    // srMalformed: a reply came that could not be read, and the agent's connection is closed.
+    enum SendResult : int32_t { srReplied = 0, srFailed = 1, srTimedOut = 2, srCancelled = 3, srMalformed = 4 };
 
     virtual ~VqsAgentConnection() = default;
 

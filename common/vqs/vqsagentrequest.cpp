@@ -46,6 +46,8 @@ std::wstring failureReason(VqsAgentConnection::SendResult result, const VqsAgent
         DBG_TRACE(L"%s: stackTrace=%s", errorText.c_str(), stackTrace.c_str());
         return plainObjectProperty(reply.payload, L"msg").toString(nullptr);
     }
+    if (result == VqsAgentConnection::srMalformed)
+        return L"Malformed reply from Agent, connection closed";
     return L"Unknown error";
 }
 

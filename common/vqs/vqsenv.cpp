@@ -5,6 +5,7 @@
 #include "vqs/vqsarray.h"
 
 #include <algorithm>
+#include <array>
 #include <boost/format.hpp>
 
 DBG_UNIT_REGISTER()
@@ -23,7 +24,25 @@ bool heldByThisThread(const VqsEnv* env)
     return std::find(heldEnvs.begin(), heldEnvs.end(), env) != heldEnvs.end();
 }
 
+uint64_t nextGeneration()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+// What this thread last learnt about a few class names. A script calls its functions by name over
+// and over, and each call asks whether the name is a class before it looks for a function.
+struct KnownName {
+    const VqsEnv* env = nullptr;
+    uint64_t generation = 0;
+    std::wstring name;
+    bool exists = false;
+};
+thread_local std::array<KnownName, 16> knownNames;
+
 } // namespace
+
+VqsEnv::VqsEnv() : generation(nextGeneration()) {}
 
 VqsEnv::ReadGuard::ReadGuard(const VqsEnv& env) : env(env), owns(!heldByThisThread(&env))
 {
@@ -45,12 +64,23 @@ std::unique_lock<std::shared_mutex> VqsEnv::writeLock()
 {
     // A thread that still reads would wait for itself.
     DBG_ASSERT(!heldByThisThread(this));
-    return std::unique_lock<std::shared_mutex>(lock);
+    std::unique_lock<std::shared_mutex> writer(lock);
+    generation = nextGeneration();
+    return writer;
 }
 
 bool VqsEnv::classExists(const std::wstring& name) const
 {
-    return findClass(name) != nullptr;
+    const size_t bucket = name.empty() ? 0 : name.size() * 31 + name.front() * 7 + name.back();
+    KnownName& known = knownNames[bucket % knownNames.size()];
+    if (known.env == this && known.generation == generation && known.name == name)
+        return known.exists;
+    ReadGuard guard(*this);
+    known.env = this;
+    known.generation = generation;
+    known.name = name;
+    known.exists = findClass(name) != nullptr;
+    return known.exists;
 }
 
 VqsEnvClass* VqsEnv::findClass(const std::wstring& name) const

@@ -15,6 +15,8 @@
 #include "vqs/vqsenvclass.h"
 #include "vqs/vqsvalue.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -38,7 +40,7 @@ public:
         bool owns;
     };
 
-    VqsEnv() = default;
+    VqsEnv();
     VqsEnv(const VqsEnv&) = delete;
     VqsEnv& operator=(const VqsEnv&) = delete;
 
@@ -82,6 +84,8 @@ private:
     static void replaceClass(VqsEnvClassMap& map, VqsEnvClass* cls, const wchar_t* overrideTrace);
 
     mutable std::shared_mutex lock;
+    // Renewed under the writer side by every write; never the same for two states of any environments.
+    std::atomic<uint64_t> generation;
 };
 
 // The one environment of the process.

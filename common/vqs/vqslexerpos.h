@@ -11,6 +11,8 @@
 
 namespace Omrel::VQS {
 
+class VqsLexerPosSet;
+
 class VqsLexerPosBase {
 public:
     VqsLexerPosBase() = default;
@@ -48,6 +50,9 @@ public:
 
     // Leaves the old file's position set and joins the new one's when the name changes.
     void set(int offset, const std::wstring& fileName);
+
+    // The set it is registered in, kept by the source provider; a set lives while it has positions.
+    VqsLexerPosSet* m_Set = nullptr;
 };
 
 // The registered positions of one file, in registration order.

@@ -57,6 +57,16 @@ void VqsObjectImp::newLayout()
     m_Layout = ++lastLayout;
 }
 
+bool VqsObjectImp::emptyForReuse()
+{
+    std::lock_guard lock(vqsValueCS);
+    if (extRefCnt != 1 || storedRefCnt != 0)
+        return false;
+    m_Props.clear();
+    newLayout();
+    return true;
+}
+
 VqsClassRTI* VqsObjectImp::getClass() const
 {
     return &vqsObjectClass;

@@ -55,6 +55,9 @@ public:
     VqsValueStored* propertySlot(const std::wstring& name) { return m_Props.lookup(name); }
     // Changes whenever a name is added or removed; never the same for two layouts of any objects.
     uint64_t layout() const { return m_Layout; }
+    // Empties the map for another use when the one value that holds the object is all that refers to
+    // it; false, changing nothing, when anything else holds it too.
+    bool emptyForReuse();
 
 protected:
     // The map operations under vqsValueCS, for derived classes that bypass their own setProperty.

@@ -8,13 +8,37 @@ namespace Omrel::VQS {
 
 namespace {
 
+// What an earlier call left for reuse, else a new one from make.
+template <class Spare, class Make>
+Spare takeSpare(std::vector<Spare>& spares, Make make)
+{
+    if (spares.empty())
+        return make();
+    Spare spare = std::move(spares.back());
+    spares.pop_back();
+    return spare;
+}
+
+VqsValue takeLocals(VqsParserImp& imp)
+{
+    return takeSpare(imp.m_SpareLocals, [] { return VqsValue::newComplex(new VqsObjectImp); });
+}
+
+// Registered at the caller's read position; a reused one keeps its storage for the file name.
+std::unique_ptr<VqsLexerPos> takeReturnPosition(VqsParserImp& imp)
+{
+    auto pos = takeSpare(imp.m_SpareReturnPositions, [] { return std::make_unique<VqsLexerPos>(); });
+    *pos = imp.tokenStart();
+    return pos;
+}
+
 // The caller's state around one call or one analysis of a body: locals, function and call depth,
 // and the lexer back where the caller was reading, however the body ends.
 class CallFrame {
 public:
     explicit CallFrame(VqsParserImp& imp)
-        : imp(imp), locals(VqsValue::newComplex(new VqsObjectImp)), savedLocals(imp.m_Locals),
-          savedFuncDepth(imp.m_FuncDepth), returnPos(imp.tokenStart())
+        : imp(imp), locals(takeLocals(imp)), savedLocals(imp.m_Locals),
+          savedFuncDepth(imp.m_FuncDepth), returnPos(takeReturnPosition(imp))
     {
         imp.m_Locals = &locals;
         imp.m_FuncDepth = 1;
@@ -25,6 +49,10 @@ public:
         --imp.m_CallDepth;
         imp.m_FuncDepth = savedFuncDepth;
         imp.m_Locals = savedLocals;
+        if (static_cast<VqsObjectImp*>(locals.getImp())->emptyForReuse())
+            imp.m_SpareLocals.push_back(std::move(locals));
+        returnPos->set(0, std::wstring());
+        imp.m_SpareReturnPositions.push_back(std::move(returnPos));
     }
     CallFrame(const CallFrame&) = delete;
     CallFrame& operator=(const CallFrame&) = delete;
@@ -50,10 +78,10 @@ public:
         } catch (const Exceptions::ExceptionBase&) {
             imp.m_Returning = false;
             imp.m_ReturnValue = VqsValue();
-            imp.m_Lexer->setPosition(returnPos);
+            imp.m_Lexer->setPosition(*returnPos);
             throw;
         }
-        imp.m_Lexer->setPosition(returnPos);
+        imp.m_Lexer->setPosition(*returnPos);
         return result;
     }
 
@@ -64,7 +92,7 @@ private:
     VqsValue* savedLocals;
     int32_t savedFuncDepth;
     // Registered: a run paused inside the call follows edits of the caller's text.
-    VqsLexerPos returnPos;
+    std::unique_ptr<VqsLexerPos> returnPos;
 };
 
 // A called body is a text of its own: its nesting starts afresh, and the caller's is back after it.

@@ -207,9 +207,9 @@ VqsValue VqsParserImp::callInScope(VqsObjectImp* scope, const std::wstring& name
     const VqsValueStored* slot = m_ScopeCache.find(scope, name);
     if (!holdsFunction(slot))
         return VqsValue();
-    // Held for the call: the body may assign the name and drop the scope's reference.
-    const VqsValue func(*slot);
-    return execFuncCall(static_cast<VqsFuncImp*>(func.getImp()), args);
+    // Not held for the call: a body that drops the scope's reference may free the function, which
+    // the call no longer reads once the body runs.
+    return execFuncCall(static_cast<VqsFuncImp*>(slot->getImp()), args);
 }
 
 bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Omrel::VQS {
 
@@ -147,6 +148,10 @@ public:
     VqsRuntimeErrorObserver* m_Observer;
     VqsValue m_Global;
     VqsValue* m_Locals = nullptr;
+    // Locals objects of ended calls that nothing else kept, emptied for the next calls.
+    std::vector<VqsValue> m_SpareLocals;
+    // Return positions of ended calls, unregistered, for the next calls.
+    std::vector<std::unique_ptr<VqsLexerPos>> m_SpareReturnPositions;
     int32_t m_FuncDepth = 0;
     int32_t m_IncludeDepth = 0;
     int32_t m_CallDepth = 0;

@@ -81,6 +81,13 @@ std::wstring VqsSourceProvider::getFileContent(const std::wstring& fileName, boo
     return text;
 }
 
+bool VqsSourceProvider::holdsFileContent(const std::wstring& fileName)
+{
+    std::lock_guard lock(m_CS);
+    std::wstring text;
+    return m_FileContents.find(fileName, text);
+}
+
 void VqsSourceProvider::overrideFileContent(const std::wstring& fileName, const std::wstring& text)
 {
     std::lock_guard lock(m_CS);
@@ -196,14 +203,15 @@ void VqsSourceProvider::registerLexerPos(VqsLexerPos* pos)
     VqsLexerPosSet* set = posSet(pos->getFileName());
     DBG_ASSERT_TEXT(set, "0");
     set->add(pos);
+    pos->m_Set = set;
 }
 
 void VqsSourceProvider::unregisterLexerPos(VqsLexerPos* pos)
 {
     std::lock_guard lock(m_CS);
-    VqsLexerPosSet* set = posSet(pos->getFileName());
-    DBG_ASSERT_TEXT(set, "0");
-    set->remove(pos);
+    DBG_ASSERT_TEXT(pos->m_Set, "0");
+    pos->m_Set->remove(pos);
+    pos->m_Set = nullptr;
 }
 
 void VqsSourceProvider::registerStream(VqsInputStream* stream)

@@ -27,6 +27,8 @@ public:
     // The cached text; with readIfMissing a file not yet cached is read from disk (VqsException
     // "Cannot read file <name>" when it cannot be opened, read or decoded; nothing is cached then).
     std::wstring getFileContent(const std::wstring& fileName, bool readIfMissing);
+    // Whether text is cached for the name; nothing is read.
+    bool holdsFileContent(const std::wstring& fileName);
     // Caches editor text for a file; throws VqsException when the cache holds a different text.
     void overrideFileContent(const std::wstring& fileName, const std::wstring& text);
     // Drops a file unless a position, stream or lexer still uses it.

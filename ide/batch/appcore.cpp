@@ -1,5 +1,6 @@
 #include "ide/batch/appcore.h"
 
+#include "ide/analysethread.h"
 #include "ide/vqconfig.h"
 #include "omrellib/_debug.h"
 #include "runner/agentport.h"
@@ -130,6 +131,7 @@ bool scriptThreadLeftRunning()
 void VqAppCore::shutdown()
 {
     DBG_TRACE(L"Exiting application");
+    analyseThread.shutdown();
     Omrel::VQS::vqsEnv.clear();
     if (runner && !runner->scriptThread.waitFor(std::chrono::milliseconds(0))) {
         // A script that would not stop still uses the runner: it stays, and the program ends around it.

@@ -287,6 +287,8 @@ TEST_F(Recording, WithoutARecordedTextTakerAStartRequestIsRefusedAndTheRunGoesOn
     });
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(texts(umtTrace), (std::vector<std::wstring>{L"OK", L"after"}));
+    // The refusal is written on the main thread; the agent may not have read it when the run ends.
+    commandsSoFar(*a);
     const std::vector<AgentFrame> frames = a->frames();
     EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const AgentFrame& f) {
         return f.cmd == acReplyFailed && f.id == start;

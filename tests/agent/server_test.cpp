@@ -151,6 +151,24 @@ INSTANTIATE_TEST_SUITE_P(
                  {L"Agent disconnected. Application id=B"}, VqRunnerBase::frNone}),
     [](const testing::TestParamInfo<LossCase>& info) { return info.param.name; });
 
+// Regression: the run learnt of a lost agent only from a queued event. A script that failed for want
+// of the agent could end the run first, and a batch run then ended with the exit code of a failed
+// script instead of that of a lost agent.
+TEST_F(AgentTest, ARunThatEndsBeforeTheLossIsHandledStillEndsAsAgentLost)
+{
+    launchProject();
+    const std::unique_ptr<TestAgent> agent = registeredAgent(L"A");
+    runner->setState(VqRunnerBase::stRunning);
+    messages.clear();
+    // The connection reports its loss; the run ends before the module's queued event is handled.
+    module()._onMessengerStateChange(module().getMessenger().get(), VqMessenger::stDisconnected);
+    runner->stop(VqRunnerBase::sfExecFinished);
+    EXPECT_EQ(runner->failureResult, VqRunnerBase::frAgentLost);
+    ASSERT_TRUE(handleQueuedEvents());
+    EXPECT_EQ(runner->failureResult, VqRunnerBase::frAgentLost);
+    EXPECT_EQ(texts(umtError), std::vector<std::wstring>{L"Unexpected Agent disconnection. Will terminate."});
+}
+
 // What each stop does to an application the module launched and to its agent, by CloseBrowser.
 TEST_P(StopWithApplication, KillsAndLetsGoAsTheFlagAndCloseBrowserSay)
 {

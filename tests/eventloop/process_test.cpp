@@ -241,6 +241,9 @@ TEST_F(ProcessTest, CleanupKillsWhatRunsButLeavesADetachedProcess)
     const long pid = getVqsProcessPid(detached);
     EXPECT_FALSE(isGone(pid));
 
+    // A group can only be killed once the child has made it; on a busy machine that can take longer
+    // than ending the other two.
+    ASSERT_TRUE(pumpUntil([pid] { return getpgid(static_cast<pid_t>(pid)) == pid; }));
     wxKill(pid, wxSIGKILL, nullptr, wxKILL_CHILDREN);
     EXPECT_TRUE(terminates(detached));
     EXPECT_FALSE(call(detached, L"detach").toBool());

@@ -102,8 +102,8 @@ private:
 };
 
 // Saves what the display shows of the window as build/screenshots/<name>.png, once the window
-// has been drawn.
-inline void saveScreenshot(wxWindow* window, const std::string& name)
+// has been drawn. Without raising it, the popups over it (a completion list, a call tip) stay in view.
+inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise = true)
 {
     bool painted = false;
     const auto onPaint = [&painted](wxPaintEvent& event) {
@@ -117,7 +117,8 @@ inline void saveScreenshot(wxWindow* window, const std::string& name)
             parts.push_back(child);
     for (wxWindow* part : parts)
         part->Bind(wxEVT_PAINT, onPaint);
-    window->Raise();
+    if (raise)
+        window->Raise();
     window->Refresh();
     EXPECT_TRUE(runEventsUntil([&painted] {
         wxTheApp->Yield(true);

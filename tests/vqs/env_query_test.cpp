@@ -53,6 +53,19 @@ TEST_F(EnvQuery, ProjectDescriptionHidesTheGlobalOneAndNamesComeInTwoSortedRuns)
     EXPECT_EQ(classNames(), (std::vector<std::wstring>{L"Beta", L"Delta", L"Alpha", L"Gamma"}));
 }
 
+TEST_F(EnvQuery, ClassNameAskedBeforeAChangeIsAnsweredFromTheNewClasses)
+{
+    EXPECT_FALSE(vqsEnv.classExists(L"Late"));
+    project(R"(<ClassInfo Name="Late"/>)");
+    EXPECT_TRUE(vqsEnv.classExists(L"Late"));
+    vqsEnv.clearProjectCustom();
+    EXPECT_FALSE(vqsEnv.classExists(L"Late"));
+    global(R"(<ClassInfo Name="Late"/>)");
+    EXPECT_TRUE(vqsEnv.classExists(L"Late"));
+    vqsEnv.clear();
+    EXPECT_FALSE(vqsEnv.classExists(L"Late"));
+}
+
 TEST_F(EnvQuery, ParentIsFoundByNameProjectFirst)
 {
     global(R"(<ClassInfo Name="Root"/><ClassInfo Name="Orphan" Extends="Unknown"/>

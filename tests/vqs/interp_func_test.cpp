@@ -87,6 +87,35 @@ TEST(InterpFunc, APlainNameCallsWhatItsScopeHoldsWhenTheCallIsMade)
     }
 }
 
+TEST(InterpFunc, ACallSeesOnlyItsOwnLocalsAndWhatItsLocalsObjectBecameStaysAsItWas)
+{
+    const PlainCallCase cases[] = {
+        // A local of an ended call is gone for the next call, which reads the global.
+        {L"var x = \"global\"; function f(first) { if (first) var x = \"local\"; return x; }\n"
+         L"f(true); var r = f(false);",
+         L"global"},
+        {L"var g = \"global\"; function set() { var g = \"stale\"; } function probe() { return g; }\n"
+         L"function f() { set(); return probe(); } var r = f();",
+         L"global"},
+        // Every level of a recursion keeps its own locals across the deeper calls.
+        {L"function f(n) { var mine = n; if (n > 0) f(n - 1); return mine; } var r = f(3);", L"3"},
+        {L"function f(n) { var acc = \"\"; if (n > 0) acc = f(n - 1); return acc + n; } var r = f(4);", L"01234"},
+        // Object() in a body yields the call's locals object: what keeps it sees it unchanged later.
+        {L"function f(v) { var keep = v; return Object(); } var a = f(1); var b = f(2);\n"
+         L"var r = a.keep + \",\" + b.keep + \",\" + (a == b);",
+         L"1,2,false"},
+        {L"var held = null; function f(v) { var keep = v; if (v == 1) held = Object(); } f(1); f(2); var r = held.keep;", L"1"},
+        {L"function f(v) { var keep = v; if (v == 1) throw Object(); }\n"
+         L"var r = null; try { f(1); } catch (e) { r = e; } f(2); r = r.keep;",
+         L"1"},
+    };
+    for (const PlainCallCase& c : cases) {
+        Interp s(c.script);
+        const std::wstring error = s.error();
+        EXPECT_EQ(error.empty() ? s.str(L"r") : error, c.result) << std::wstring(c.script);
+    }
+}
+
 TEST(InterpFunc, FunctionValueKeepsItsDescriptionAndPositions)
 {
     const std::wstring text = L"// Adds.\nfunction add(a, b) { return a + b; }\nvar r = 1;";

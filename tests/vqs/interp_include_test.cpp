@@ -142,3 +142,49 @@ TEST_F(IncludeTest, AThrowInAnIncludedFileIsCaughtAroundTheInclude)
     EXPECT_EQ(str(L"m"), L"bad");
     EXPECT_EQ(num(L"after"), 1);
 }
+
+// A call's return position is kept from call to call: one made from the included file must leave
+// that file when a call from the main file takes it, follow edits of the main file only, and hold
+// nothing back once its call has ended.
+TEST_F(IncludeTest, AReturnPositionNamesTheCallersFileAfterACallFromAnotherAndGoesWithItsCall)
+{
+    static std::wstring lib, main;
+    static std::vector<bool> edits;
+    static int bodyVisits = 0;
+    edits.clear();
+    bodyVisits = 0;
+    const std::string libText = "function twice(x) {\n  return x * 2;\n}\nvar fromLib = twice(1);\n";
+    const std::string mainText = "include \"lib.vqs\";\nvar a = twice(2);\nvar after = a + 1;";
+    static const std::wstring inserted = L"// moved\n";
+    lib = write("lib.vqs", libText);
+    main = write("main.vqs", mainText);
+    static const int body = static_cast<int>(libText.find("return"));
+    static const int libCallEnd = static_cast<int>(libText.find(";\n", libText.find("twice(1)")));
+    static const int mainCallEnd = static_cast<int>(mainText.find(";\nvar after"));
+    static const int afterCalls = static_cast<int>(mainText.find("var after") + inserted.size());
+    VqsRuntimeErrorObserver observer;
+    VqsInputStream stream(main);
+    VqsParser parser(&observer);
+    parser.setInput(&stream);
+    parser.setExecCallback([](VqsParser* running, const VqsLexerPosBase& pos, int) {
+        const auto edit = [](const std::wstring& file, int at) {
+            edits.push_back(vqsSourceProvider.contentChanged(file, at, at + 1, L";"));
+        };
+        std::lock_guard lock(running->lexerMutex());
+        if (pos.m_FileName == lib && pos.m_Offset == body && ++bodyVisits == 2) {
+            // Inside the call made from the main file.
+            edit(lib, libCallEnd);
+            edit(main, mainCallEnd);
+            edits.push_back(vqsSourceProvider.contentChanged(main, 0, 0, inserted));
+        } else if (pos.m_FileName == main && pos.m_Offset == afterCalls) {
+            edit(lib, libCallEnd);
+            edit(main, mainCallEnd + static_cast<int>(inserted.size()));
+        }
+    });
+    VqsValue result;
+    parser.run(result);
+    globals = parser.getGlobalObject();
+    EXPECT_EQ(edits, (std::vector<bool>{true, false, true, true, true}));
+    EXPECT_EQ(num(L"fromLib"), 2);
+    EXPECT_EQ(num(L"after"), 5);
+}

@@ -237,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RequestFailure, testing::Values(
     FailureCase{VqsAgentConnection::srReplied, 769, {}, L"Action failed: click, "},
     FailureCase{VqsAgentConnection::srReplied, 770, {}, L"Action failed: click, Unknown error"},
     FailureCase{VqsAgentConnection::srFailed, 0, {}, L"Action failed: click, Unknown error"},
+    FailureCase{VqsAgentConnection::srMalformed, 0, {},
+                L"Action failed: click, Malformed reply from Agent, connection closed"},
     FailureCase{VqsAgentConnection::srCancelled, 0, {}, L"Action failed: click, Agent not connected"}));
 
 // Regression: the refusal's "msg" was read as a property of whatever the agent sent, and a Locator

@@ -54,6 +54,22 @@ TEST(SourceProviderRead, ByteOrderMarksSelectTheEncoding)
     }
 }
 
+TEST(SourceProviderRead, OnlyCachedTextIsHeldAndAskingReadsNothing)
+{
+    TempDir dir;
+    const std::wstring onDisk = writeFile(dir, "disk.vqs", "var a;");
+    const std::wstring edited = Omrel::fromUtf8((dir / "edited.vqs").string());
+    EXPECT_FALSE(vqsSourceProvider.holdsFileContent(onDisk));
+    vqsSourceProvider.getFileContent(onDisk, true);
+    EXPECT_TRUE(vqsSourceProvider.holdsFileContent(onDisk));
+    vqsSourceProvider.overrideFileContent(edited, L"var b;");
+    EXPECT_TRUE(vqsSourceProvider.holdsFileContent(edited));
+    EXPECT_TRUE(vqsSourceProvider.discardFileContent(onDisk));
+    EXPECT_TRUE(vqsSourceProvider.discardFileContent(edited));
+    EXPECT_FALSE(vqsSourceProvider.holdsFileContent(onDisk));
+    EXPECT_FALSE(vqsSourceProvider.holdsFileContent(edited));
+}
+
 TEST(SourceProviderRead, UndecodableBytesAreAnErrorNamingFileAndReason)
 {
     TempDir dir;

@@ -75,9 +75,21 @@ TEST_F(AgentRequestTest, ThePayloadIsEncodedAndTheReplyDecoded)
 TEST_F(AgentRequestTest, AReplyWhosePayloadCannotBeReadFailsTheRequest)
 {
     std::thread agent = answer(acReplyOk, {0x06, 0x00});
-    EXPECT_EQ(request({acGetProperty, VqsValue()}, 30000), VqsAgentConnection::srFailed);
+    EXPECT_EQ(request({acGetProperty, VqsValue()}, 30000), VqsAgentConnection::srMalformed);
     agent.join();
     EXPECT_TRUE(reply.payload.isEmpty());
+}
+
+// Regression: a malformed reply failed only its request and left the connection to an agent that no
+// longer speaks the protocol; a batch run went on against it instead of ending as with a lost agent.
+TEST_F(AgentRequestTest, AMalformedReplyClosesTheAgentConnection)
+{
+    // A string that claims more bytes than the payload holds.
+    std::thread agent = answer(acReplyOk, {0x06, 0xBF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(request({acGetProperty, VqsValue()}, 30000), VqsAgentConnection::srMalformed);
+    agent.join();
+    EXPECT_TRUE(pumpUntil([&] { return peer->closedBySystem(); }));
+    EXPECT_EQ(messenger->getState(), VqMessenger::stDisconnected);
 }
 
 TEST_F(AgentRequestTest, AValueThatContainsItselfIsAScriptErrorAndNothingIsSent)

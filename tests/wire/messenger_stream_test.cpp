@@ -43,6 +43,22 @@ TEST_F(MessengerTest, FramesHeldBackByTheBoundFollowWithoutFurtherInput)
     EXPECT_EQ(handled.back(), "3 80 []");
 }
 
+TEST_F(MessengerTest, FloodWhoseChunksEndWithTheBoundIsReadToTheEnd)
+{
+    // After the preamble and a first frame of 15 bytes, frames of 16: every chunk the messenger reads
+    // ends where a step meets its bound, with the rest of the flood still waiting in the socket.
+    const size_t perChunk = VqMessenger::receiveChunk / 16;
+    std::vector<Bytes> frames = {frame(2, acRecordedAction, {0x01, 0x01, 0x01})};
+    for (size_t i = 1; i < 4 * perChunk; ++i)
+        frames.push_back(frame(static_cast<uint32_t>(2 * i + 2), acRecordedAction, {0x01, 0x01, 0x01, 0x01}));
+    frames.push_back(frame(1, acReplyOk));
+    ASSERT_TRUE(agentSends(joined(frames)));
+    EXPECT_TRUE(pumpUntil([&] { return handled.size() == frames.size(); }, std::chrono::seconds(60)))
+        << handled.size() << " of " << frames.size();
+    ASSERT_FALSE(handled.empty());
+    EXPECT_EQ(handled.back(), "768 1 []");
+}
+
 TEST_F(MessengerTest, AFloodDoesNotHoldBackATimer)
 {
     std::atomic<bool> stop{false};

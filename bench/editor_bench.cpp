@@ -1,0 +1,102 @@
+// The script editor in a real control, run by hand under Xvfb (xvfb-run -a build/bin/bench_editor):
+// on a 50,000-line script, the time from a keystroke to the visible lines being coloured (a
+// character typed at line 25,000, and "/*" typed at line 0), and position conversion at the end
+// of the text. Prints the best of several runs of each.
+#include "editor_script.h"
+#include "ide/vqbp.h"
+#include "ide/vqconfig.h"
+#include "ide/vqresource.h"
+#include "ide/vqscriptview.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// Draws the view until every visible line is styled.
+void paintVisible(VqScriptView* view)
+{
+    const int last = std::min(view->GetLineCount() - 1, view->GetFirstVisibleLine() + view->LinesOnScreen());
+    const int end = view->GetLineEndPosition(last);
+    view->Refresh();
+    while (view->GetEndStyled() < end)
+        wxTheApp->Yield(true);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "no X display: run under xvfb-run -a\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    vqResource.init(vqPngImages, vqPngImageCount);
+    editPrefs.syntaxHighlight = true;
+    editPrefs.fontName = "DejaVu Sans Mono";
+    editPrefs.fontSize = 11;
+    {
+        VqBreakpointManager manager;
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(900, 700));
+        auto* view = new VqScriptView(frame, &manager);
+        view->refreshPreferences();
+        frame->Show();
+        const std::string text = benchScript();
+        view->AddTextRaw(text.data(), static_cast<int>(text.size()));
+        const int runs = 7;
+        double typed = 1e9, comment = 1e9, uncomment = 1e9, convert = 1e9;
+        for (int run = 0; run < runs; ++run) {
+            view->SetFirstVisibleLine(24990);
+            view->GotoPos(view->PositionFromLine(25000));
+            paintVisible(view);
+            typed = std::min(typed, millisecondsOf([&] {
+                view->AddText("x");
+                paintVisible(view);
+            }));
+            view->SetFirstVisibleLine(0);
+            view->GotoPos(0);
+            paintVisible(view);
+            comment = std::min(comment, millisecondsOf([&] {
+                view->AddText("/*");
+                paintVisible(view);
+            }));
+            uncomment = std::min(uncomment, millisecondsOf([&] {
+                view->DeleteRange(0, 2);
+                paintVisible(view);
+            }));
+            const int characters = view->correctPos(view->GetLength());
+            convert = std::min(convert, millisecondsOf([&] {
+                for (int i = 0; i < 100; ++i)
+                    if (view->correctPosToMultiByteLen(0, characters - i) < 0 || view->correctPos(view->GetLength() - i) < 0)
+                        std::abort();
+            }) / 200);
+        }
+        std::printf("keystroke at line 25,000 to coloured view: %.3f ms\n", typed);
+        std::printf("\"/*\" at line 0 to coloured view: %.3f ms (taken back: %.3f ms)\n", comment, uncomment);
+        std::printf("position conversion at the end of the text: %.3f ms\n", convert);
+        frame->Destroy();
+        wxTheApp->Yield();
+    }
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,43 @@
+// The main frame's preferences and project-options commands and its new-version notice.
+#include "ide/vqmainview.h"
+
+#include "ide/vqconfig.h"
+#include "ide/vqoptionsdlg.h"
+#include "ide/vqprojectoptionsdlg.h"
+#include "ide/vqupdate.h"
+#include "ide/vqupdatedlg.h"
+#include "runner/vqrunner.h"
+
+#include <memory>
+
+void VqMainView::OnUpdateNotify(wxCommandEvent& event)
+{
+    std::unique_ptr<VqUpdateInfo> info(static_cast<VqUpdateInfo*>(event.GetClientData()));
+    event.SetClientData(nullptr);
+    if (!info || info->build_num <= prefs.ignoreUpToBuildNum)
+        return;
+    VqUpdateDlg dialog(this, info.get());
+    dialog.CentreOnParent(wxBOTH);
+    dialog.ShowModal();
+}
+
+void VqMainView::OnOptions(wxCommandEvent&)
+{
+    VqOptionsDlg dialog(this);
+    // The dialog starts from the file's values; a cancelled one leaves the reloaded ones.
+    loadPreferences(prefs, editPrefs);
+    if (!dialog.execute(prefs, editPrefs))
+        return;
+    savePreferences(prefs, editPrefs);
+    if (runner)
+        runner->preferencesChanged();
+}
+
+void VqMainView::OnProjectCommand(wxCommandEvent& event)
+{
+    if (event.GetId() != ID_PROJECT_OPTIONS || !project)
+        return;
+    VqProjectOptionsDlg dialog(project, this);
+    if (dialog.execute() && runner)
+        runner->projectOptionsChanged();
+}

@@ -1,0 +1,165 @@
+#pragma once
+// One script editor page: the toolkit's styled-text control with the script language's colouring,
+// keyword sets, a marker margin for breakpoints, bookmarks and syntax errors, line numbers and the
+// debugger's execution line. Its concerns live in separate files: vqscriptview.cpp (construction,
+// look, preferences, focus, positions), vqscriptviewfile.cpp (load, save, changes on disk),
+// vqscriptviewedit.cpp (execution line, breakpoints, modification notifications).
+
+#include "ide/analysepositions.h"
+#include "ide/analysethread.h"
+#include "misc/stc/vqscolourise.h"
+#include "vqfilestate.h"
+#include "vqs/vqserrorregister.h"
+#include "vqs/vqslexerpos.h"
+
+#include <wx/stc/stc.h>
+
+#include <array>
+#include <vector>
+
+class VqBreakpointManager;
+
+wxDECLARE_EVENT(VQ_SCRIPT_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(VQ_NEWLINE_INSERTED, wxCommandEvent);
+wxDECLARE_EVENT(VQ_CHECK_SYNTAX, wxCommandEvent);
+
+// Keyword set 0: the language's own words.
+extern const char* const CppWordlist0;
+
+// One row of the editor's style table.
+struct EditorStyle {
+    int style;
+    bool keepDefault;  // looks like style 0 even with syntax highlighting on
+    wxFontWeight weight;
+    wxFontStyle fontStyle;
+    wxColour foreground;
+    wxColour background;
+};
+extern const std::vector<EditorStyle> styles;
+
+class VqScriptView : public wxStyledTextCtrl {
+public:
+    enum Marker : int {
+        mkBookmark0 = 0,  // to 9
+        mkBreakpoint = 10,
+        mkBreakpointDisabled = 11,
+        mkBreakpointInvalid = 12,
+        mkDebugLine = 13,
+        mkSyntaxError = 14,
+    };
+    // Texts the control cannot hold: its positions are ints.
+    static constexpr long long maxFileSize = 0x7fffffffLL;
+
+    VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointManager);
+
+    void refreshPreferences();
+    void loadEnvKeywords();
+
+    // Editor positions (bytes of the UTF-8 text) and character offsets.
+    int correctPos(int pos);
+    int correctPosToMultiByteLen(int from, int offset);
+    static int calcUTF8Len(const wxString& text, int from, int to);
+
+    [[nodiscard]] bool LoadFromFile(const wxString& path, wxString& text);
+    [[nodiscard]] bool load(const wxString& path, wxString& text);
+    [[nodiscard]] bool SaveToFile(const wxString& path);
+    [[nodiscard]] bool save(const wxString& path);
+    [[nodiscard]] bool revert(wxString& text);
+    bool isFileChangedOnDisk(bool& writableChanged);
+    bool resetFileChangeInfo();
+    // Why the last load or save failed, for the caller's message box; empty when the system's
+    // error tells it.
+    const wxString& lastFileError() const { return fileError; }
+
+    void setDebugLine(int line, int position);
+    void unsetDebugLine();
+    void refreshDebugLine();
+    bool toggleBpOnLine(int line);
+    void enableBp(int line, bool enable);
+    void refreshBreakpoints();
+    int searchNearestExecutionPoint(int line);
+    bool commentedLine(int line);
+    void restoreChange(bool redo);
+
+    // Asks for an analysis of this script at the caret, through the view's own event queue.
+    void analyse();
+    void analyseEnd(AnalyseThread::Results& results);
+    void clearAllSyntaxErrorMarkers();
+    // The messages of the diagnostics that meet a line, one a line; of the first at a character offset.
+    wxString findErrorMessagesOnLine(int line);
+    wxString findErrorMessage(int offset);
+
+    void OnSetFocus(wxFocusEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    void OnUpdateUI(wxStyledTextEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnStyleNeeded(wxStyledTextEvent& event);
+    void OnModified(wxStyledTextEvent& event);
+    void OnNewLineInserted(wxCommandEvent& event);
+    void OnCheckSyntax(wxCommandEvent& event);
+    void OnCharAdded(wxStyledTextEvent& event);
+    void OnDwellStart(wxStyledTextEvent& event);
+    void OnDwellEnd(wxStyledTextEvent& event);
+    void OnMarginClick(wxStyledTextEvent& event);
+    void OnBpToggle(wxCommandEvent& event);
+    void OnBpEnable(wxCommandEvent& event);
+    void OnBpDisable(wxCommandEvent& event);
+    void OnUpdateBpEnable(wxUpdateUIEvent& event);
+    void OnUpdateBpDisable(wxUpdateUIEvent& event);
+
+    wxString filePath;
+    // Birth and modification times in nanoseconds (VqFileState), as last recorded.
+    int64_t fileCreateTime = VqFileState::unknownTime;
+    int64_t fileModTime = VqFileState::unknownTime;
+    uint64_t fileSize = 0;
+    bool fileWritable = true;
+    wxObject* updateInfoData = nullptr;
+    void (*updateInfoCallback)(wxObject*) = nullptr;
+    std::array<int, 10> bookmarkHandles{};
+    int debugLineHandle = -1;
+    bool lastSyntaxHighlight = false;
+    wxString lastFontName;
+    int lastFontSize = 0;
+    bool notifyChanges = false;
+    // The modifications up to the last of an undo or redo step restore an earlier state.
+    bool restoringChange = false;
+    bool completionRequested = false;
+    bool memberCompletionPending = false;
+    bool callTipPending = false;
+    int lastCallTipPos = 0;
+    VqBreakpointManager* breakpointManager;
+    std::vector<Omrel::VQS::SyntaxErrorElem> syntaxErrors;
+    std::vector<Omrel::VQS::VqsLexerPosUnmanaged> executionPoints;
+    wxString completionList;
+    // The last tip the page showed and its highlighted byte range, as the control cannot be asked.
+    struct ShownTip {
+        wxString text;
+        int highlightStart = 0;
+        int highlightEnd = 0;
+    } lastTip;
+    VqsKeywordLists keywords;
+
+private:
+    // The name the rest of the IDE knows this script by.
+    wxString scriptName();
+    int lineOfDebugMarker();
+    void addBreakpointMarker(int line, bool enabled, bool valid);
+    // Deletes the line's first breakpoint marker; false when it has none.
+    bool deleteBreakpointMarker(int line);
+    // The bytes of the text, NUL bytes included.
+    std::string rawText();
+    void postScriptChanged(int position, int endOffset, const wxString& text, bool undo);
+    // Marker 14 and the red indicator for every diagnostic, ranges clamped to the text.
+    void markSyntaxErrors();
+    void showCompletion(const AnalyseThread::Results& results);
+    void showCallTip(const AnalyseThread::Results& results);
+    // Carries the last result's statement positions and diagnostics over a reported edit.
+    void followEdit(const TextEdit& edit);
+    void showTip(int position, const wxString& text, int highlightStart, int highlightEnd);
+    // Gives the caret's new line the previous line's indentation and puts the caret after it.
+    void indentNewLine();
+
+    wxString fileError;
+
+    wxDECLARE_EVENT_TABLE();
+};

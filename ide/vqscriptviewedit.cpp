@@ -1,0 +1,308 @@
+// The editor's execution line, its breakpoints, and the reports of every edit to the main window,
+// the breakpoint manager and the analysis.
+#include "ide/vqbp.h"
+#include "ide/vqconfig.h"
+#include "ide/vqmainview.h"
+#include "ide/vqscriptview.h"
+
+namespace {
+
+constexpr int breakpointMarkers = (1 << VqScriptView::mkBreakpoint) | (1 << VqScriptView::mkBreakpointDisabled) |
+                                  (1 << VqScriptView::mkBreakpointInvalid);
+
+// Modification notification bits of the control.
+constexpr int modInsert = 0x1, modDelete = 0x2, modUndo = 0x20, modMarker = 0x200, modBeforeDelete = 0x800;
+
+bool isBlank(int c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+} // namespace
+
+wxString VqScriptView::scriptName()
+{
+    return VqMainView::getScriptName(this);
+}
+
+int VqScriptView::lineOfDebugMarker()
+{
+    return debugLineHandle >= 0 ? MarkerLineFromHandle(debugLineHandle) : -1;
+}
+
+void VqScriptView::setDebugLine(int line, int position)
+{
+    if (lineOfDebugMarker() != line) {
+        unsetDebugLine();
+        debugLineHandle = MarkerAdd(line, mkDebugLine);
+    }
+    const int onScreen = LinesOnScreen();
+    const int first = GetFirstVisibleLine();
+    // The last line is not scrolled to.
+    if (line < first || (line + 1 < GetLineCount() && line + 1 > first + onScreen))
+        SetFirstVisibleLine(std::max(0, line - onScreen / 2));
+    if (position >= 0)
+        SetEmptySelection(correctPosToMultiByteLen(0, position));
+    SetFocus();
+}
+
+void VqScriptView::unsetDebugLine()
+{
+    if (debugLineHandle >= 0)
+        MarkerDeleteHandle(debugLineHandle);
+    debugLineHandle = -1;
+}
+
+void VqScriptView::refreshDebugLine()
+{
+    wxString file;
+    int offset = 0;
+    if (!VqMainView::getRunningPosition(file, offset) || file != scriptName())
+        return;
+    const int line = LineFromPosition(correctPosToMultiByteLen(0, offset));
+    if (line >= 0 && line != lineOfDebugMarker()) {
+        unsetDebugLine();
+        debugLineHandle = MarkerAdd(line, mkDebugLine);
+    }
+}
+
+void VqScriptView::addBreakpointMarker(int line, bool enabled, bool valid)
+{
+    MarkerAdd(line, !enabled ? mkBreakpointDisabled : valid ? mkBreakpoint : mkBreakpointInvalid);
+}
+
+void VqScriptView::refreshBreakpoints()
+{
+    MarkerDeleteAll(mkBreakpoint);
+    MarkerDeleteAll(mkBreakpointDisabled);
+    MarkerDeleteAll(mkBreakpointInvalid);
+    const wxString name = scriptName();
+    for (int i = 0; i < breakpointManager->getBpCount(name);) {
+        int line = 0;
+        bool enabled = false, valid = false;
+        if (!breakpointManager->getBp(name, i, line, enabled, valid))
+            break;
+        if (line >= 0 && line < GetLineCount()) {
+            addBreakpointMarker(line, enabled, valid);
+            ++i;
+        } else {
+            // The next one now has this index.
+            breakpointManager->removeBp(name, line);
+        }
+    }
+}
+
+bool VqScriptView::deleteBreakpointMarker(int line)
+{
+    const int markers = MarkerGet(line);
+    for (int marker : {mkBreakpoint, mkBreakpointDisabled, mkBreakpointInvalid})
+        if (markers & (1 << marker)) {
+            MarkerDelete(line, marker);
+            return true;
+        }
+    return false;
+}
+
+bool VqScriptView::toggleBpOnLine(int line)
+{
+    const wxString name = scriptName();
+    if (deleteBreakpointMarker(line)) {
+        breakpointManager->removeBp(name, line);
+    } else {
+        const int position = searchNearestExecutionPoint(line);
+        if (position >= CountCharacters(0, GetLength()))
+            return false;
+        const int target = LineFromPosition(correctPosToMultiByteLen(0, position));
+        if (GetCurrentLine() != target)
+            GotoPos(PositionFromLine(target));
+        if (!(MarkerGet(target) & breakpointMarkers)) {
+            MarkerAdd(target, mkBreakpoint);
+            breakpointManager->addBp(name, target);
+        }
+        EnsureCaretVisible();
+    }
+    VqMainView::breakpointChanged(this, name);
+    return true;
+}
+
+int VqScriptView::searchNearestExecutionPoint(int line)
+{
+    const int start = correctPos(PositionFromLine(line));
+    const int total = CountCharacters(0, GetLength());
+    int best = total;
+    for (const Omrel::VQS::VqsLexerPosUnmanaged& point : executionPoints) {
+        if (point.m_Offset >= start && point.m_Offset < best)
+            best = point.m_Offset;
+        if (best == start)
+            break;
+    }
+    if (best < total || (!executionPoints.empty() && syntaxErrors.empty()))
+        return best;
+    // No clean analysis: the first line that is neither blank nor comment.
+    for (int l = line; l < GetLineCount(); ++l) {
+        wxString text = GetLine(l);
+        text.Trim(true);
+        if (text.empty() || text.StartsWith("//") || commentedLine(l))
+            continue;
+        return correctPos(PositionFromLine(l));
+    }
+    return total;
+}
+
+bool VqScriptView::commentedLine(int line)
+{
+    const int start = PositionFromLine(line);
+    const int end = GetLineEndPosition(line);
+    // Lines below the view may not be coloured yet.
+    if (GetEndStyled() < end)
+        Colourise(GetEndStyled(), end);
+    for (int p = start; p < end; ++p) {
+        const int style = GetStyleAt(p) & 0x1F;
+        if (!isBlank(GetCharAt(p)) && style != VqsStyle::Comment && style != VqsStyle::CommentLine)
+            return false;
+    }
+    return true;
+}
+
+void VqScriptView::enableBp(int line, bool enable)
+{
+    if (!deleteBreakpointMarker(line))
+        return;
+    const wxString name = scriptName();
+    const bool changed = breakpointManager->enableBp(name, line, enable);
+    // Drawn again also when nothing changed, so the line keeps its marker.
+    bool enabled = false, valid = false;
+    if (breakpointManager->getBp(name, line, enabled, valid))
+        addBreakpointMarker(line, enabled, valid);
+    if (changed)
+        VqMainView::breakpointChanged(this, name);
+}
+
+void VqScriptView::OnMarginClick(wxStyledTextEvent& event)
+{
+    if (event.GetMargin() == 0)
+        toggleBpOnLine(LineFromPosition(event.GetPosition()));
+}
+
+void VqScriptView::OnBpToggle(wxCommandEvent&)
+{
+    toggleBpOnLine(GetCurrentLine());
+}
+
+void VqScriptView::OnBpEnable(wxCommandEvent&)
+{
+    enableBp(GetCurrentLine(), true);
+}
+
+void VqScriptView::OnBpDisable(wxCommandEvent&)
+{
+    enableBp(GetCurrentLine(), false);
+}
+
+void VqScriptView::OnUpdateBpEnable(wxUpdateUIEvent& event)
+{
+    event.Enable(MarkerGet(GetCurrentLine()) & (1 << mkBreakpointDisabled));
+}
+
+void VqScriptView::OnUpdateBpDisable(wxUpdateUIEvent& event)
+{
+    event.Enable(MarkerGet(GetCurrentLine()) & ((1 << mkBreakpoint) | (1 << mkBreakpointInvalid)));
+}
+
+void VqScriptView::postScriptChanged(int position, int endOffset, const wxString& text, bool undo)
+{
+    wxCommandEvent event(VQ_SCRIPT_CHANGED, GetId());
+    event.SetInt(position);
+    event.SetExtraLong(endOffset);
+    event.SetString(text);
+    event.SetEventObject(this);
+    event.SetClientData(reinterpret_cast<void*>(static_cast<uintptr_t>(undo ? 1 : 0)));
+    VqMainView::processEvent(event);
+}
+
+void VqScriptView::OnModified(wxStyledTextEvent& event)
+{
+    const int type = event.GetModificationType();
+    if ((type & modMarker) || !notifyChanges)
+        return;
+    const int position = event.GetPosition();
+    const int length = event.GetLength();
+    const wxString name = scriptName();
+    if (type & modInsert) {
+        const wxString text = event.GetText();
+        const int offset = correctPos(position);
+        if (!restoringChange)
+            postScriptChanged(offset, offset, text, type & modUndo);
+        followEdit({offset, offset, static_cast<int>(text.length())});
+        const int lineFeeds = static_cast<int>(text.Freq('\n'));
+        if (lineFeeds > 0) {
+            int line = LineFromPosition(position);
+            if (position == PositionFromLine(line)) {
+                wxCommandEvent inserted(VQ_NEWLINE_INSERTED, GetId());
+                inserted.SetInt(line);
+                inserted.SetExtraLong(lineFeeds);
+                GetEventHandler()->AddPendingEvent(inserted);
+                --line;
+            }
+            breakpointManager->addLines(name, line, line + lineFeeds);
+        } else {
+            breakpointManager->invalidatePositions(name);
+        }
+    } else if (type & modBeforeDelete) {
+        const int offset = correctPos(position);
+        const int end = offset + CountCharacters(position, position + length);
+        if (!restoringChange)
+            postScriptChanged(offset, end, event.GetText(), type & modUndo);
+        followEdit({offset, end, 0});
+        const int first = LineFromPosition(position);
+        const int last = LineFromPosition(position + length);
+        if (first < last) {
+            // The first line's text goes with the range: so does its breakpoint, which would
+            // otherwise land on the statement that moves up.
+            const bool removed = position == PositionFromLine(first) && breakpointManager->removeBp(name, first);
+            if (!breakpointManager->removeLines(name, first, last) && removed)
+                VqMainView::breakpointChanged(nullptr, name);
+        } else {
+            breakpointManager->invalidatePositions(name);
+        }
+    }
+    if (type & (modInsert | modDelete)) {
+        if (editPrefs.autoCodeComplete || editPrefs.autoCheckSyntax) {
+            wxCommandEvent check(VQ_CHECK_SYNTAX, GetId());
+            GetEventHandler()->AddPendingEvent(check);
+        } else {
+            executionPoints.clear();
+            syntaxErrors.clear();
+        }
+    }
+}
+
+void VqScriptView::followEdit(const TextEdit& edit)
+{
+    shiftExecutionPoints(executionPoints, edit);
+    shiftSyntaxErrors(syntaxErrors, edit);
+}
+
+void VqScriptView::OnNewLineInserted(wxCommandEvent& event)
+{
+    refreshDebugLine();
+    const int line = event.GetInt();
+    const int lineFeeds = static_cast<int>(event.GetExtraLong());
+    if (!MarkerGet(line))
+        return;
+    // The control keeps markers on the line where the line feed went in: bookmarks follow their text.
+    for (int i = 0; i < 10; ++i) {
+        if (bookmarkHandles[i] && MarkerLineFromHandle(bookmarkHandles[i]) == line) {
+            MarkerDeleteHandle(bookmarkHandles[i]);
+            bookmarkHandles[i] = MarkerAdd(line + lineFeeds, mkBookmark0 + i);
+        }
+    }
+}
+
+void VqScriptView::restoreChange(bool redo)
+{
+    // Every modification of the step arrives before Undo or Redo returns: none is reported.
+    restoringChange = true;
+    if (redo)
+        Redo();
+    else
+        Undo();
+    restoringChange = false;
+}

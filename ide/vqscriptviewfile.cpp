@@ -1,0 +1,159 @@
+// The editor's file: loading and saving UTF-8 text, the backup copy, and noticing changes on disk.
+#include "ide/vqconfig.h"
+#include "ide/vqscriptview.h"
+#include "vqsafewrite.h"
+
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/strconv.h>
+
+namespace {
+
+const char utf8Bom[] = "\xEF\xBB\xBF";
+
+} // namespace
+
+bool VqScriptView::load(const wxString& path, wxString& text)
+{
+    fileError.clear();
+    wxFile file;
+    {
+        // The caller reports the failure with the system's error; no log box of the toolkit's.
+        wxLogNull quiet;
+        if (!file.Open(path, wxFile::read))
+            return false;
+    }
+    const wxFileOffset length = file.Length();
+    if (length < 0)
+        return false;
+    if (length > maxFileSize) {
+        fileError = "The file is too large for the editor.";
+        return false;
+    }
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (length > 0 && file.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return false;
+    // The engine skips a leading byte-order mark: kept here, every character offset would be one off.
+    if (bytes.starts_with(utf8Bom))
+        bytes.erase(0, 3);
+    if (!bytes.empty() && wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) == wxCONV_FAILED) {
+        fileError = "The file is not UTF-8 text.";
+        return false;
+    }
+    text = wxString::FromUTF8(bytes.data(), bytes.size());
+    const bool readOnly = GetReadOnly();
+    SetReadOnly(false);
+    ClearAll();
+    // Raw bytes: a NUL byte cuts nothing.
+    AddTextRaw(bytes.data(), static_cast<int>(bytes.size()));
+    SetEmptySelection(0);
+    EmptyUndoBuffer();
+    SetSavePoint();
+    SetReadOnly(readOnly);
+    return true;
+}
+
+bool VqScriptView::LoadFromFile(const wxString& path, wxString& text)
+{
+    notifyChanges = false;
+    if (!load(path, text)) {
+        notifyChanges = true;
+        return false;
+    }
+    filePath = path;
+    resetFileChangeInfo();
+    notifyChanges = true;
+    refreshBreakpoints();
+    refreshDebugLine();
+    return true;
+}
+
+bool VqScriptView::revert(wxString& text)
+{
+    const int firstLine = GetFirstVisibleLine();
+    const int xOffset = GetXOffset();
+    const int caret = GetCurrentPos();
+    notifyChanges = false;
+    if (!load(filePath, text)) {
+        notifyChanges = true;
+        return false;
+    }
+    resetFileChangeInfo();
+    SetFirstVisibleLine(firstLine);
+    SetXOffset(xOffset);
+    GotoPos(std::min(caret, GetLength()));
+    SetFirstVisibleLine(firstLine);
+    notifyChanges = true;
+    refreshBreakpoints();
+    refreshDebugLine();
+    return true;
+}
+
+std::string VqScriptView::rawText()
+{
+    return std::string(GetCharacterPointer(), static_cast<size_t>(GetLength()));
+}
+
+bool VqScriptView::save(const wxString& path)
+{
+    fileError.clear();
+    // An empty text makes an empty file; the old content stays whole until the new one is complete.
+    if (!writeFileReplacing(std::string(path.fn_str()), rawText()))
+        return false;
+    SetSavePoint();
+    return true;
+}
+
+bool VqScriptView::SaveToFile(const wxString& path)
+{
+    if (editPrefs.createBackup && wxFileName::FileExists(path)) {
+        wxFileName backup(path);
+        backup.SetExt("bak");
+        // A file named *.bak would be its own backup and lose its content.
+        if (backup.GetFullPath() != wxFileName(path).GetFullPath()) {
+            wxLogNull quiet;
+            wxCopyFile(path, backup.GetFullPath(), true);
+        }
+    }
+    if (!save(path))
+        return false;
+    filePath = path;
+    resetFileChangeInfo();
+    if (!editPrefs.undoAfterSave)
+        EmptyUndoBuffer();
+    return true;
+}
+
+bool VqScriptView::resetFileChangeInfo()
+{
+    VqFileState state{};
+    if (readFileState(filePath, state)) {
+        fileModTime = state.modificationTime;
+        fileCreateTime = state.creationTime;
+        fileSize = state.size;
+        fileWritable = state.writable;
+    } else {
+        fileModTime = fileCreateTime = VqFileState::unknownTime;
+        fileSize = 0;
+        fileWritable = false;
+    }
+    SetReadOnly(!fileWritable);
+    return true;
+}
+
+bool VqScriptView::isFileChangedOnDisk(bool& writableChanged)
+{
+    writableChanged = false;
+    VqFileState state{};
+    if (!readFileState(filePath, state))
+        return false;
+    if (state.creationTime != fileCreateTime || state.modificationTime != fileModTime)
+        return true;
+    if (state.size != fileSize)
+        return true;
+    if (state.writable != fileWritable) {
+        writableChanged = true;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The analysis worker over a runner with a project set, its end events counted by a handler of the
+// test's own, and scripts held in the source provider under names of the test.
+
+#include "ide/analysethread.h"
+#include "support/runner_fixture.h"
+#include "support/trace_log.h"
+#include "vqs/vqssourceprovider.h"
+#include "vqs/vqsvalueimp.h"
+
+#include <algorithm>
+
+class EndEventCounter : public wxEvtHandler {
+public:
+    EndEventCounter() { Bind(VQ_ANALYSE_END_EVT, &EndEventCounter::onEnd, this); }
+
+    int count = 0;
+    // The script name of the record each event found; empty when the event found no record.
+    std::vector<std::wstring> seenNames;
+
+private:
+    void onEnd(wxThreadEvent&)
+    {
+        ++count;
+        const AnalyseThread::Results* results = analyseThread.getResults();
+        seenNames.push_back(results ? results->scriptName : std::wstring());
+    }
+};
+
+class AnalyseTest : public RunnerTest {
+protected:
+    AnalyseTest()
+    {
+        setProject();
+        analyseThread.init();
+        analyseThread.setEndHandler(&events, wxID_ANY);
+        runner->abortAnalysis = [] { analyseThread.terminate(); };
+    }
+    ~AnalyseTest() override
+    {
+        analyseThread.shutdown();
+        analyseThread.setEndHandler(nullptr, wxID_ANY);
+        analyseThread.setRandomSource([] { return std::rand(); });
+        analyseThread.setCollector([] { Omrel::VQS::vqsComplexValueManager.GC(); });
+        for (const std::wstring& name : held)
+            Omrel::VQS::vqsSourceProvider.discardFileContent(name);
+    }
+
+    // Editor text held for a name that has no file.
+    std::wstring hold(const std::string& name, const std::wstring& text)
+    {
+        const std::wstring path = (dir / name).wstring();
+        Omrel::VQS::vqsSourceProvider.overrideFileContent(path, text);
+        held.push_back(path);
+        return path;
+    }
+    // A script whose analysis takes long enough to be cancelled while it runs.
+    std::wstring holdLongScript(const std::string& name)
+    {
+        std::wstring text;
+        for (int i = 0; i < 200000; ++i)
+            text += L"var v" + std::to_wstring(i % 97) + L" = v" + std::to_wstring(i % 89) + L" + 1;\n";
+        return hold(name, text);
+    }
+    int traced(const std::string& text) const
+    {
+        const std::vector<std::string> lines = trace.lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+    }
+    // Waits until the worker has begun its jobs'th analysis.
+    bool analysisBegun(int jobs) { return pumpUntil([&] { return traced("AnalyseThread: starting analysis") >= jobs; }); }
+    // Waits until the worker is back waiting after its jobs'th job, then handles the events it posted.
+    bool idleAfter(int jobs)
+    {
+        return pumpUntil([&] { return traced("AnalyseThread: waiting for analyse job") >= jobs + 1; }) &&
+               handleQueuedEvents();
+    }
+
+    TraceLog trace;
+    EndEventCounter events;
+    std::vector<std::wstring> held;
+};

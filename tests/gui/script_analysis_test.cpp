@@ -1,0 +1,243 @@
+// The editor page with the background analysis: syntax-error marks under the offending bytes, the
+// page's own text analysed, edits reaching the engine's copy, and the messages of the marks.
+#include "ide/analysethread.h"
+#include "script_view_fixture.h"
+#include "vqs/vqssourceprovider.h"
+
+#include <wx/uiaction.h>
+
+namespace {
+
+using Omrel::VQS::vqsSourceProvider;
+
+class ScriptAnalysisTest : public ScriptViewTest {
+protected:
+    void SetUp() override
+    {
+        ScriptViewTest::SetUp();
+        editPrefs.autoCheckSyntax = true;
+        analyseThread.init();
+    }
+    void TearDown() override
+    {
+        analyseThread.shutdown();
+        const std::wstring script = name().ToStdWstring();  // the page goes with the frame
+        ScriptViewTest::TearDown();
+        vqsSourceProvider.discardFileContent(script);
+    }
+
+    // Asks for an analysis and waits until the page has a syntax-error marker.
+    bool analysedWithMarks()
+    {
+        view->analyse();
+        return runEventsUntil([&] { return !markerLines(VqScriptView::mkSyntaxError).empty(); });
+    }
+    bool indicatorAt(int bytePosition) { return view->IndicatorAllOnFor(bytePosition) & 1; }
+};
+
+TEST_F(ScriptAnalysisTest, TheErrorMarkAndIndicatorSitUnderTheTokenAfterThreeByteCharacters)
+{
+    // "€" is three bytes: a character offset taken for a byte offset would mark too early.
+    loadText("var s = \"\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\";\nvar t = \"\xe2\x82\xac\"; var u = ;\nvar w = 1;\n");
+    ASSERT_TRUE(analysedWithMarks());
+    EXPECT_EQ(markerLines(VqScriptView::mkSyntaxError), std::vector<int>{1});
+    ASSERT_FALSE(view->syntaxErrors.empty());
+    const Omrel::VQS::SyntaxErrorElem& error = view->syntaxErrors.front();
+    const int byteStart = view->correctPosToMultiByteLen(0, error.tokenStart.m_Offset);
+    const int byteEnd = view->correctPosToMultiByteLen(0, error.readPos.m_Offset);
+    ASSERT_LT(byteStart, byteEnd);
+    EXPECT_FALSE(indicatorAt(byteStart - 1));
+    for (int p = byteStart; p < byteEnd; ++p)
+        EXPECT_TRUE(indicatorAt(p)) << p;
+    EXPECT_FALSE(indicatorAt(byteEnd));
+    // The marked bytes are the offending token's, in the line that has the error.
+    EXPECT_EQ(view->LineFromPosition(byteStart), 1);
+    EXPECT_EQ(view->findErrorMessage(error.tokenStart.m_Offset), error.message);
+    EXPECT_EQ(view->findErrorMessagesOnLine(1), error.message);
+    EXPECT_EQ(view->findErrorMessagesOnLine(2), wxString());
+    saveScreenshot(frame, "script_analysis_error_marks");
+
+    // The mouse resting on the marker shows "Error: " and the message highlighted, on the text the message.
+    const auto dwell = [&](int position, int x, int y) {
+        wxStyledTextEvent rest(wxEVT_STC_DWELLSTART, view->GetId());
+        rest.SetEventObject(view);
+        rest.SetPosition(position);
+        rest.SetX(x);
+        rest.SetY(y);
+        view->GetEventHandler()->ProcessEvent(rest);
+    };
+    const wxPoint onLine = view->PointFromPosition(view->PositionFromLine(1));
+    dwell(-1, 6, onLine.y + 4);
+    EXPECT_TRUE(view->CallTipActive());
+    EXPECT_EQ(view->lastTip.text, "Error: " + error.message);
+    EXPECT_EQ(view->lastTip.highlightStart, 7);
+    EXPECT_EQ(view->lastTip.highlightEnd, static_cast<int>(view->lastTip.text.utf8_str().length()));
+    saveScreenshot(frame, "script_analysis_error_hover", false);
+    view->CallTipCancel();
+    dwell(byteStart, 0, 0);
+    EXPECT_EQ(view->lastTip.text, error.message);
+    view->CallTipCancel();
+}
+
+// Regression: the job read the file on disk when the engine held no text for the page, so an edit
+// not yet saved went unanalysed.
+TEST_F(ScriptAnalysisTest, AnAnalysisReadsThePagesTextNotTheFileOnDisk)
+{
+    loadText("var a = 1;\n");
+    ASSERT_FALSE(vqsSourceProvider.holdsFileContent(name().ToStdWstring()));
+    view->AppendText("var = ;\n");
+    runPendingEvents();
+    ASSERT_TRUE(analysedWithMarks());
+    EXPECT_EQ(markerLines(VqScriptView::mkSyntaxError), std::vector<int>{1});
+}
+
+TEST_F(ScriptAnalysisTest, EditsReachTheEnginesCopyAndTheNextResultFollowsThem)
+{
+    loadText("var a = ;\nvar b = 1;\n");
+    ASSERT_TRUE(analysedWithMarks());
+    EXPECT_EQ(markerLines(VqScriptView::mkSyntaxError), std::vector<int>{0});
+    // Two lines before the error: the engine's copy follows, and so do the marks.
+    view->InsertText(0, "var x = 1;\nvar y = 2;\n");
+    runPendingEvents();
+    EXPECT_EQ(vqsSourceProvider.getFileContent(name().ToStdWstring(), false),
+              view->GetText().ToStdWstring());
+    view->analyse();
+    ASSERT_TRUE(runEventsUntil([&] { return markerLines(VqScriptView::mkSyntaxError) == std::vector<int>{2}; }));
+    // The fix removes every mark with the next result.
+    view->SetSelection(view->PositionFromLine(2), view->PositionFromLine(2) + 9);
+    view->ReplaceSelection("var a = 3;");
+    runPendingEvents();
+    EXPECT_EQ(vqsSourceProvider.getFileContent(name().ToStdWstring(), false),
+              view->GetText().ToStdWstring());
+    view->analyse();
+    ASSERT_TRUE(runEventsUntil([&] { return markerLines(VqScriptView::mkSyntaxError).empty(); }));
+    EXPECT_FALSE(indicatorAt(view->PositionFromLine(2)));
+}
+
+// Regression: between an edit and the next result, a breakpoint was placed by the statement
+// positions of the text before the edit.
+TEST_F(ScriptAnalysisTest, ABreakpointToggledBeforeTheNextResultLandsOnTheStatementShown)
+{
+    loadText("var a = 1;\n// c\nvar b = 2;\n");
+    view->analyse();
+    ASSERT_TRUE(runEventsUntil([&] { return view->executionPoints.size() == 2; }));
+    // No job runs while a run is being prepared: the edit gets no new result.
+    runner->setState(VqRunnerBase::stPrepareToRun);
+    view->InsertText(0, "var x = 0;\n");
+    runPendingEvents();
+    ASSERT_TRUE(view->toggleBpOnLine(2));
+    EXPECT_EQ(breakpointLines(), std::vector<int>{3});
+    runner->setState(VqRunnerBase::stInited);
+}
+
+TEST_F(ScriptAnalysisTest, TheMessagesOfALineAreThoseOfEveryDiagnosticMeetingIt)
+{
+    loadText("var a = 1;\nvar b = 2;\nvar c = 3;\n");
+    const std::wstring file = name().ToStdWstring();
+    const auto diagnostic = [&](int start, int end, const wchar_t* message) {
+        return Omrel::VQS::SyntaxErrorElem{1, {start, file}, {end, file}, message};
+    };
+    // Line 1 spans the character offsets 11 to 22.
+    view->syntaxErrors = {diagnostic(0, 4, L"first"), diagnostic(8, 11, L"touches the start"),
+                          diagnostic(14, 16, L"inside"), diagnostic(22, 25, L"at the next start"),
+                          diagnostic(23, 33, L"beyond")};
+    const struct {
+        int line;
+        const char* messages;
+    } cases[] = {
+        {0, "first\ntouches the start"},
+        {1, "touches the start\ninside\nat the next start"},
+        {2, "at the next start\nbeyond"},
+        {3, "beyond"},  // the empty last line: from the text's end to its end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(view->findErrorMessagesOnLine(c.line), wxString(c.messages)) << c.line;
+    const struct {
+        int offset;
+        const char* message;
+    } at[] = {{0, "first"}, {4, "first"}, {5, ""}, {11, "touches the start"}, {15, "inside"}, {24, "at the next start"}};
+    for (const auto& c : at)
+        EXPECT_EQ(view->findErrorMessage(c.offset), wxString(c.message)) << c.offset;
+}
+
+class ScriptTypingTest : public ScriptAnalysisTest {
+protected:
+    void SetUp() override
+    {
+        ScriptAnalysisTest::SetUp();
+        editPrefs.autoCodeComplete = true;
+        editPrefs.autoIndent = true;
+    }
+    // Types at the end of the text, as the user would.
+    void typeAtEnd(const char* text)
+    {
+        view->GotoPos(view->GetLength());
+        view->SetFocus();
+        runPendingEvents();
+        sim.Text(text);
+    }
+    wxUIActionSimulator sim;
+};
+
+TEST_F(ScriptTypingTest, TypingAMemberDotShowsTheObjectsMembersWithTheirImages)
+{
+    loadText("var o = {alpha: 1, beta: function() {}};\n");
+    typeAtEnd("o.");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return view->AutoCompActive();
+    }));
+    EXPECT_EQ(view->completionList, wxString("alpha?1 beta?2 toString?2 "));
+    saveScreenshot(frame, "script_analysis_completion_list", false);
+    // Closed by a key, as the user does: cancelled from code, the list's window keeps the keyboard.
+    sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return !view->AutoCompActive();
+    }));
+}
+
+TEST_F(ScriptTypingTest, ACallTipFollowsTheArgumentsAndGoesWithTheClosingParenthesis)
+{
+    loadText("function add(first, second) { return first + second; }\n");
+    typeAtEnd("add(");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return view->CallTipActive();
+    }));
+    const VqScriptView::ShownTip first = view->lastTip;
+    EXPECT_TRUE(first.text.StartsWith("add(")) << first.text;
+    EXPECT_LT(first.highlightStart, first.highlightEnd);
+    EXPECT_EQ(first.text.Mid(first.highlightStart, first.highlightEnd - first.highlightStart), "first");
+    saveScreenshot(frame, "script_analysis_call_tip", false);
+
+    sim.Text("1,");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return view->lastTip.highlightStart > first.highlightStart;
+    }));
+    EXPECT_EQ(view->lastTip.text.Mid(view->lastTip.highlightStart, view->lastTip.highlightEnd - view->lastTip.highlightStart),
+              "second");
+
+    sim.Text("2)");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return !view->CallTipActive();
+    }));
+}
+
+TEST_F(ScriptTypingTest, AnEnterKeepsThePreviousLinesIndentationWrittenWithTabs)
+{
+    editPrefs.useTab = true;
+    view->refreshPreferences();
+    loadText("if (true) {\n\t\tvar a = 1;");
+    typeAtEnd("\r");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return view->GetLineCount() == 3 && view->GetLineIndentation(2) == 2 * view->GetTabWidth();
+    }));
+    EXPECT_EQ(view->GetLine(2), "\t\t");
+    EXPECT_EQ(view->GetCurrentPos(), view->GetLength());
+}
+
+} // namespace

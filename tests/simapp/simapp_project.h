@@ -1,0 +1,119 @@
+#pragma once
+// A project of its own in a temporary folder whose launch starts vqsimapp, run through Vanquil -b as
+// a subprocess with no display: exit status, text output, and the launched program's process id.
+
+#include "support/process_gone.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <string>
+
+namespace simapptest {
+
+inline std::string quote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The project and its runs; a fixture of its own or a part of one.
+class BatchProject {
+public:
+    // The project launches the program (vqsimapp and its arguments, or a command that starts it)
+    // and waits for its agent before it runs the one script.
+    void writeProject(const std::string& command, const std::string& script)
+    {
+        writeProjectLaunching("AppLoadType=\"execcommand\" Param=\"" + command + "\"", script);
+    }
+    // The same with the launch's load type and parameter given as the attributes that say them.
+    void writeProjectLaunching(const std::string& launch, const std::string& script)
+    {
+        std::ofstream(dir / "p.vqp") << R"(<?xml version="1.0" encoding="utf-8"?>
+<Project App="Vanquil" Version="1.0">
+ <Options>
+  <Launch )" + launch + R"( sdkVer="3.2" loaderURL="" CloseBrowser="1" WaitForAgent="1" LaunchBrowser="1"/>
+ </Options>
+ <Scripts>
+  <Script File="s.vqs"/>
+ </Scripts>
+</Project>
+)";
+        std::ofstream(dir / "s.vqs") << script;
+    }
+
+    // Runs Vanquil -b on the project with the extra arguments and environment assignments; the exit
+    // status. Never longer than the limit: a hang fails the case instead of the suite.
+    int run(const std::string& extra = "", const std::string& environment = "")
+    {
+        const auto start = std::chrono::steady_clock::now();
+        // The data folder is the build's own, not the one a test environment points at.
+        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY -u VANQUIL_DATA_DIR HOME=" +
+                                    quote(dir.string()) + " XDG_STATE_HOME=" + quote((dir / "state").string()) +
+                                    " XDG_CONFIG_HOME=" + quote((dir / "config").string()) + " " + environment +
+                                    " timeout 100 " VANQUIL_PATH " -b -p p.vqp -r " + extra + " >" +
+                                    quote((dir / "stdout").string()) + " 2>&1";
+        const int status = std::system(command.c_str());
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string out() const { return readFile(dir / "stdout"); }
+    bool printed(const std::string& text) const { return out().find(text) != std::string::npos; }
+
+    // The process id the run printed for the launched program, or 0.
+    long launchedPid() const
+    {
+        const std::string text = out();
+        const std::string marker = "Application launched (process id=";
+        const size_t at = text.find(marker);
+        return at == std::string::npos ? 0 : std::atol(text.c_str() + at + marker.size());
+    }
+
+    // Whether the launched program has gone; it may take a moment after Vanquil's own end.
+    bool launchedGone() const
+    {
+        const long pid = launchedPid();
+        if (pid <= 0)
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!isGone(pid)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    TempDir temp;
+    const std::filesystem::path& dir = temp.path;
+    double seconds = 0;
+};
+
+class SimappProject : public testing::Test, public BatchProject {};
+
+// The program alone in the environment given to env, its output and error text together; the exit status.
+inline int runAlone(const std::string& args, std::string& output,
+                    const std::string& environment = "-u VANQUIL_AGENT_PORT")
+{
+    const std::string command = "env " + environment + " timeout 20 " VQSIMAPP_PATH " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    output.clear();
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+
+} // namespace simapptest
