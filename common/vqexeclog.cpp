@@ -307,10 +307,10 @@ void VqLogXmlWriter::openScriptSection(const wxString& fullPath, const GDateTime
 
 void VqLogXmlWriter::closeScript()
 {
-    if (currentScript.empty())
+    if (!currentScript)
         return;
     closeSection(L"Script");
-    currentScript.clear();
+    currentScript.reset();
 }
 
 void VqLogXmlWriter::checkAndOpenGroup(const wxString& groupPath)
@@ -328,7 +328,7 @@ void VqLogXmlWriter::closeAllGroups()
     for (size_t k = groupLabels(currentGroupPath).size(); k > 0; --k)
         closeSection(L"Group");
     currentGroupPath.clear();
-    currentScript.clear();
+    currentScript.reset();
 }
 
 void VqLogXmlWriter::writeLog(const VqUserMessage* message)

@@ -17,6 +17,7 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class VqProject;
@@ -111,7 +112,7 @@ private:
     bool complete = false;
     int outlevel = 0;
     Section section = noSection;
-    wxString currentScript;
+    std::optional<wxString> currentScript;  // the open Script element's file, which may be empty
     wxString currentGroupPath;
     VqLogResults results;
 };

@@ -206,6 +206,19 @@ TEST_F(ExecLog, RunAfterTheShutdownMessagesStaysBalanced)
     EXPECT_NE(report.find("<Summary scripts=\"2\""), std::string::npos);
 }
 
+// A start of script that names no file still opened a Script element, which the end never closed.
+TEST_F(ExecLog, ScriptWithoutFileIsClosedLikeAnyOther)
+{
+    add(umtError, L"positioned", 0, 0, loginPath(), 0, 0);
+    add(umtStartScript, L"", 1, 0);
+    add(umtEndProject, L"", 2, 0);
+    const std::string report = writeReport();
+    EXPECT_EQ(tags(report), (std::vector<std::string>{"<?xml", "<Report", "<Scripts", "<Script", "<Message",
+                                                      "</Script", "<Script", "</Script", "</Scripts", "<Results",
+                                                      "<Summary", "<Script", "</Results", "</Report"}));
+    EXPECT_TRUE(wellFormed(report)) << report;
+}
+
 TEST_F(ExecLog, ControlCharactersKeepTheReportWellFormed)
 {
     startScript(loginScript(), 0, 0);
