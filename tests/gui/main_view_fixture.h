@@ -1,5 +1,6 @@
 #pragma once
 // A main frame over a runner without modules, built from a preferences file the test writes.
+#include "ide/vqconfig.h"
 #include "ide/vqmainview.h"
 #include "runner/vqrunner.h"
 #include "support/gui_environment.h"
@@ -12,6 +13,8 @@ class MainViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        savedPrefs = prefs;
+        savedEditPrefs = editPrefs;
         runner = new VqRunnerBase;
         runner->init();
     }
@@ -20,6 +23,9 @@ protected:
         closeFrame();
         delete runner;
         runner = nullptr;
+        // A frame's commands reload the preferences process-wide; the next test starts from what this one found.
+        prefs = savedPrefs;
+        editPrefs = savedEditPrefs;
     }
 
     // The preferences file's text; automatic update checks stay off.
@@ -46,4 +52,8 @@ protected:
     }
 
     VqMainView* frame = nullptr;
+
+private:
+    Preferences savedPrefs;
+    EditorPreferences savedEditPrefs;
 };

@@ -40,6 +40,8 @@ protected:
     {
         MainViewTest::SetUp();
         writePreferences("");
+        // These tests end projects to see their messages, not a results page.
+        prefs.showResultsOnTestComplete = false;
         VqMessageViewTextCtrl::filter = "All";
         VqMessageViewTextCtrl::filterMask = static_cast<int>(0xFFFFFFFF);
         VqMessageViewTextCtrl::showTime = true;

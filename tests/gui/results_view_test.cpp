@@ -36,7 +36,6 @@ protected:
     }
     void TearDown() override
     {
-        prefs.showResultsOnTestComplete = false;
         if (oldTmpDir)
             setenv("TMPDIR", oldTmpDir->c_str(), 1);
         else
