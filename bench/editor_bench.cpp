@@ -2,33 +2,18 @@
 // on a 50,000-line script, the time from a keystroke to the visible lines being coloured (a
 // character typed at line 25,000, and "/*" typed at line 0), and position conversion at the end
 // of the text. Prints the best of several runs of each.
+#include "gui_bench.h"
 #include "editor_script.h"
 #include "ide/vqbp.h"
 #include "ide/vqconfig.h"
-#include "ide/vqresource.h"
 #include "ide/vqscriptview.h"
 
-#include <wx/app.h>
 #include <wx/frame.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 // Draws the view until every visible line is styled.
 void paintVisible(VqScriptView* view)
@@ -44,14 +29,8 @@ void paintVisible(VqScriptView* view)
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "no X display: run under xvfb-run -a\n");
+    if (!guibench::start(argc, argv))
         return 1;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    vqResource.init(vqPngImages, vqPngImageCount);
     editPrefs.syntaxHighlight = true;
     editPrefs.fontName = "DejaVu Sans Mono";
     editPrefs.fontSize = 11;
@@ -69,23 +48,23 @@ int main(int argc, char** argv)
             view->SetFirstVisibleLine(24990);
             view->GotoPos(view->PositionFromLine(25000));
             paintVisible(view);
-            typed = std::min(typed, millisecondsOf([&] {
+            typed = std::min(typed, guibench::millisecondsOf([&] {
                 view->AddText("x");
                 paintVisible(view);
             }));
             view->SetFirstVisibleLine(0);
             view->GotoPos(0);
             paintVisible(view);
-            comment = std::min(comment, millisecondsOf([&] {
+            comment = std::min(comment, guibench::millisecondsOf([&] {
                 view->AddText("/*");
                 paintVisible(view);
             }));
-            uncomment = std::min(uncomment, millisecondsOf([&] {
+            uncomment = std::min(uncomment, guibench::millisecondsOf([&] {
                 view->DeleteRange(0, 2);
                 paintVisible(view);
             }));
             const int characters = view->correctPos(view->GetLength());
-            convert = std::min(convert, millisecondsOf([&] {
+            convert = std::min(convert, guibench::millisecondsOf([&] {
                 for (int i = 0; i < 100; ++i)
                     if (view->correctPosToMultiByteLen(0, characters - i) < 0 || view->correctPos(view->GetLength() - i) < 0)
                         std::abort();

@@ -1,45 +1,24 @@
 // The Messages page under a fast writer, run by hand under Xvfb (xvfb-run -a build/bin/bench_messageview):
 // 100,000 messages added in the batches the queue hands over, then a full redraw as a filter
 // change makes, then scrolling to the top and the bottom. Prints the mean time of each.
+#include "gui_bench.h"
 #include "ide/vqmessageview.h"
-#include "ide/vqresource.h"
 
-#include <wx/app.h>
 #include <wx/frame.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
 const int messageCount = 100000;
 const int batchSize = 100;
 
-double millisecondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "no X display: run under xvfb-run -a\n");
+    if (!guibench::start(argc, argv))
         return 1;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    vqResource.init(vqPngImages, vqPngImageCount);
     {
         VqUserMessageList list;
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(900, 600));
@@ -54,19 +33,19 @@ int main(int argc, char** argv)
             for (int i = first; i < first + batchSize; ++i)
                 list.add(new VqUserMessage(i % 7 == 0 ? umtError : umtTrace, wxString::Format("message %d", i), time,
                                            "/project/scripts/writer.vqs", i % 300));
-            adding += millisecondsOf([&] { text->drawNew(); });
+            adding += guibench::millisecondsOf([&] { text->drawNew(); });
         }
         std::printf("add: %.3f ms per batch of %d (%d batches)\n", adding / (messageCount / batchSize), batchSize,
                     messageCount / batchSize);
 
-        std::printf("refresh: %.1f ms for %d messages\n", millisecondsOf([&] {
+        std::printf("refresh: %.1f ms for %d messages\n", guibench::millisecondsOf([&] {
                         VqMessageViewTextCtrl::setFilter("All");
                         text->refresh();
                     }),
                     messageCount);
 
         const int scrolls = 10;
-        const double scrolling = millisecondsOf([&] {
+        const double scrolling = guibench::millisecondsOf([&] {
             for (int i = 0; i < scrolls; ++i) {
                 text->ShowPosition(0);
                 text->Update();

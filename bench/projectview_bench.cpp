@@ -2,18 +2,16 @@
 // 5,000 scripts in 100 groups; showing it, restoring a desktop state with every group expanded and
 // half the scripts disabled, Move Up (a full rebuild), Enable Only This, and saving the state.
 // Prints the time of each, the best of several runs.
+#include "gui_bench.h"
 #include "ide/vqmainview.h"
 #include "ide/vqprojectview.h"
-#include "ide/vqresource.h"
 #include "vqproject.h"
 
-#include <wx/app.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/sstream.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,17 +28,10 @@ double bestMilliseconds(const std::function<void()>& prepare, const std::functio
     double best = 1e300;
     for (int run = 0; run < runs; ++run) {
         prepare();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, guibench::millisecondsOf(work));
     }
     return best;
 }
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 std::string projectText()
 {
@@ -74,14 +65,8 @@ std::string desktopText()
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "no X display: run under xvfb-run -a\n");
+    if (!guibench::start(argc, argv))
         return 1;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    vqResource.init(vqPngImages, vqPngImageCount);
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "vanquil-bench-project.vqp";
     std::ofstream(file) << projectText();
     {
