@@ -93,11 +93,14 @@ TEST_F(ScriptCommandsTest, CtrlKeysQueueTheirCommandsAndOtherKeysAreTyped)
     EXPECT_EQ(frameCommands.size(), 3u);
     EXPECT_EQ(view->bookmarkLine(3), -1);
 
-    // A plain Tab is typed.
+    // A plain Tab is typed; Shift+Tab reaches the control, which steps the caret back a tab stop.
     view->GotoPos(0);
     press(WXK_TAB, wxMOD_NONE);
     EXPECT_EQ(raw().substr(0, 2), "\tv");
-    EXPECT_TRUE(frameCommands.size() == 3u);
+    EXPECT_EQ(view->GetCurrentPos(), 1);
+    press(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_EQ(view->GetCurrentPos(), 0);
+    EXPECT_EQ(frameCommands.size(), 3u);
 }
 
 TEST_F(ScriptCommandsTest, CtrlSpaceAsksTheAnalysisForTheCompletionList)
