@@ -103,9 +103,12 @@ TEST_F(ScriptCommandsTest, CtrlKeysQueueTheirCommandsAndOtherKeysAreTyped)
     EXPECT_EQ(frameCommands.size(), 3u);
 }
 
+// The list comes from the page's text, also when the engine holds none for it and the file on disk differs.
 TEST_F(ScriptCommandsTest, CtrlSpaceAsksTheAnalysisForTheCompletionList)
 {
-    loadText("var alphabet = 1;\nvar alpine = 2;\nal");
+    const wxString path = loadText("var alphabet = 1;\nvar alpine = 2;\nal");
+    std::ofstream(path.ToStdString(), std::ios::trunc) << "var alder = 1;\nal";
+    ASSERT_FALSE(Omrel::VQS::vqsSourceProvider.holdsFileContent(name().ToStdWstring()));
     view->GotoPos(view->GetLength());
     const TraceLog trace;
     press(WXK_SPACE, wxMOD_CONTROL);
@@ -115,6 +118,7 @@ TEST_F(ScriptCommandsTest, CtrlSpaceAsksTheAnalysisForTheCompletionList)
     }));
     EXPECT_TRUE(view->completionList.Contains("alphabet?1")) << view->completionList;
     EXPECT_TRUE(view->completionList.Contains("alpine?1")) << view->completionList;
+    EXPECT_FALSE(view->completionList.Contains("alder")) << view->completionList;
     EXPECT_TRUE(trace.has("analyseThread.start - pressed Ctrl-Space"));
     EXPECT_EQ(raw().back(), 'l') << "the space was typed";
     saveScreenshot(frame, "script_commands_ctrl_space", false);
