@@ -344,6 +344,14 @@ TEST_F(ScriptCommandsTest, EditCommandsFollowTheSelectionAndReadOnlyState)
     view->SetReadOnly(true);
     for (const auto& c : cases)
         EXPECT_EQ(enabled(c.id), c.readOnly) << c.id << " read-only";
+    // The context menu takes the same states when it pops up.
+    const std::unique_ptr<wxMenu> menu = view->buildContextMenu();
+    menu->UpdateUI(view);
+    for (const auto& c : cases) {
+        if (wxMenuItem* item = menu->FindItem(c.id)) {
+            EXPECT_EQ(item->IsEnabled(), c.readOnly) << c.id << " in the context menu";
+        }
+    }
     // What is disabled does nothing when it comes anyway.
     for (int id : {wxID_CUT, wxID_CLEAR, wxID_PASTE})
         command(id);
