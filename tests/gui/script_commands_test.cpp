@@ -11,6 +11,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -26,19 +27,28 @@ protected:
                 frameCommands.push_back(event.GetId());
                 event.Skip();
             }, id);
+        view->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+            keysReleased.push_back(event.GetKeyCode());
+            event.Skip();
+        });
     }
 
-    // Presses a key with modifiers in the focused page and lets the events it queues run.
+    // Presses a key with modifiers in the focused page and, once the page has seen it go up, lets the
+    // events it queued run.
     void press(int key, int modifiers)
     {
         view->SetFocus();
         runPendingEvents();
+        // The modifiers of the previous key may still be on their way up.
+        const size_t before = keysReleased.size();
         sim.KeyDown(key, modifiers);
         sim.KeyUp(key, modifiers);
-        runEventsUntil([] {
+        EXPECT_TRUE(runEventsUntil([&] {
             wxTheApp->Yield(true);
-            return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents();
-        });
+            return std::find(keysReleased.begin() + static_cast<std::ptrdiff_t>(before), keysReleased.end(), key) !=
+                   keysReleased.end();
+        })) << key;
+        runPendingEvents();
     }
 
     // Sends a command or an update query to the page, as its menus do.
@@ -56,6 +66,7 @@ protected:
     }
 
     std::vector<int> frameCommands;
+    std::vector<int> keysReleased;
     wxUIActionSimulator sim;
 };
 
