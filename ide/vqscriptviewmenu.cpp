@@ -73,7 +73,8 @@ void VqScriptView::OnMouseRightUp(wxMouseEvent& event)
 
 void VqScriptView::OnContextMenu(wxContextMenuEvent& event)
 {
-    // Here the right button's press asks for the control's own menu too: the page's, on release, is the one.
+    // The right button's press asks for the control's own menu too, whose grab would swallow the release
+    // that shows the page's.
     if (event.GetPosition() == wxDefaultPosition)
         event.Skip();
 }
