@@ -1,0 +1,43 @@
+#pragma once
+// The execution position of a debugging run, handed from the script thread to the main thread, and
+// the once-per-line breakpoint test made with it. It touches no window: whoever owns it says how the
+// main thread is told, so the hand-off runs in tests without a display.
+
+#include <wx/string.h>
+
+#include <functional>
+#include <mutex>
+
+class VqBreakpointManager;
+
+class VqDebugPosition {
+public:
+    // Tells the main thread that an unread position waits; called under the position's lock.
+    using Notify = std::function<void()>;
+
+    // An empty notifier tells nobody; any thread.
+    void setNotify(Notify notify);
+    // Script thread: stores a changed position and notifies unless an earlier one is still unread, so
+    // at most one notice is ever pending and it finds the latest position.
+    void set(const wxString& file, int line, int position);
+    // Main thread: the latest position; the next change notifies again.
+    void get(wxString& file, int& line, int& position);
+    // The latest position, left unread; false while none was ever stored.
+    bool peek(wxString& file, int& position) const;
+    // Script thread, before each statement of a debugging run: stores the position and tells whether
+    // the run must break there, which is only when the statement enters a line and an enabled
+    // breakpoint covers it, so a line's other statements and a loop on one line stop once.
+    bool reachStatement(const wxString& file, int line, int position, VqBreakpointManager& breakpoints);
+    // While no statement runs: the next run's first statement counts as entering its line.
+    void forgetLastExec();
+
+private:
+    mutable std::mutex mutex;
+    Notify notify;
+    bool read = true;
+    wxString file;
+    int line = -1;
+    int position = -1;
+    wxString lastExecFile;
+    int lastExecLine = 0;
+};
