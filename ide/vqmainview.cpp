@@ -1,5 +1,6 @@
 #include "ide/vqmainview.h"
 
+#include "ide/vqbpview.h"
 #include "ide/vqconfig.h"
 #include "ide/vqmessageview.h"
 #include "ide/vqnotebook.h"
@@ -20,7 +21,7 @@
 DBG_UNIT_REGISTER()
 
 VqMainView* VqMainView::mainView = nullptr;
-std::mutex VqMainView::mainViewLock;
+std::recursive_mutex VqMainView::mainViewLock;
 
 namespace {
 
@@ -33,7 +34,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
 {
     DBG_TRACE(L"VqMainView::VqMainView()");
     {
-        std::lock_guard<std::mutex> lock(mainViewLock);
+        std::lock_guard<std::recursive_mutex> lock(mainViewLock);
         mainView = this;
     }
     breakpointManager.setAnnouncer([](const wxString& file) { breakpointChanged(nullptr, file); });
@@ -121,6 +122,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
         runner->stateChangeCallback = &VqMainView::onRunnerStateChange;
         runner->userMessageCallback = &VqMainView::onUserMessage;
     }
+    bindRunBridge();
     restartMessages();
     DBG_TRACE(L"VqMainView::VqMainView() finished");
 }
@@ -128,9 +130,10 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
 VqMainView::~VqMainView()
 {
     unbindAnalysis();
+    unbindRunBridge();
     {
         // From here no entry point and no runner callback reaches this frame.
-        std::lock_guard<std::mutex> lock(mainViewLock);
+        std::lock_guard<std::recursive_mutex> lock(mainViewLock);
         mainView = nullptr;
     }
     deleteUpdateThread();
@@ -139,6 +142,8 @@ VqMainView::~VqMainView()
     if (runner && runner->scriptThread.waitFor(std::chrono::milliseconds(0))) {
         runner->stateChangeCallback = nullptr;
         runner->userMessageCallback = nullptr;
+        runner->execPositionCallback = nullptr;
+        runner->recordCallback = nullptr;
     }
     auiManager.UnInit();
     for (const VqUserMessage* message : userMessages)
@@ -168,7 +173,7 @@ bool VqMainView::ProcessEvent(wxEvent& event)
 
 void VqMainView::postToMainView(wxEvent& event)
 {
-    std::lock_guard<std::mutex> lock(mainViewLock);
+    std::lock_guard<std::recursive_mutex> lock(mainViewLock);
     if (mainView)
         mainView->GetEventHandler()->AddPendingEvent(event);
 }
@@ -180,7 +185,7 @@ void VqMainView::processEvent(wxCommandEvent& event)
 
 void VqMainView::breakpointChanged(wxWindow* window, wxString file)
 {
-    std::lock_guard<std::mutex> lock(mainViewLock);
+    std::lock_guard<std::recursive_mutex> lock(mainViewLock);
     if (!mainView)
         return;
     wxCommandEvent event(VQ_REFRESH_BP_EVT, mainView->GetId());
@@ -191,7 +196,7 @@ void VqMainView::breakpointChanged(wxWindow* window, wxString file)
 
 void VqMainView::onEnvProjectClassListChange()
 {
-    std::lock_guard<std::mutex> lock(mainViewLock);
+    std::lock_guard<std::recursive_mutex> lock(mainViewLock);
     if (!mainView)
         return;
     wxCommandEvent event(VQ_ENV_PROJECT_CLASS_LIST_CHANGE, mainView->GetId());
@@ -203,32 +208,12 @@ void VqMainView::OnScriptViewUpdateInfo(wxObject* userData)
     auto* frame = dynamic_cast<VqMainView*>(userData);
     if (!frame)
         return;
-    std::lock_guard<std::mutex> lock(mainViewLock);
+    std::lock_guard<std::recursive_mutex> lock(mainViewLock);
     // Only the living frame: user data may outlive it in an editor being torn down.
     if (frame != mainView)
         return;
     wxCommandEvent event(VQ_UPDATE_SCRIPT_INFO, 1);
     frame->GetEventHandler()->AddPendingEvent(event);
-}
-
-void VqMainView::onRunnerStateChange()
-{
-    std::lock_guard<std::mutex> lock(mainViewLock);
-    if (!mainView)
-        return;
-    if (wxIsMainThread()) {
-        mainView->refreshCaption();
-    } else {
-        wxCommandEvent event(VQ_REFRESH_CAPTION, 1);
-        mainView->GetEventHandler()->AddPendingEvent(event);
-    }
-    if (runner && runner->getState() == VqRunnerBase::stBeforeLaunching) {
-        mainView->execStoppedByUser = false;
-        mainView->restartMessagesPending = true;
-    }
-    // Every launch, and the first change after the end of a project, starts an empty list.
-    if (mainView->restartMessagesPending.exchange(false))
-        mainView->restartMessages();
 }
 
 void VqMainView::viewScript(const wxString& path, int line, int column, bool reload)
@@ -262,9 +247,13 @@ void VqMainView::OnDock1PageClose(wxAuiNotebookEvent& event)
 {
     auto* notebook = wxDynamicCast(event.GetEventObject(), wxAuiNotebook);
     const int page = event.GetSelection();
-    if (notebook && page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount() &&
-        notebook->GetPage(page) == messageView)
-        messageView = nullptr;
+    if (notebook && page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount()) {
+        const wxWindow* closing = notebook->GetPage(page);
+        if (closing == messageView)
+            messageView = nullptr;
+        if (closing == breakpointView)
+            breakpointView = nullptr;
+    }
     event.Skip();
 }
 

@@ -3,9 +3,11 @@
 // to the focused window. Its members are shared by the files that hold its concerns:
 // vqmainview.cpp (construction, panes, routing, entry points), vqmainviewcommands.cpp (event types,
 // menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About),
-// vqmainviewoptions.cpp (preferences, project options, the new-version notice).
+// vqmainviewoptions.cpp (preferences, project options, the new-version notice), vqmainviewrun.cpp (the
+// runner's front end: states, execution position, breakpoints, recording, process requests).
 
 #include "ide/vqbp.h"
+#include "ide/vqdebugposition.h"
 #include "omrellib/_vector.h"
 #include "vqusrmsg.h"
 
@@ -19,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+class VqBreakpointView;
 class VqMessageView;
 class VqNotebook;
 class VqResultsView;
@@ -111,7 +114,8 @@ public:
     static void breakpointChanged(wxWindow* window, wxString file);
     static void onEnvProjectClassListChange();
     static void OnScriptViewUpdateInfo(wxObject* userData);
-    // The runner's state-change callback, on the thread that changed the state.
+    // The runner's state-change callback, on the thread that changed the state; window work goes to
+    // the main thread.
     static void onRunnerStateChange();
     // The runner's user-message callback, on any thread: queues a copy for the main thread.
     static void onUserMessage(const VqUserMessage* message);
@@ -134,8 +138,9 @@ public:
     // The name a script is known by everywhere: its path, or a never-saved page's caption
     // without its modified mark; empty when the editor is no page of the notebook.
     static wxString getScriptName(VqScriptView* view);
-    // The file and character offset of the statement the runner's interpreter is at; read only
-    // while the script is stopped (state 8), when its lexer stands still.
+    // The file and character offset of the statement the runner's interpreter is at: its lexer while
+    // the script is stopped (state 8), when it stands still; while a debugging run runs, the last
+    // position the run reported.
     static bool getRunningPosition(wxString& file, int& position);
     // The editor page of a script, by the name it is known by (case ignored); null when none.
     VqScriptView* findScriptPage(const wxString& name);
@@ -169,6 +174,17 @@ public:
 
     wxMenu* recentProjectsMenu = nullptr;
     wxMenu* recentScriptsMenu = nullptr;
+
+    // The runner's front end (vqmainviewrun.cpp).
+    // The runner's execution-position callback, on the script thread of a debugging run.
+    static void OnExecCallback(const wchar_t* file, int line, int position);
+    // The runner's recorded-text callback, main thread: the text goes above the current editor's caret line.
+    static void onRecord(std::wstring text);
+    // Removes the execution line from the editor that shows it.
+    void hideDebugLine();
+    VqDebugPosition debugPosition;
+    wxString debugLineFile;              // the script whose editor shows the execution line
+    VqBreakpointView* breakpointView = nullptr;  // the Breakpoints page of the dock notebook, which owns it
 
 private:
     wxMenuBar* PopulateMenubar();
@@ -222,6 +238,19 @@ private:
     void OnFrameActivate(wxActivateEvent& event);
 
     void showRecordTool(bool pressed);
+
+    // The runner's front end.
+    void bindRunBridge();
+    void unbindRunBridge();
+    // The window work of a runner state change, main thread.
+    void showRunnerState();
+    void OnCloseDebugWindow(wxCommandEvent& event);
+    void OnBreakpointCommand(wxCommandEvent& event);
+    void OnBreakpointViewCommand(wxCommandEvent& event);
+    void OnMenuShowExecPoint(wxCommandEvent& event);
+    void OnUpdateBreakpointToggleCommand(wxUpdateUIEvent& event);
+    void OnUpdateBreakpointCommand(wxUpdateUIEvent& event);
+    void OnUpdateBreakpointViewCommand(wxUpdateUIEvent& event);
     // The message list as the HTML results page, through a temporary report; false after a box.
     bool writeResultsPage(wxMemoryOutputStream& html);
 
@@ -229,7 +258,8 @@ private:
     wxEventType forwardedType = wxEVT_NULL;
     int forwardedId = 0;
 
-    static std::mutex mainViewLock;
+    // Recursive: the script thread holds it through the breakpoint test, which may announce a change.
+    static std::recursive_mutex mainViewLock;
 };
 
 // Whether some page of the notebook has this label, once a trailing modified mark is dropped.

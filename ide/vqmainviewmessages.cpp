@@ -53,7 +53,7 @@ void VqMainView::onUserMessage(const VqUserMessage* message)
         return;
     int backlog = 0;
     {
-        std::lock_guard<std::mutex> lock(mainViewLock);
+        std::lock_guard<std::recursive_mutex> lock(mainViewLock);
         if (!mainView)
             return;
         DBG_TRACE(L"UM: %s", message->text.wc_str());

@@ -1,10 +1,9 @@
-// The frame's queries about script editors: the names scripts are known by and where a stopped
-// script stands.
+// The frame's queries about script editors: the names scripts are known by, and the breakpoint markers
+// of the editors and the Breakpoints page.
+#include "ide/vqbpview.h"
 #include "ide/vqmainview.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqscriptview.h"
-#include "runner/vqrunner.h"
-#include "vqs/vqslexer.h"
 
 bool VqMainView::overtypeMode = false;
 
@@ -22,21 +21,6 @@ wxString VqMainView::getScriptName(VqScriptView* view)
     return caption;
 }
 
-bool VqMainView::getRunningPosition(wxString& file, int& position)
-{
-    // Only a stopped script's lexer stands still; a running one is the script thread's.
-    if (!runner || runner->getState() != VqRunnerBase::stBreak)
-        return false;
-    const Omrel::VQS::VqsLexer* lexer = runner->parser.getLexer();
-    if (!lexer)
-        return false;
-    Omrel::VQS::VqsLexerPosUnmanaged pos;
-    lexer->getPosition(pos);
-    file = pos.m_FileName;
-    position = pos.m_Offset;
-    return true;
-}
-
 void VqMainView::OnRefreshBp(wxCommandEvent& event)
 {
     const wxString file = event.GetString();
@@ -47,4 +31,6 @@ void VqMainView::OnRefreshBp(wxCommandEvent& event)
         if (view && view != changer && (file.empty() || file == getScriptName(view)))
             view->refreshBreakpoints();
     }
+    if (breakpointView && breakpointView->listView && breakpointView->listView != changer)
+        breakpointView->listView->refresh();
 }

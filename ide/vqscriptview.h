@@ -56,6 +56,9 @@ public:
     VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointManager);
 
     void refreshPreferences();
+    // Read-only while the file cannot be written, while a script runs freely, and, with the
+    // preference, while a run goes on at all.
+    void refreshReadOnly();
     void loadEnvKeywords();
 
     // Editor positions (bytes of the UTF-8 text) and character offsets.

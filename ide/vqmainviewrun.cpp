@@ -1,0 +1,203 @@
+// The frame as the runner's front end: its state, execution-position and recorded-text callbacks,
+// the execution line, the breakpoint commands, Show Execution Point and the scripts' process requests.
+#include "ide/vqbpview.h"
+#include "ide/vqmainview.h"
+#include "ide/vqnotebook.h"
+#include "ide/vqscriptview.h"
+#include "runner/vqrunner.h"
+#include "vqs/vqslexer.h"
+#include "vqs/vqsprocessrequest.h"
+#include "vqs/vqsprocessrequesthandler.h"
+
+#include <wx/msgdlg.h>
+
+namespace {
+
+// The editor of the notebook's selected page; null for another kind of page or none.
+VqScriptView* selectedScriptView(VqNotebook* notebook)
+{
+    const int page = notebook ? notebook->GetSelection() : wxNOT_FOUND;
+    return page == wxNOT_FOUND ? nullptr : dynamic_cast<VqScriptView*>(notebook->GetPage(static_cast<size_t>(page)));
+}
+
+} // namespace
+
+void VqMainView::bindRunBridge()
+{
+    // At most one is pending: its handler reads whatever position is latest by then.
+    debugPosition.setNotify([this] { GetEventHandler()->QueueEvent(new wxCommandEvent(VQ_DEBUG_EVT, 1)); });
+    Bind(VQ_CLOSE_DEBUG_WINDOW, &VqMainView::OnCloseDebugWindow, this);
+    Bind(Omrel::VQS::VQ_PROCESS_EXECUTE, &Omrel::VQS::onProcessExecute);
+    Bind(Omrel::VQS::VQ_ATTACH_PROCESS, &Omrel::VQS::onAttachProcess);
+    Omrel::VQS::setProcessRequestHandler(this);
+    if (runner) {
+        runner->execPositionCallback = &VqMainView::OnExecCallback;
+        runner->recordCallback = &VqMainView::onRecord;
+    }
+}
+
+void VqMainView::unbindRunBridge()
+{
+    Omrel::VQS::setProcessRequestHandler(nullptr);
+    debugPosition.setNotify(nullptr);
+}
+
+void VqMainView::OnExecCallback(const wchar_t* file, int line, int position)
+{
+    bool breakHere = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mainViewLock);
+        if (!mainView)
+            return;
+        breakHere = mainView->debugPosition.reachStatement(file, line, position, mainView->breakpointManager);
+    }
+    if (breakHere && runner)
+        runner->breakInto();
+}
+
+void VqMainView::onRunnerStateChange()
+{
+    std::lock_guard<std::recursive_mutex> lock(mainViewLock);
+    if (!mainView || !runner)
+        return;
+    const int state = runner->getState();
+    if (state == VqRunnerBase::stBeforeLaunching) {
+        mainView->execStoppedByUser = false;
+        mainView->restartMessagesPending = true;
+    }
+    if (state < VqRunnerBase::stRunning || state > VqRunnerBase::stRecordingReady) {
+        // Now, not when the event below is handled: by then the next run may have entered its first line.
+        mainView->debugPosition.forgetLastExec();
+        wxCommandEvent event(VQ_CLOSE_DEBUG_WINDOW, mainView->GetId());
+        event.SetEventObject(mainView);
+        mainView->GetEventHandler()->AddPendingEvent(event);
+    }
+    // A break or a step changes the state on the script thread, which must not touch a window.
+    if (wxIsMainThread())
+        mainView->showRunnerState();
+    else
+        mainView->CallAfter(&VqMainView::showRunnerState);
+}
+
+void VqMainView::showRunnerState()
+{
+    refreshCaption();
+    // Every launch, and the first change after the end of a project, starts an empty list.
+    if (restartMessagesPending.exchange(false))
+        restartMessages();
+    if (VqScriptView* view = selectedScriptView(scriptNotebook))
+        view->refreshReadOnly();
+    if (runner && runner->getState() == VqRunnerBase::stBreak && !IsActive())
+        Raise();
+}
+
+void VqMainView::hideDebugLine()
+{
+    if (debugLineFile.empty())
+        return;
+    if (VqScriptView* view = findScriptPage(debugLineFile))
+        view->unsetDebugLine();
+    debugLineFile.clear();
+}
+
+void VqMainView::OnCloseDebugWindow(wxCommandEvent&)
+{
+    hideDebugLine();
+}
+
+bool VqMainView::getRunningPosition(wxString& file, int& position)
+{
+    if (!runner)
+        return false;
+    if (runner->getState() == VqRunnerBase::stBreak) {
+        const Omrel::VQS::VqsLexer* lexer = runner->parser.getLexer();
+        if (!lexer)
+            return false;
+        Omrel::VQS::VqsLexerPosUnmanaged pos;
+        lexer->getPosition(pos);
+        file = pos.m_FileName;
+        position = pos.m_Offset;
+        return true;
+    }
+    // A running script moves its lexer: what it last reported is where it stands.
+    return mainView && runner->debugMode && runner->isRunnigOrDebugging() &&
+           mainView->debugPosition.peek(file, position);
+}
+
+void VqMainView::OnMenuShowExecPoint(wxCommandEvent&)
+{
+    wxString file;
+    int position = 0;
+    if (!getRunningPosition(file, position))
+        return;
+    viewScript(file, -1, 0, false);
+    VqScriptView* view = findScriptPage(file);
+    if (!view)
+        return;
+    view->SetFocus();
+    view->GotoPos(view->correctPosToMultiByteLen(0, position));
+}
+
+void VqMainView::OnBreakpointCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_TOGGLE_BREAKPOINT:
+        if (VqScriptView* view = selectedScriptView(scriptNotebook))
+            view->OnBpToggle(event);
+        break;
+    case ID_ENABLE_ALL_BPS:
+        breakpointManager.enableAll();
+        break;
+    case ID_DISABLE_ALL_BPS:
+        breakpointManager.disableAll();
+        break;
+    case ID_REMOVE_ALL_BPS:
+        if (wxMessageBox(wxS("Do you want to delete all breakpoints?"), wxS("Vanquil"), wxYES_NO | wxICON_QUESTION,
+                         this) == wxYES)
+            breakpointManager.removeAll();
+        break;
+    default:
+        break;
+    }
+}
+
+void VqMainView::OnBreakpointViewCommand(wxCommandEvent& event)
+{
+    if (breakpointView && breakpointView->listView)
+        breakpointView->listView->ProcessWindowEventLocally(event);
+}
+
+void VqMainView::OnUpdateBreakpointToggleCommand(wxUpdateUIEvent& event)
+{
+    event.Enable(selectedScriptView(scriptNotebook) != nullptr);
+}
+
+void VqMainView::OnUpdateBreakpointCommand(wxUpdateUIEvent& event)
+{
+    event.Enable(!breakpointManager.getFiles().empty());
+}
+
+void VqMainView::OnUpdateBreakpointViewCommand(wxUpdateUIEvent& event)
+{
+    if (!breakpointView)
+        event.Enable(false);
+    else if (breakpointView->listView)
+        breakpointView->listView->ProcessWindowEventLocally(event);
+}
+
+void VqMainView::onRecord(std::wstring text)
+{
+    if (!mainView)
+        return;
+    VqScriptView* view = selectedScriptView(mainView->scriptNotebook);
+    if (!view)
+        return;
+    view->BeginUndoAction();
+    view->GotoPos(view->PositionFromLine(view->GetCurrentLine()));
+    view->AddText(wxS("\r\n"));
+    view->GotoPos(view->PositionFromLine(view->GetCurrentLine() - 1));
+    view->AddText(text);
+    view->GotoPos(view->PositionFromLine(view->GetCurrentLine() + 1));
+    view->EndUndoAction();
+    view->EnsureCaretVisible();
+}

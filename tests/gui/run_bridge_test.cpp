@@ -1,0 +1,360 @@
+// The frame as the runner's front end: breakpoints stop a debugging run once per line entered, where
+// a running script stands, state changes made on the script thread, recorded text, the breakpoint
+// commands and the scripts' process requests.
+#include "gui/messages_fixture.h"
+#include "ide/vqbpview.h"
+#include "ide/vqnotebook.h"
+#include "ide/vqscriptview.h"
+#include "ide/vqscriptviewcallback.h"
+#include "vqs/vqsprocessrequest.h"
+#include "vqs/vqsrti.h"
+
+#include <thread>
+
+namespace {
+
+// Answers message boxes with one reply, keeping what the last one asked and its caption.
+class BoxReply : public wxModalDialogHook {
+public:
+    explicit BoxReply(int reply) : reply(reply) { Register(); }
+    ~BoxReply() override { Unregister(); }
+    wxString asked;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        asked = box->GetMessage() + "|" + box->GetTitle();
+        return reply;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int reply;
+};
+
+class RunBridgeTest : public MessagesTest {
+protected:
+    void SetUp() override
+    {
+        // Scripts here use the built-in classes, as the program registers them at its start.
+        static const bool registered = (Omrel::VQS::vqsRegisterAllClasses(), true);
+        (void)registered;
+        MessagesTest::SetUp();
+        openFrame();
+    }
+    void TearDown() override
+    {
+        if (runner->scriptThread.running())
+            runner->stop(VqRunnerBase::sfStop);
+        MessagesTest::TearDown();
+    }
+
+    // An editor page over a file, selected, as the documents open them.
+    VqScriptView* addEditor(const wxString& path)
+    {
+        auto* view = new VqScriptView(frame->scriptNotebook, &frame->breakpointManager);
+        view->updateInfoData = frame;
+        view->updateInfoCallback = &VqMainView::OnScriptViewUpdateInfo;
+        view->refreshPreferences();
+        wxString text;
+        EXPECT_TRUE(view->LoadFromFile(path, text)) << path;
+        frame->scriptNotebook->AddPage(view, wxFileName(path).GetFullName(), true);
+        runPendingEvents();
+        return view;
+    }
+
+    // Stops the scripts and waits for their thread to go; a stopped run reports no end of project.
+    static void stopRun()
+    {
+        runner->stop(VqRunnerBase::sfStop);
+        EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
+    }
+
+    wxString scriptPath(const std::string& name) const { return (projectDir / "scripts" / name).string(); }
+
+    void command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(event);
+    }
+    bool enabled(int id)
+    {
+        wxUpdateUIEvent event(id);
+        frame->ProcessWindowEvent(event);
+        return event.GetSetEnabled() && event.GetEnabled();
+    }
+
+    // Runs the project with debugging, continuing from every break; the statements it broke on.
+    std::vector<int> debugBreaks()
+    {
+        std::vector<int> offsets;
+        runner->debugMode = true;
+        const bool ended = runProject([&] {
+            for (;;) {
+                const bool stopped = runEventsUntil([] {
+                    return runner->getState() == VqRunnerBase::stBreak || !runner->scriptThread.running();
+                }, std::chrono::seconds(120));
+                if (!stopped || runner->getState() != VqRunnerBase::stBreak)
+                    return;
+                // Stored before the break began, so read at once.
+                wxString file;
+                int offset = -1;
+                EXPECT_TRUE(frame->debugPosition.peek(file, offset));
+                offsets.push_back(offset);
+                runner->run();
+            }
+        });
+        EXPECT_TRUE(ended);
+        return offsets;
+    }
+};
+
+TEST_F(RunBridgeTest, ADebuggingRunStopsOncePerLineEnteredAtABreakpointAndARunWithoutDebuggingNever)
+{
+    openProject({{"c.vqs", L"var n = 0; var m = 0;\nwhile (n < 5) n = n + 1;\nm = n;\nwhile (m > 0) m = m - 1;\n"}});
+    const wxString path = scriptPath("c.vqs");
+    frame->breakpointManager.addBp(path, 0);
+    frame->breakpointManager.addBp(path, 1);
+    frame->breakpointManager.addBp(path, 3);
+    // The first statements of lines 0, 1 and 3.
+    EXPECT_EQ(debugBreaks(), (std::vector<int>{0, 22, 54}));
+    // Once the run ended, its last line counts as entered again in the next run.
+    frame->breakpointManager.removeBp(path, 0);
+    frame->breakpointManager.removeBp(path, 1);
+    EXPECT_EQ(debugBreaks(), (std::vector<int>{54}));
+
+    runner->debugMode = false;
+    EXPECT_TRUE(runProject([] {
+        EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
+    }));
+    EXPECT_FALSE(enabled(ID_SUSPEND));
+}
+
+TEST_F(RunBridgeTest, ARunningDebuggedScriptStandsWhereItLastReportedAndOneWithoutDebuggingNowhere)
+{
+    const std::wstring text = L"var n = 0;\nwhile (true) n = n + 1;\n";
+    openProject({{"loop.vqs", text}});
+    const wxString path = scriptPath("loop.vqs");
+    const int loopLine = 10;  // the offset where the second line starts
+    wxString file;
+    int position = -1;
+    EXPECT_FALSE(VqMainView::getRunningPosition(file, position));
+
+    runner->debugMode = true;
+    runner->run();
+    EXPECT_TRUE(runEventsUntil([&] {
+        return runner->getState() == VqRunnerBase::stRunning && VqMainView::getRunningPosition(file, position) &&
+               position >= loopLine;
+    }));
+    EXPECT_EQ(file, path);
+    EXPECT_LT(position, static_cast<int>(text.size()));
+    stopRun();
+
+    runner->debugMode = false;
+    runner->run();
+    EXPECT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
+    file.clear();
+    EXPECT_FALSE(VqMainView::getRunningPosition(file, position));
+    EXPECT_TRUE(file.empty());
+    stopRun();
+}
+
+TEST_F(RunBridgeTest, ShowExecutionPointPutsTheCaretOnTheStatementWhereTheRunStopped)
+{
+    openProject({{"b.vqs", L"var a = 1;\nvar b = 2;\nvar c = a + b;\nvar d = c;\n"}});
+    const wxString path = scriptPath("b.vqs");
+    VqScriptView* view = addEditor(path);
+    view->GotoPos(0);
+    frame->breakpointManager.addBp(path, 2);
+    EXPECT_FALSE(enabled(ID_SHOW_EXEC_POINT));
+    runner->debugMode = true;
+    EXPECT_TRUE(runProject([&] {
+        ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stBreak; }));
+        runPendingEvents();
+        EXPECT_TRUE(enabled(ID_SHOW_EXEC_POINT));
+        command(ID_SHOW_EXEC_POINT);
+        EXPECT_EQ(view->GetCurrentLine(), 2);
+        EXPECT_TRUE(frame->GetTitle().Contains("(Debugging)")) << frame->GetTitle();
+        saveScreenshot(frame, "run_bridge_break");
+        runner->run();
+    }));
+}
+
+TEST_F(RunBridgeTest, AStateChangeOnTheScriptThreadLeavesTheWindowsToTheMainThread)
+{
+    openProject({{"a.vqs", L"var a = 1;\n"}});
+    VqScriptView* view = addEditor(scriptPath("a.vqs"));
+    runner->setState(VqRunnerBase::stConnectedIdle);
+    runPendingEvents();
+    ASSERT_FALSE(view->GetReadOnly());
+    const wxString idleCaption = frame->GetTitle();
+
+    std::thread([] { runner->setState(VqRunnerBase::stRunning); }).join();
+    // Nothing the thread did reached a window; the main thread does it when it gets to it.
+    EXPECT_FALSE(view->GetReadOnly());
+    EXPECT_EQ(frame->GetTitle(), idleCaption);
+    EXPECT_TRUE(runEventsUntil([&] { return view->GetReadOnly() && frame->GetTitle() != idleCaption; }));
+
+    runner->setState(VqRunnerBase::stConnectedIdle);
+    EXPECT_FALSE(view->GetReadOnly());
+}
+
+TEST_F(RunBridgeTest, TheEndOfARunTakesTheExecutionLineAway)
+{
+    openProject({{"a.vqs", L"var a = 1;\nvar b = 2;\n"}});
+    const wxString path = scriptPath("a.vqs");
+    VqScriptView* view = addEditor(path);
+    view->setDebugLine(1, -1);
+    frame->debugLineFile = path.Upper();  // found whatever the case
+    runner->setState(VqRunnerBase::stRunning);
+    runner->setState(VqRunnerBase::stConnectedIdle);
+    EXPECT_TRUE(runEventsUntil([&] { return frame->debugLineFile.empty(); }));
+    EXPECT_EQ(view->MarkerNext(0, 1 << VqScriptView::mkDebugLine), -1);
+}
+
+TEST_F(RunBridgeTest, RecordedLinesLandAboveTheCaretLineWhichKeepsTheCaretAndTheyUndoInOneStep)
+{
+    openProject({{"r.vqs", L"first();\nlast();\n"}});
+    VqScriptView* view = addEditor(scriptPath("r.vqs"));
+    view->GotoPos(view->PositionFromLine(1) + 3);
+    VqMainView::onRecord(L"click(a);\r\ntype(b);");
+    EXPECT_EQ(view->GetText(), "first();\nclick(a);\r\ntype(b);\r\nlast();\n");
+    EXPECT_EQ(view->GetCurrentPos(), view->PositionFromLine(3));
+    EXPECT_TRUE(view->CanUndo());
+    view->Undo();
+    EXPECT_EQ(view->GetText(), "first();\nlast();\n");
+}
+
+TEST_F(RunBridgeTest, RecordedTextWithoutAnEditorSelectedGoesNowhere)
+{
+    VqMainView::onRecord(L"click(a);");
+    EXPECT_EQ(frame->scriptNotebook->GetPageCount(), 0u);
+}
+
+TEST_F(RunBridgeTest, BreakpointCommandsReachTheSelectedEditorOrAllBreakpoints)
+{
+    openProject({{"a.vqs", L"var a = 1;\nvar b = 2;\n"}, {"b.vqs", L"var c = 3;\n"}});
+    EXPECT_FALSE(enabled(ID_TOGGLE_BREAKPOINT));
+    EXPECT_FALSE(enabled(ID_REMOVE_ALL_BPS));
+    VqScriptView* view = addEditor(scriptPath("a.vqs"));
+    EXPECT_TRUE(enabled(ID_TOGGLE_BREAKPOINT));
+    view->GotoLine(1);
+    command(ID_TOGGLE_BREAKPOINT);
+    frame->breakpointManager.addBp(scriptPath("b.vqs"), 0);
+    const auto states = [&] {
+        std::vector<bool> out;
+        for (const wxString& file : {scriptPath("a.vqs"), scriptPath("b.vqs")}) {
+            for (int i = 0; i < frame->breakpointManager.getBpCount(file); ++i) {
+                int line;
+                bool on, valid;
+                frame->breakpointManager.getBp(file, i, line, on, valid);
+                out.push_back(on);
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(states(), (std::vector<bool>{true, true}));
+    for (int id : {ID_ENABLE_ALL_BPS, ID_DISABLE_ALL_BPS, ID_REMOVE_ALL_BPS})
+        EXPECT_TRUE(enabled(id)) << id;
+    command(ID_DISABLE_ALL_BPS);
+    EXPECT_EQ(states(), (std::vector<bool>{false, false}));
+    command(ID_ENABLE_ALL_BPS);
+    EXPECT_EQ(states(), (std::vector<bool>{true, true}));
+
+    {
+        BoxReply no(wxID_NO);
+        command(ID_REMOVE_ALL_BPS);
+        EXPECT_EQ(no.asked, "Do you want to delete all breakpoints?|Vanquil");
+    }
+    EXPECT_EQ(states().size(), 2u);
+    {
+        BoxReply yes(wxID_YES);
+        command(ID_REMOVE_ALL_BPS);
+    }
+    EXPECT_TRUE(states().empty());
+    EXPECT_FALSE(enabled(ID_ENABLE_ALL_BPS));
+}
+
+TEST_F(RunBridgeTest, TheBreakpointListsCommandsGoToTheBreakpointsPageAndAreOffWithoutIt)
+{
+    frame->breakpointView = new VqBreakpointView(frame->dockNotebook, &frame->breakpointManager);
+    frame->dockNotebook->AddPage(frame->breakpointView, "Breakpoints", false);
+    openProject({{"a.vqs", L"var a = 1;\n"}});
+    addEditor(scriptPath("a.vqs"));
+    command(ID_TOGGLE_BREAKPOINT);
+    runPendingEvents();
+    VqBreakpointListView* list = frame->breakpointView->listView;
+    ASSERT_EQ(list->GetItemCount(), 1);
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_TRUE(enabled(ID_DISABLE_BREAKPOINT));
+    EXPECT_FALSE(enabled(ID_ENABLE_BREAKPOINT));
+    command(ID_DISABLE_BREAKPOINT);
+    int line;
+    bool on = true, valid;
+    ASSERT_TRUE(frame->breakpointManager.getBp(scriptPath("a.vqs"), 0, line, on, valid));
+    EXPECT_FALSE(on);
+
+    const int page = frame->dockNotebook->GetPageIndex(frame->breakpointView);
+    ASSERT_NE(page, wxNOT_FOUND);
+    wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, ID_DOCK_NOTEBOOK);
+    close.SetSelection(page);
+    close.SetEventObject(frame->dockNotebook);
+    frame->GetEventHandler()->ProcessEvent(close);
+    EXPECT_EQ(frame->breakpointView, nullptr);
+    ASSERT_TRUE(frame->dockNotebook->DeletePage(static_cast<size_t>(page)));
+    for (int id : {ID_ENABLE_BREAKPOINT, ID_DISABLE_BREAKPOINT, ID_REMOVE_BREAKPOINT})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(ID_ENABLE_ALL_BPS));
+}
+
+TEST_F(RunBridgeTest, AScriptStartsAProcessThroughTheFrame)
+{
+    // Started, it runs: no end notice is needed, which only a running event loop would bring.
+    openProject({{"p.vqs", L"var p = new Process(\"sleep 60\");\n"
+                           L"verifyEqual(true, p.isRunning(), \"running\");\n"
+                           L"p.kill();\n"}});
+    EXPECT_TRUE(runProject());
+    const VqUserMessageList& list = frame->userMessages;
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const VqUserMessage* m) {
+        return m->text == "1 script(s) succeeded";
+    }));
+}
+
+// Holds the scripts' requests back from the frame until the test hands them on.
+class HeldRequests : public wxEvtHandler {
+public:
+    HeldRequests()
+    {
+        Bind(Omrel::VQS::VQ_PROCESS_EXECUTE, [this](Omrel::VQS::VqProcessRequestEvent& event) {
+            held.reset(static_cast<Omrel::VQS::VqProcessRequestEvent*>(event.Clone()));
+        });
+        Omrel::VQS::setProcessRequestHandler(this);
+    }
+    ~HeldRequests() override { Omrel::VQS::setProcessRequestHandler(previous); }
+    wxEvtHandler* const previous = Omrel::VQS::getProcessRequestHandler();
+    std::unique_ptr<Omrel::VQS::VqProcessRequestEvent> held;
+};
+
+TEST_F(RunBridgeTest, ARequestItsScriptAbandonedOnAStopIsFreedByTheFrame)
+{
+    openProject({{"p.vqs", L"var p = new Process(\"sh -c \\\"exit 0\\\"\");\n"}});
+    runner->scriptStopTimeout = 120000;
+    HeldRequests requests;
+    runner->run();
+    ASSERT_TRUE(runEventsUntil([&] { return requests.held != nullptr; }));
+    stopRun();
+    auto* data = static_cast<Omrel::VQS::VqProcessExecuteData*>(requests.held->GetClientData());
+    ASSERT_NE(data, nullptr);
+    {
+        wxMutexLocker lock(data->mutex);
+        EXPECT_TRUE(data->canceled);
+    }
+    // The frame's handler deletes it: the address sanitizer reports a leak otherwise.
+    frame->ProcessWindowEvent(*requests.held);
+    EXPECT_EQ(requests.held->GetClientData(), nullptr);
+}
+
+} // namespace
