@@ -3,7 +3,8 @@
 // keyword sets, a marker margin for breakpoints, bookmarks and syntax errors, line numbers and the
 // debugger's execution line. Its concerns live in separate files: vqscriptview.cpp (construction,
 // look, preferences, focus, positions), vqscriptviewfile.cpp (load, save, changes on disk),
-// vqscriptviewedit.cpp (execution line, breakpoints, modification notifications).
+// vqscriptviewedit.cpp (execution line, breakpoints, modification notifications),
+// vqscriptviewfind.cpp (find and replace).
 
 #include "ide/analysepositions.h"
 #include "ide/analysethread.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class VqBreakpointManager;
+class wxFindDialogEvent;
 
 wxDECLARE_EVENT(VQ_SCRIPT_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(VQ_NEWLINE_INSERTED, wxCommandEvent);
@@ -106,6 +108,15 @@ public:
     void OnBpDisable(wxCommandEvent& event);
     void OnUpdateBpEnable(wxUpdateUIEvent& event);
     void OnUpdateBpDisable(wxUpdateUIEvent& event);
+
+    // Find and replace over the find state that every page shares.
+    void openFindDialog(bool replace);
+    // The enable state of the find (wxID_FIND) and replace (wxID_REPLACE) commands.
+    bool findCommandEnabled(int id);
+    // Selects the next match of the text from the caret, in editor positions; false when none.
+    bool find(const wxString& text, int flags, int& start, int& end);
+    void cantFind(const wxString& text);
+    void OnFindDialog(wxFindDialogEvent& event);
 
     wxString filePath;
     // Birth and modification times in nanoseconds (VqFileState), as last recorded.
