@@ -379,6 +379,7 @@ TEST_F(ScriptFindTest, FindAfterClosingThePageThatOwnedTheDialogOpensANewOne)
     view->openFindDialog(false);
     ASSERT_NE(g_dlgFind, nullptr);
     press(g_dlgFind, wxEVT_FIND_CLOSE, "mine");
+    view->SetSelection(0, 4);
     view->openFindDialog(true);
     ASSERT_NE(g_dlgReplace, nullptr);
     EXPECT_EQ(g_dlgReplace->GetTitle(), "Find and replace");
