@@ -13,8 +13,8 @@ wxFindReplaceDialog* g_dlgReplace = nullptr;
 
 namespace {
 
-// The dialogs themselves need no destroying at exit: they are children of their pages and go
-// with them, clearing their pointers as they go.
+// The dialogs need no destroying at exit: each goes with the page that opened it and clears its
+// pointer as it goes.
 struct FindReplaceDialogInitializer {
     FindReplaceDialogInitializer() { g_findData.SetFlags(wxFR_DOWN); }
 } findReplaceDialogInitializer;
