@@ -232,6 +232,25 @@ TEST_F(ScriptFindTest, ReplaceFindsFirstThenReplacesAndMovesOn)
     EXPECT_EQ(boxes.messages(), std::vector<wxString>{"The 'cat' was not found."});
 }
 
+// Regression: with letter case ignored, a match in other letters than the search text never
+// counted as the selected match, so Replace moved on to the next one without replacing it.
+TEST_F(ScriptFindTest, ReplaceSkippedAMatchInOtherLettersThanTheSearchText)
+{
+    setText("Cat cat");
+    view->GotoPos(0);
+    send(wxEVT_FIND_REPLACE, "cat", wxFR_DOWN, "dog");
+    EXPECT_EQ(selection(), std::make_pair(0, 3));
+    send(wxEVT_FIND_REPLACE, "cat", wxFR_DOWN, "dog");
+    EXPECT_EQ(view->GetText(), "dog cat");
+    EXPECT_EQ(selection(), std::make_pair(4, 7));
+    // With letter case kept, it is no match.
+    setText("Cat cat");
+    view->SetSelection(0, 3);
+    send(wxEVT_FIND_REPLACE, "cat", wxFR_DOWN | wxFR_MATCHCASE, "dog");
+    EXPECT_EQ(view->GetText(), "Cat cat");
+    EXPECT_EQ(selection(), std::make_pair(4, 7));
+}
+
 TEST_F(ScriptFindTest, ReplaceAllReportsHowManyItReplaced)
 {
     const struct {
