@@ -12,6 +12,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -152,11 +153,12 @@ inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise
         painted = true;
         event.Skip();
     };
-    // A frame's client area is all children: any drawn part counts.
-    std::vector<wxWindow*> parts = {window};
+    // A frame's client area is all children: any drawn part counts. A popup among them (a call tip)
+    // may go while the window is drawn.
+    std::vector<wxWeakRef<wxWindow>> parts = {window};
     for (size_t i = 0; i < parts.size(); ++i)
         for (wxWindow* child : parts[i]->GetChildren())
-            parts.push_back(child);
+            parts.emplace_back(child);
     for (wxWindow* part : parts)
         part->Bind(wxEVT_PAINT, onPaint);
     if (raise)
@@ -167,7 +169,8 @@ inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise
         return painted;
     })) << name << " was never drawn";
     for (wxWindow* part : parts)
-        part->Unbind(wxEVT_PAINT, onPaint);
+        if (part)
+            part->Unbind(wxEVT_PAINT, onPaint);
     // The children draw after their parent.
     runEventsUntil([] { return !wxTheApp->Yield(true) || !wxTheApp->Pending(); });
     std::filesystem::create_directories(VANQUIL_SCREENSHOT_DIR);
