@@ -72,8 +72,7 @@ void VqScriptView::openFindDialog(bool replace)
 {
     wxFindReplaceDialog*& dialog = replace ? g_dlgReplace : g_dlgFind;
     if (!dialog) {
-        const int caret = GetCurrentPos();
-        const wxString word = GetTextRange(WordStartPosition(caret, true), WordEndPosition(caret, true));
+        const wxString word = wordAtCaret();
         if (GetSelectionStart() != GetSelectionEnd())
             g_findData.SetFindString(GetSelectedText());
         else if (editPrefs.findTextAtCursorPosition && !word.empty())

@@ -83,6 +83,19 @@ protected:
         runPendingEvents();
     }
     std::pair<int, int> selection() const { return {view->GetSelectionStart(), view->GetSelectionEnd()}; }
+    // The Find (wxID_FIND) or Replace (wxID_REPLACE) command from the menus, and its enable state.
+    void command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    }
+    bool enabled(int id)
+    {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(view);
+        return view->GetEventHandler()->ProcessEvent(event) && event.GetSetEnabled() && event.GetEnabled();
+    }
 
     BoxRecorder boxes;
 };
@@ -130,7 +143,7 @@ TEST_F(ScriptFindTest, ASecondFindBringsBackTheOpenDialogWithItsText)
     saveScreenshot(first, "script_find_dialog");
 }
 
-TEST_F(ScriptFindTest, FindAndReplaceAreEnabledByTheOpenDialogsAndTheReadOnlyState)
+TEST_F(ScriptFindTest, FindAndReplaceOpenTheirDialogsEnabledByTheOpenDialogsAndTheReadOnlyState)
 {
     setText("alpha\n");
     const struct {
@@ -146,12 +159,14 @@ TEST_F(ScriptFindTest, FindAndReplaceAreEnabledByTheOpenDialogsAndTheReadOnlySta
     for (const auto& c : cases) {
         view->SetReadOnly(false);
         if (c.find)
-            view->openFindDialog(false);
+            command(wxID_FIND);
         if (c.replace)
-            view->openFindDialog(true);
+            command(wxID_REPLACE);
+        EXPECT_EQ(g_dlgFind != nullptr, c.find);
+        EXPECT_EQ(g_dlgReplace != nullptr, c.replace);
         view->SetReadOnly(c.readOnly);
-        EXPECT_EQ(view->findCommandEnabled(wxID_FIND), c.findEnabled) << c.find << c.replace << c.readOnly;
-        EXPECT_EQ(view->findCommandEnabled(wxID_REPLACE), c.replaceEnabled) << c.find << c.replace << c.readOnly;
+        EXPECT_EQ(enabled(wxID_FIND), c.findEnabled) << c.find << c.replace << c.readOnly;
+        EXPECT_EQ(enabled(wxID_REPLACE), c.replaceEnabled) << c.find << c.replace << c.readOnly;
         for (wxFindReplaceDialog* dialog : {g_dlgFind, g_dlgReplace})
             if (dialog)
                 closeDialog(dialog);
@@ -322,7 +337,7 @@ TEST_F(ScriptFindTest, AReadOnlyPageFindsButReplacesNothing)
     setText("cat cat");
     view->openFindDialog(true);
     view->SetReadOnly(true);
-    EXPECT_FALSE(view->findCommandEnabled(wxID_REPLACE));
+    EXPECT_FALSE(enabled(wxID_REPLACE));
     view->SetSelection(0, 3);
     send(wxEVT_FIND_REPLACE, "cat", wxFR_DOWN, "dog", g_dlgReplace);
     send(wxEVT_FIND_REPLACE_ALL, "cat", wxFR_DOWN, "dog", g_dlgReplace);
