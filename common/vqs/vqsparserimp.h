@@ -156,6 +156,7 @@ public:
     std::atomic<int> m_ExecFlag{VqsParser::efRun};
     std::condition_variable_any m_ExecChanged;
     VqsParser::ExecCallback m_ExecCallback = nullptr;
+    VqsParser::StepFilter m_StepFilter = nullptr;
     VqsLexerPosBase m_StepPosition; // what the outermost running callback was given
     bool m_InStepCallback = false;
     std::wstring m_IncludePath;
