@@ -6,6 +6,8 @@
 #include "vqs/vqslocator.h"
 #include "vqs/vqsrti.h"
 
+#include <array>
+
 namespace Omrel::VQS {
 
 namespace {
@@ -13,37 +15,37 @@ namespace {
 using Token = VqsLexer::Token;
 
 // The binary levels, loosest first. A token that is no binary operator has levelNone, below all.
-enum BinaryLevel { levelNone, levelOr, levelAnd, levelBitOr, levelBitXor, levelBitAnd, levelCompare, levelArithm, levelTerm };
+enum BinaryLevel {
+    levelNone,
+    levelOr,
+    levelAnd,
+    levelBitOr,
+    levelBitXor,
+    levelBitAnd,
+    levelCompare,
+    levelArithm,
+    levelTerm,
+};
+
+// Each token's binary level, read for every operand: a table, not a chain of tests.
+constexpr std::array<BinaryLevel, VqsLexer::tokenCodeCount> binaryLevels = [] {
+    std::array<BinaryLevel, VqsLexer::tokenCodeCount> levels{};
+    levels[VqsLexer::ttOR] = levelOr;
+    levels[VqsLexer::ttAND] = levelAnd;
+    levels['|'] = levelBitOr;
+    levels['^'] = levelBitXor;
+    levels['&'] = levelBitAnd;
+    for (const Token t : {VqsLexer::ttEQ, VqsLexer::ttNE, VqsLexer::ttLT, VqsLexer::ttLE, VqsLexer::ttGT,
+                          VqsLexer::ttGE})
+        levels[t] = levelCompare;
+    levels['+'] = levels['-'] = levelArithm;
+    levels['*'] = levels['/'] = levelTerm;
+    return levels;
+}();
 
 BinaryLevel binaryLevel(Token t)
 {
-    switch (t) {
-    case VqsLexer::ttOR:
-        return levelOr;
-    case VqsLexer::ttAND:
-        return levelAnd;
-    case '|':
-        return levelBitOr;
-    case '^':
-        return levelBitXor;
-    case '&':
-        return levelBitAnd;
-    case VqsLexer::ttEQ:
-    case VqsLexer::ttNE:
-    case VqsLexer::ttLT:
-    case VqsLexer::ttLE:
-    case VqsLexer::ttGT:
-    case VqsLexer::ttGE:
-        return levelCompare;
-    case '+':
-    case '-':
-        return levelArithm;
-    case '*':
-    case '/':
-        return levelTerm;
-    default:
-        return levelNone;
-    }
+    return t >= 0 && t < VqsLexer::tokenCodeCount ? binaryLevels[t] : levelNone;
 }
 
 } // namespace
