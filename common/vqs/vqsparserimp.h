@@ -193,8 +193,9 @@ private:
     bool parseCall(VqsValueRef& ref, ParseMode mode);
     // A call of a plain name in the locals or the globals: the scope's built-in methods as its class
     // dispatches them, its script functions straight from the variable slot.
-    bool scopeHasMethod(VqsObjectImp* scope, const std::wstring& name) const;
-    VqsValue callInScope(VqsObjectImp* scope, const std::wstring& name, const VqsValueVector& args);
+    enum class ScopeMethod { none, builtIn, function };
+    ScopeMethod scopeMethod(VqsObjectImp* scope, const std::wstring& name) const;
+    VqsValue callInScope(VqsObjectImp* scope, const std::wstring& name, ScopeMethod method, const VqsValueVector& args);
     void analyseFuncBody(const Containers::Vector<std::wstring>& params, const VqsLexerPosBase& bodyPos);
     // Whether a hook may still settle what its flag guards in this pass.
     bool analysisOpen(bool settled) const;
