@@ -7,6 +7,7 @@
 #include "support/trace_log.h"
 
 #include <wx/filesys.h>
+#include <wx/image.h>
 
 #include <cstdlib>
 #include <optional>
@@ -20,6 +21,23 @@ bool runWebEventsUntil(const std::function<bool()>& condition)
         wxTheApp->Yield(true);
         return condition();
     });
+}
+
+// WebKit draws in its own process, well after the page has loaded: until then the view's place
+// on the display is one flat colour.
+bool showsMoreThanOneColour(wxWindow* window)
+{
+    const TempDir dir;
+    const std::string path = (dir / "view.png").string();
+    wxImage image;
+    if (!captureScreen(window->GetScreenRect(), path) || !image.LoadFile(path, wxBITMAP_TYPE_PNG))
+        return false;
+    const unsigned char* const data = image.GetData();
+    const size_t bytes = static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) * 3;
+    for (size_t i = 3; i < bytes; ++i)
+        if (data[i] != data[i % 3])
+            return true;
+    return false;
 }
 
 } // namespace
@@ -80,6 +98,8 @@ TEST_F(ResultsTest, EndOfProjectShowsOnePageThatTheNextRunReplaces)
     EXPECT_EQ(resultsPages(), 1);
     EXPECT_EQ(frame->scriptNotebook->GetPage(frame->scriptNotebook->GetSelection()), frame->resultsView);
     EXPECT_TRUE(tmpDirEmpty());
+    EXPECT_TRUE(runWebEventsUntil([this] { return showsMoreThanOneColour(frame->resultsView); }))
+        << "the results page was never drawn";
     saveScreenshot(frame, "ResultsTest.ResultsPage");
 
     VqResultsView* const page = frame->resultsView;

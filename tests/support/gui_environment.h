@@ -101,6 +101,15 @@ private:
     std::function<void(D&)> action;
 };
 
+// Saves what the display shows in the rectangle as a PNG file.
+inline bool captureScreen(const wxRect& r, const std::string& path)
+{
+    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                                " '" + path + "'";
+    return std::system(command.c_str()) == 0;
+}
+
 // Saves what the display shows of the window as build/screenshots/<name>.png, once the window
 // has been drawn. Without raising it, the popups over it (a completion list, a call tip) stay in view.
 inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise = true)
@@ -129,9 +138,6 @@ inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise
     // The children draw after their parent.
     runEventsUntil([] { return !wxTheApp->Yield(true) || !wxTheApp->Pending(); });
     std::filesystem::create_directories(VANQUIL_SCREENSHOT_DIR);
-    const wxRect r = window->GetScreenRect();
-    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                                " '" + VANQUIL_SCREENSHOT_DIR + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::filesystem::path path = std::filesystem::path(VANQUIL_SCREENSHOT_DIR) / (name + ".png");
+    EXPECT_TRUE(captureScreen(window->GetScreenRect(), path.string())) << path;
 }
