@@ -3,6 +3,7 @@
 // message boxes a run opens.
 #include "gui/main_view_fixture.h"
 #include "ide/vqmessageview.h"
+#include "support/trace_log.h"
 #include "vqprojectdp.h"
 
 #include <wx/msgdlg.h>
@@ -12,6 +13,17 @@
 
 // The time every sent message carries.
 inline const Omrel::DateTime::GDateTime stamp(2026, 3, 4, 9, 5, 3, 7);
+
+// The scripts the frame was asked to show, as traced "(path, line, column, reload)".
+inline std::vector<std::string> viewScriptCalls(const TraceLog& trace)
+{
+    const std::string entry = "VqMainView::viewScript";
+    std::vector<std::string> calls;
+    for (const std::string& line : trace.lines())
+        if (line.rfind(entry, 0) == 0)
+            calls.push_back(line.substr(entry.size()));
+    return calls;
+}
 
 // Answers every message box after letting the queued events run, as a user who reads it late.
 class MessageBoxAnswer : public wxModalDialogHook {

@@ -8,6 +8,7 @@
 
 #include <wx/filesys.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <optional>
@@ -195,13 +196,42 @@ TEST_F(ResultsTest, NavigationLoadsThePageAndOpensScriptLinksOnly)
         frame->project = c.withProject ? project : nullptr;
         TraceLog trace;
         EXPECT_EQ(view->beforeNavigate(c.url), c.loads) << c.url;
-        std::vector<std::string> opened;
-        for (const std::string& line : trace.lines())
-            if (line.rfind("VqMainView::viewScript", 0) == 0)
-                opened.push_back(line);
         const std::vector<std::string> expected =
-            c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{"VqMainView::viewScript" + c.opened.ToStdString()};
-        EXPECT_EQ(opened, expected) << c.url;
+            c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened.ToStdString()};
+        EXPECT_EQ(viewScriptCalls(trace), expected) << c.url;
     }
     frame->project = project;
+}
+
+// The mouse itself, so WebKit decides that the click follows the link and offers it to the view.
+TEST_F(ResultsTest, ClickOnAScriptLinkOpensTheScriptAtItsLine)
+{
+    openFrame();
+    openProject({{"a.vqs", L"\n\ntrace('linked');"}});
+    ASSERT_TRUE(runProject());
+    ASSERT_TRUE(pageTextOnceItShows("linked").Contains("linked"));
+    wxWebView* const web = frame->resultsView->webView;
+    wxString centre;
+    ASSERT_TRUE(web->RunScript(wxS("(function() {"
+                                   "  const link = document.querySelector('a[href=\"file:scripts/a.vqs#3\"]');"
+                                   "  link.scrollIntoView({block: 'center'});"
+                                   "  const r = link.getBoundingClientRect();"
+                                   "  return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);"
+                                   "})()"),
+                               &centre));
+    long x = 0;
+    long y = 0;
+    ASSERT_TRUE(centre.BeforeFirst(',').ToLong(&x) && centre.AfterFirst(',').ToLong(&y)) << centre;
+    const wxPoint at = web->ClientToScreen(wxPoint(static_cast<int>(x), static_cast<int>(y)));
+    ASSERT_TRUE(web->GetScreenRect().Contains(at)) << centre;
+
+    frame->Raise();
+    TraceLog trace;
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    ASSERT_TRUE(runWebEventsUntil([&at] { return wxGetMousePosition() == at; }));
+    sim.MouseClick();
+    ASSERT_TRUE(runWebEventsUntil([&trace] { return !viewScriptCalls(trace).empty(); }));
+    const std::string script = (projectDir / "scripts" / "a.vqs").string();
+    EXPECT_EQ(viewScriptCalls(trace), std::vector<std::string>{"(" + script + ", 2, 0, 0)"});
 }
