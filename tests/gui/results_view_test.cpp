@@ -15,15 +15,6 @@
 
 namespace {
 
-// WebKit's loads and script calls go on only through the toolkit's whole loop.
-bool runWebEventsUntil(const std::function<bool()>& condition)
-{
-    return runEventsUntil([&condition] {
-        wxTheApp->Yield(true);
-        return condition();
-    });
-}
-
 // WebKit draws in its own process, well after the page has loaded: until then the view's place
 // on the display is one flat colour.
 bool showsMoreThanOneColour(wxWindow* window)
@@ -66,7 +57,7 @@ protected:
     wxString pageTextOnceItShows(const wxString& wanted)
     {
         wxString text;
-        runWebEventsUntil([&] {
+        yieldUntil([&] {
             if (!frame->resultsView || frame->resultsView->webView->IsBusy())
                 return false;
             return frame->resultsView->webView->RunScript(wxS("document.body.innerText"), &text) &&
@@ -99,7 +90,7 @@ TEST_F(ResultsTest, EndOfProjectShowsOnePageThatTheNextRunReplaces)
     EXPECT_EQ(resultsPages(), 1);
     EXPECT_EQ(frame->scriptNotebook->GetPage(frame->scriptNotebook->GetSelection()), frame->resultsView);
     EXPECT_TRUE(tmpDirEmpty());
-    EXPECT_TRUE(runWebEventsUntil([this] { return showsMoreThanOneColour(frame->resultsView); }))
+    EXPECT_TRUE(yieldUntil([this] { return showsMoreThanOneColour(frame->resultsView); }))
         << "the results page was never drawn";
     saveScreenshot(frame, "ResultsTest.ResultsPage");
 
@@ -229,9 +220,9 @@ TEST_F(ResultsTest, ClickOnAScriptLinkOpensTheScriptAtItsLine)
     TraceLog trace;
     wxUIActionSimulator sim;
     sim.MouseMove(at);
-    ASSERT_TRUE(runWebEventsUntil([&at] { return wxGetMousePosition() == at; }));
+    ASSERT_TRUE(yieldUntil([&at] { return wxGetMousePosition() == at; }));
     sim.MouseClick();
-    ASSERT_TRUE(runWebEventsUntil([&trace] { return !viewScriptCalls(trace).empty(); }));
+    ASSERT_TRUE(yieldUntil([&trace] { return !viewScriptCalls(trace).empty(); }));
     const std::string script = (projectDir / "scripts" / "a.vqs").string();
     EXPECT_EQ(viewScriptCalls(trace), std::vector<std::string>{"(" + script + ", 2, 0, 0)"});
 }

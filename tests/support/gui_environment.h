@@ -73,6 +73,17 @@ inline bool runEventsUntil(const std::function<bool()>& condition,
     }
 }
 
+// As runEventsUntil, through the toolkit's whole loop: simulated input and WebKit's loads and
+// script calls arrive only so.
+inline bool yieldUntil(const std::function<bool()>& condition,
+                       std::chrono::seconds deadline = std::chrono::seconds(20))
+{
+    return runEventsUntil([&condition] {
+        wxTheApp->Yield(true);
+        return condition();
+    }, deadline);
+}
+
 inline void runPendingEvents()
 {
     runEventsUntil([] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); });
