@@ -435,9 +435,7 @@ TEST_F(MessagesTest, DoubleClickOnAnyLineOfAPositionedMessageOpensItsScript)
             inside = text()->PositionToCoords(pos) + wxPoint(2, text()->GetCharHeight() / 2);
             return wxRect(text()->GetClientSize()).Contains(inside);
         })) << c.line;
-        const wxPoint at = text()->ClientToScreen(inside);
-        sim.MouseMove(at);
-        ASSERT_TRUE(yieldUntil([&at] { return wxGetMousePosition() == at; })) << c.line;
+        movePointer(text()->ClientToScreen(inside));
 
         TraceLog trace;
         const int before = *doubleClicks;

@@ -7,8 +7,10 @@
 #include "vqprojectdp.h"
 
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 // The time every sent message carries.
@@ -61,6 +63,9 @@ protected:
     }
     void TearDown() override
     {
+        // With no window manager the keyboard focus follows the pointer: later tests expect it where it was.
+        if (pointerHome)
+            movePointer(*pointerHome);
         runner->setProject(nullptr);
         MainViewTest::TearDown();
         // A run made the project folder the working folder; it goes with the test.
@@ -131,7 +136,17 @@ protected:
         }, std::chrono::seconds(120));
     }
 
+    // Moves the pointer to a point of the screen; the first move remembers where it was.
+    void movePointer(const wxPoint& at)
+    {
+        if (!pointerHome)
+            pointerHome = wxGetMousePosition();
+        wxUIActionSimulator().MouseMove(at);
+        EXPECT_TRUE(yieldUntil([&at] { return wxGetMousePosition() == at; })) << at.x << "," << at.y;
+    }
+
     std::filesystem::path workingDir = std::filesystem::current_path();
+    std::optional<wxPoint> pointerHome;
     TempDir projectDir;
 };
 

@@ -217,11 +217,9 @@ TEST_F(ResultsTest, ClickOnAScriptLinkOpensTheScriptAtItsLine)
     ASSERT_TRUE(web->GetScreenRect().Contains(at)) << centre;
 
     frame->Raise();
+    movePointer(at);
     TraceLog trace;
-    wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    ASSERT_TRUE(yieldUntil([&at] { return wxGetMousePosition() == at; }));
-    sim.MouseClick();
+    wxUIActionSimulator().MouseClick();
     ASSERT_TRUE(yieldUntil([&trace] { return !viewScriptCalls(trace).empty(); }));
     const std::string script = (projectDir / "scripts" / "a.vqs").string();
     EXPECT_EQ(viewScriptCalls(trace), std::vector<std::string>{"(" + script + ", 2, 0, 0)"});
