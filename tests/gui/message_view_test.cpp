@@ -150,7 +150,8 @@ TEST_F(MessagesTest, FiltersAndSwitchesRedrawTheList)
 
 TEST_F(MessagesTest, SettingsRoundTripThroughTheConfiguration)
 {
-    wxFileConfig config(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    // No file behind either configuration: a repeated run must not read what this one wrote.
+    wxFileConfig config(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
     VqMessageViewTextCtrl::setFilter("Trace only");
     VqMessageViewTextCtrl::showTime = false;
     VqMessageView::isVisible = false;
@@ -167,7 +168,7 @@ TEST_F(MessagesTest, SettingsRoundTripThroughTheConfiguration)
     EXPECT_TRUE(VqMessageViewTextCtrl::showLocation);
 
     // An unknown filter and absent switches change nothing; an absent Visible opens the page.
-    wxFileConfig other(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    wxFileConfig other(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
     other.Write("/Desktop/Messages/Filter", "Warnings");
     EXPECT_TRUE(VqMessageView::readConfig(&other));
     EXPECT_EQ(VqMessageViewTextCtrl::filter, "Trace only");
