@@ -9,6 +9,8 @@
 #include "vqs/vqsenv.h"
 #include "vqs/vqsglobal.h"
 
+#include <wx/fdrepdlg.h>
+
 DBG_UNIT_REGISTER()
 
 wxDEFINE_EVENT(VQ_SCRIPT_CHANGED, wxCommandEvent);
@@ -94,6 +96,11 @@ wxBEGIN_EVENT_TABLE(VqScriptView, wxStyledTextCtrl)
     EVT_COMMAND(wxID_ANY, VQ_NEWLINE_INSERTED, VqScriptView::OnNewLineInserted)
     EVT_COMMAND(wxID_ANY, VQ_CHECK_SYNTAX, VqScriptView::OnCheckSyntax)
     EVT_KEY_DOWN(VqScriptView::OnKeyDown)
+    EVT_FIND(wxID_ANY, VqScriptView::OnFindDialog)
+    EVT_FIND_NEXT(wxID_ANY, VqScriptView::OnFindDialog)
+    EVT_FIND_REPLACE(wxID_ANY, VqScriptView::OnFindDialog)
+    EVT_FIND_REPLACE_ALL(wxID_ANY, VqScriptView::OnFindDialog)
+    EVT_FIND_CLOSE(wxID_ANY, VqScriptView::OnFindDialog)
 wxEND_EVENT_TABLE()
 
 namespace {

@@ -5,7 +5,7 @@
 // look, preferences, focus, positions), vqscriptviewfile.cpp (load, save, changes on disk),
 // vqscriptviewedit.cpp (execution line, breakpoints, modification notifications),
 // vqscriptviewcommands.cpp (keys, edit commands, go to line, help on a word), vqscriptviewbookmarks.cpp
-// (the ten bookmarks), vqscriptviewmenu.cpp (the context menu).
+// (the ten bookmarks), vqscriptviewmenu.cpp (the context menu), vqscriptviewfind.cpp (find and replace).
 
 #include "ide/analysepositions.h"
 #include "ide/analysethread.h"
@@ -21,6 +21,7 @@
 #include <vector>
 
 class VqBreakpointManager;
+class wxFindDialogEvent;
 
 wxDECLARE_EVENT(VQ_SCRIPT_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(VQ_NEWLINE_INSERTED, wxCommandEvent);
@@ -128,6 +129,15 @@ public:
     int bookmarkLine(int bookmark);
     // The word around the caret, word characters only; empty when the caret touches none.
     wxString wordAtCaret();
+
+    // Find and replace over the find state that every page shares.
+    void openFindDialog(bool replace);
+    // The enable state of the find (wxID_FIND) and replace (wxID_REPLACE) commands.
+    bool findCommandEnabled(int id);
+    // Selects the next match of the text from the caret, in editor positions; false when none.
+    bool find(const wxString& text, int flags, int& start, int& end);
+    void cantFind(const wxString& text);
+    void OnFindDialog(wxFindDialogEvent& event);
 
     wxString filePath;
     // Birth and modification times in nanoseconds (VqFileState), as last recorded.

@@ -83,6 +83,10 @@ void VqScriptView::OnEditCmd(wxCommandEvent& event)
     case wxID_SELECTALL:
         SelectAll();
         break;
+    case wxID_FIND:
+    case wxID_REPLACE:
+        openFindDialog(event.GetId() == wxID_REPLACE);
+        break;
     case ID_GOTO_LINE:
         goToLine();
         break;
@@ -111,6 +115,10 @@ void VqScriptView::OnUpdateEditCmd(wxUpdateUIEvent& event)
         break;
     case wxID_CLEAR:
         event.Enable(!GetReadOnly());
+        break;
+    case wxID_FIND:
+    case wxID_REPLACE:
+        event.Enable(findCommandEnabled(event.GetId()));
         break;
     case wxID_SELECTALL:
     case ID_GOTO_LINE:

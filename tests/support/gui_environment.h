@@ -12,6 +12,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -113,6 +114,17 @@ inline bool runEventsUntil(const std::function<bool()>& condition,
     }
 }
 
+// As runEventsUntil, through the toolkit's whole loop: simulated input and WebKit's loads and
+// script calls arrive only so.
+inline bool yieldUntil(const std::function<bool()>& condition,
+                       std::chrono::seconds deadline = std::chrono::seconds(20))
+{
+    return runEventsUntil([&condition] {
+        wxTheApp->Yield(true);
+        return condition();
+    }, deadline);
+}
+
 inline void runPendingEvents()
 {
     runEventsUntil([] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); });
@@ -143,6 +155,15 @@ private:
     std::function<void(D&)> action;
 };
 
+// Saves what the display shows in the rectangle as a PNG file.
+inline bool captureScreen(const wxRect& r, const std::string& path)
+{
+    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                                " '" + path + "'";
+    return std::system(command.c_str()) == 0;
+}
+
 // Saves what the display shows of the window as build/screenshots/<name>.png, once the window
 // has been drawn. Without raising it, the popups over it (a completion list, a call tip) stay in view.
 inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise = true)
@@ -152,11 +173,12 @@ inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise
         painted = true;
         event.Skip();
     };
-    // A frame's client area is all children: any drawn part counts.
-    std::vector<wxWindow*> parts = {window};
+    // A frame's client area is all children: any drawn part counts. A popup among them (a call tip)
+    // may go while the window is drawn.
+    std::vector<wxWeakRef<wxWindow>> parts = {window};
     for (size_t i = 0; i < parts.size(); ++i)
         for (wxWindow* child : parts[i]->GetChildren())
-            parts.push_back(child);
+            parts.emplace_back(child);
     for (wxWindow* part : parts)
         part->Bind(wxEVT_PAINT, onPaint);
     if (raise)
@@ -167,13 +189,11 @@ inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise
         return painted;
     })) << name << " was never drawn";
     for (wxWindow* part : parts)
-        part->Unbind(wxEVT_PAINT, onPaint);
+        if (part)
+            part->Unbind(wxEVT_PAINT, onPaint);
     // The children draw after their parent.
     runEventsUntil([] { return !wxTheApp->Yield(true) || !wxTheApp->Pending(); });
     std::filesystem::create_directories(VANQUIL_SCREENSHOT_DIR);
-    const wxRect r = window->GetScreenRect();
-    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                                " '" + VANQUIL_SCREENSHOT_DIR + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::filesystem::path path = std::filesystem::path(VANQUIL_SCREENSHOT_DIR) / (name + ".png");
+    EXPECT_TRUE(captureScreen(window->GetScreenRect(), path.string())) << path;
 }
