@@ -162,6 +162,28 @@ TEST_F(RunBridgeTest, ARunningDebuggedScriptStandsWhereItLastReportedAndOneWitho
     stopRun();
 }
 
+TEST_F(RunBridgeTest, SuspendBreaksADebuggingRunAndIsOffInARunWithoutDebugging)
+{
+    openProject({{"loop.vqs", L"var n = 0;\nwhile (true) n = n + 1;\n"}});
+    runner->debugMode = true;
+    runner->run();
+    ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
+    EXPECT_TRUE(enabled(ID_SUSPEND));
+    command(ID_SUSPEND);
+    EXPECT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stBreak; }));
+    EXPECT_FALSE(enabled(ID_SUSPEND));
+    EXPECT_TRUE(enabled(ID_STOP_TESTS));
+    stopRun();
+
+    runner->debugMode = false;
+    runner->run();
+    ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
+    EXPECT_FALSE(enabled(ID_SUSPEND));
+    command(ID_SUSPEND);
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stRunning);
+    stopRun();
+}
+
 TEST_F(RunBridgeTest, ShowExecutionPointPutsTheCaretOnTheStatementWhereTheRunStopped)
 {
     openProject({{"b.vqs", L"var a = 1;\nvar b = 2;\nvar c = a + b;\nvar d = c;\n"}});
