@@ -175,7 +175,8 @@ TEST_F(MessagesTest, SettingsRoundTripThroughTheConfiguration)
 
 TEST_F(MessagesTest, HiddenPageIsRecreatedOverTheSameMessages)
 {
-    writePreferences("[Desktop/Messages]\nVisible=0\nFilter=Errors only\nShowTime=0\nShowLocation=0\n");
+    writePreferences("[Desktop/Messages]\nVisible=0\nFilter=Errors only\nShowTime=0\nShowLocation=0\n"
+                     "[Desktop/Breakpoints]\nVisible=0\n");
     openFrame();
     EXPECT_EQ(frame->messageView, nullptr);
     EXPECT_EQ(frame->dockNotebook->GetPageCount(), 0u);

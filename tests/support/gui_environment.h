@@ -128,10 +128,13 @@ inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise
         part->Unbind(wxEVT_PAINT, onPaint);
     // The children draw after their parent.
     runEventsUntil([] { return !wxTheApp->Yield(true) || !wxTheApp->Pending(); });
-    std::filesystem::create_directories(VANQUIL_SCREENSHOT_DIR);
+    // A run as another user names a folder of its own that it may write.
+    const char* folderSet = std::getenv("VANQUIL_SCREENSHOTS");
+    const std::string folder = folderSet && *folderSet ? folderSet : VANQUIL_SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
     const wxRect r = window->GetScreenRect();
     const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
                                 std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                                " '" + VANQUIL_SCREENSHOT_DIR + "/" + name + ".png'";
+                                " '" + folder + "/" + name + ".png'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
