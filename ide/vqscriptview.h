@@ -3,7 +3,9 @@
 // keyword sets, a marker margin for breakpoints, bookmarks and syntax errors, line numbers and the
 // debugger's execution line. Its concerns live in separate files: vqscriptview.cpp (construction,
 // look, preferences, focus, positions), vqscriptviewfile.cpp (load, save, changes on disk),
-// vqscriptviewedit.cpp (execution line, breakpoints, modification notifications).
+// vqscriptviewedit.cpp (execution line, breakpoints, modification notifications),
+// vqscriptviewcommands.cpp (keys, edit commands, go to line, help on a word), vqscriptviewbookmarks.cpp
+// (the ten bookmarks), vqscriptviewmenu.cpp (the context menu).
 
 #include "ide/analysepositions.h"
 #include "ide/analysethread.h"
@@ -15,6 +17,7 @@
 #include <wx/stc/stc.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class VqBreakpointManager;
@@ -107,6 +110,22 @@ public:
     void OnUpdateBpEnable(wxUpdateUIEvent& event);
     void OnUpdateBpDisable(wxUpdateUIEvent& event);
 
+    void OnKeyDown(wxKeyEvent& event);
+    void OnEditCmd(wxCommandEvent& event);
+    void OnUpdateEditCmd(wxUpdateUIEvent& event);
+    void OnHelpContext(wxCommandEvent& event);
+    void OnBmToggle(wxCommandEvent& event);
+    void OnBmGoto(wxCommandEvent& event);
+    void OnMouseRightUp(wxMouseEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    // The context menu as it would pop up now; ShowContextMenu builds it and pops it up.
+    std::unique_ptr<wxMenu> buildContextMenu();
+    void ShowContextMenu(const wxPoint& point);
+    // The line of bookmark 0 to 9; -1 when it is not set.
+    int bookmarkLine(int bookmark);
+    // The word around the caret, word characters only; empty when the caret touches none.
+    wxString wordAtCaret();
+
     wxString filePath;
     // Birth and modification times in nanoseconds (VqFileState), as last recorded.
     int64_t fileCreateTime = VqFileState::unknownTime;
@@ -158,6 +177,10 @@ private:
     void showTip(int position, const wxString& text, int highlightStart, int highlightEnd);
     // Gives the caret's new line the previous line's indentation and puts the caret after it.
     void indentNewLine();
+    // Starts a job over this page's text at the caret.
+    void startAnalysis();
+    void requestCompletion();
+    void goToLine();
 
     wxString fileError;
 

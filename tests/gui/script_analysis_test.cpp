@@ -1,39 +1,12 @@
 // The editor page with the background analysis: syntax-error marks under the offending bytes, the
 // page's own text analysed, edits reaching the engine's copy, and the messages of the marks.
-#include "ide/analysethread.h"
-#include "script_view_fixture.h"
-#include "vqs/vqssourceprovider.h"
+#include "script_analysis_fixture.h"
 
 #include <wx/uiaction.h>
 
 namespace {
 
 using Omrel::VQS::vqsSourceProvider;
-
-class ScriptAnalysisTest : public ScriptViewTest {
-protected:
-    void SetUp() override
-    {
-        ScriptViewTest::SetUp();
-        editPrefs.autoCheckSyntax = true;
-        analyseThread.init();
-    }
-    void TearDown() override
-    {
-        analyseThread.shutdown();
-        const std::wstring script = name().ToStdWstring();  // the page goes with the frame
-        ScriptViewTest::TearDown();
-        vqsSourceProvider.discardFileContent(script);
-    }
-
-    // Asks for an analysis and waits until the page has a syntax-error marker.
-    bool analysedWithMarks()
-    {
-        view->analyse();
-        return runEventsUntil([&] { return !markerLines(VqScriptView::mkSyntaxError).empty(); });
-    }
-    bool indicatorAt(int bytePosition) { return view->IndicatorAllOnFor(bytePosition) & 1; }
-};
 
 TEST_F(ScriptAnalysisTest, TheErrorMarkAndIndicatorSitUnderTheTokenAfterThreeByteCharacters)
 {

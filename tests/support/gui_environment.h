@@ -2,13 +2,15 @@
 // Every test of a GUI test program runs inside a GUI application object on the X display that
 // xvfb-run gives, with HOME, the XDG folders and the data folder in a temporary folder, automatic
 // update checks off, and the one runner the windows read. Helpers let queued events run with a
-// deadline, answer modal dialogs from inside their own loop, and save screenshots.
+// deadline, answer modal dialogs from inside their own loop, and save screenshots. A dialog no test
+// answers and a toolkit assertion fail the test instead of waiting for a user who never comes.
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
 #include <chrono>
@@ -19,6 +21,33 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The dialog a ModalAnswer took on last: the guard below lets it show.
+inline wxDialog*& answeredDialog()
+{
+    static wxDialog* dialog = nullptr;
+    return dialog;
+}
+
+// Registered first, so asked last: every hook a test registers has had its say.
+class UnansweredDialogGuard : public wxModalDialogHook {
+public:
+    UnansweredDialogGuard() { Register(); }
+    ~UnansweredDialogGuard() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog == answeredDialog())
+            return wxID_NONE;
+        wxString text = dialog->GetTitle();
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            text << ": " << box->GetMessage();
+        ADD_FAILURE() << "a dialog nobody answers: " << text.utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 class GuiEnvironment : public ::testing::Environment {
 public:
@@ -36,9 +65,12 @@ public:
         static char* argv[] = {name, nullptr};
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no X display: run under xvfb-run -a";
         ASSERT_TRUE(wxTheApp->CallOnInit());
+        wxSetAssertHandler(failOnAssert);
+        guard = std::make_unique<UnansweredDialogGuard>();
     }
     void TearDown() override
     {
+        guard.reset();
         wxTheApp->OnExit();
         wxEntryCleanup();
         home.reset();
@@ -52,7 +84,15 @@ private:
         bool OnInit() override { return true; }
     };
 
+    static void failOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                             const wxString& message)
+    {
+        ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assertion in " << function.utf8_string() << ": "
+                                              << condition.utf8_string() << " " << message.utf8_string();
+    }
+
     std::unique_ptr<TempDir> home;
+    std::unique_ptr<UnansweredDialogGuard> guard;
 };
 
 // Lets queued events run until the condition holds; false when the deadline passed first.
@@ -91,8 +131,10 @@ protected:
     int Enter(wxDialog* dialog) override
     {
         ++calls;
-        if (auto* d = dynamic_cast<D*>(dialog))
+        if (auto* d = dynamic_cast<D*>(dialog)) {
+            answeredDialog() = dialog;
             dialog->CallAfter([this, d] { action(*d); });
+        }
         return wxID_NONE;
     }
     void Exit(wxDialog*) override {}
