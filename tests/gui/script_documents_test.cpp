@@ -2,11 +2,13 @@
 // saving and the questions before a close, renames, the recent-scripts list and the status bar.
 #include "ide/analysethread.h"
 #include "ide/vqbpview.h"
+#include "ide/vqoptionsdlg.h"
 #include "script_documents_fixture.h"
 #include "support/trace_log.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <wx/panel.h>
+#include <wx/spinctrl.h>
 
 namespace {
 
@@ -500,6 +502,21 @@ TEST_F(ScriptDocumentsTest, WithoutItsVisibleKeyTheFrameHasNoBreakpointsPage)
     EXPECT_EQ(frame->breakpointView, nullptr);
     for (size_t i = 0; i < frame->dockNotebook->GetPageCount(); ++i)
         EXPECT_NE(frame->dockNotebook->GetPageText(i), "Breakpoints");
+}
+
+// Changed preferences reach every editor page, not only the selected one.
+TEST_F(ScriptDocumentsTest, PreferencesConfirmedReachEveryEditor)
+{
+    VqScriptView* first = open(writeFile("a.vqs", "\tvar a;\n"));
+    VqScriptView* second = open(writeFile("b.vqs", "\tvar b;\n"));
+    ModalAnswer<VqOptionsDlg> answer([](VqOptionsDlg& d) {
+        d.tabSizeSpin->SetValue(7);
+        d.EndModal(wxID_OK);
+    });
+    command(wxID_PREFERENCES);
+    EXPECT_EQ(first->GetTabWidth(), 7);
+    EXPECT_EQ(second->GetTabWidth(), 7);
+    EXPECT_FALSE(first->GetReadOnly());
 }
 
 } // namespace
