@@ -519,4 +519,25 @@ TEST_F(ScriptDocumentsTest, PreferencesConfirmedReachEveryEditor)
     EXPECT_FALSE(first->GetReadOnly());
 }
 
+// With syntax checking on, the page that becomes current is analysed and shows its errors.
+TEST_F(ScriptDocumentsTest, ThePageThatBecomesCurrentIsAnalysed)
+{
+    analyseThread.init();
+    editPrefs.autoCheckSyntax = true;
+    const wxString broken = writeFile("broken.vqs", "var a = ;\n");
+    const wxString fine = writeFile("fine.vqs", "var b = 1;\n");
+    const auto marked = [](VqScriptView* page) { return page->MarkerNext(0, 1 << VqScriptView::mkSyntaxError) == 0; };
+    VqScriptView* view = open(broken);
+    ASSERT_TRUE(runEventsUntil([&] { return marked(view); }));
+    open(fine);
+    ASSERT_TRUE(runEventsUntil([&] { return !analyseThread.isBusy(); }));
+    runPendingEvents();
+    view->MarkerDeleteAll(VqScriptView::mkSyntaxError);
+    frame->scriptNotebook->SetSelection(0);
+    EXPECT_TRUE(runEventsUntil([&] { return marked(view); }));
+    analyseThread.shutdown();
+    for (const wxString& path : {broken, fine})
+        vqsSourceProvider.discardFileContent(path.ToStdWstring());
+}
+
 } // namespace
