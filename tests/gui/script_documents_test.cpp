@@ -5,8 +5,10 @@
 #include "ide/vqoptionsdlg.h"
 #include "script_documents_fixture.h"
 #include "support/trace_log.h"
+#include "vqfilechangenotifier.h"
 #include "vqs/vqssourceprovider.h"
 
+#include <wx/evtloop.h>
 #include <wx/panel.h>
 #include <wx/spinctrl.h>
 
@@ -538,6 +540,23 @@ TEST_F(ScriptDocumentsTest, ThePageThatBecomesCurrentIsAnalysed)
     analyseThread.shutdown();
     for (const wxString& path : {broken, fine})
         vqsSourceProvider.discardFileContent(path.ToStdWstring());
+}
+
+// An editor that loads a file of another folder watches that folder from then on.
+TEST_F(ScriptDocumentsTest, LoadingAnotherFileIntoAnEditorMovesItsFolderWatch)
+{
+    // The watch works through a running loop, as the program's main loop is.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    std::vector<wxString> changed;
+    frame->Bind(VQ_FILECHANGE_NOTIFY, [&](wxThreadEvent& event) { changed.push_back(event.GetString()); });
+    VqScriptView* view = open(writeFile("first/a.vqs", "var a;\n"));
+    const wxString moved = writeFile("second/b.vqs", "var b;\n");
+    ASSERT_EQ(frame->loadScript(view, moved, true), view);
+    EXPECT_EQ(view->filePath, moved);
+    writeFile("second/c.vqs", "var c;\n");
+    ASSERT_TRUE(runEventsUntil([&] { return !changed.empty(); }));
+    EXPECT_EQ(changed.front(), (dir.path / "second").string());
 }
 
 } // namespace
