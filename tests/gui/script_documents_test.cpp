@@ -9,6 +9,7 @@
 #include "vqs/vqssourceprovider.h"
 
 #include <wx/evtloop.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/spinctrl.h>
 
@@ -274,6 +275,9 @@ TEST_F(ScriptDocumentsTest, ClosingPutsTheScriptFirstInAFullRecentListThatStaysA
     EXPECT_EQ(fileBytes(path), "var a;\n");
     ASSERT_EQ(frame->recentScripts.GetCount(), 8u);
     EXPECT_EQ(frame->recentScripts.GetHistoryFile(0), path);
+    // The menu follows the list, without the passing empty entry.
+    ASSERT_EQ(frame->recentScriptsMenu->GetMenuItemCount(), 8u);
+    EXPECT_TRUE(frame->recentScriptsMenu->FindItemByPosition(0)->GetItemLabelText().EndsWith("closed.vqs"));
 }
 
 TEST_F(ScriptDocumentsTest, ANeverSavedOrDeletedScriptDoesNotEnterTheRecentList)
