@@ -113,6 +113,17 @@ inline bool runEventsUntil(const std::function<bool()>& condition,
     }
 }
 
+// As runEventsUntil, through the toolkit's whole loop: simulated input and WebKit's loads and
+// script calls arrive only so.
+inline bool yieldUntil(const std::function<bool()>& condition,
+                       std::chrono::seconds deadline = std::chrono::seconds(20))
+{
+    return runEventsUntil([&condition] {
+        wxTheApp->Yield(true);
+        return condition();
+    }, deadline);
+}
+
 inline void runPendingEvents()
 {
     runEventsUntil([] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); });
@@ -143,6 +154,15 @@ private:
     std::function<void(D&)> action;
 };
 
+// Saves what the display shows in the rectangle as a PNG file.
+inline bool captureScreen(const wxRect& r, const std::string& path)
+{
+    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                                " '" + path + "'";
+    return std::system(command.c_str()) == 0;
+}
+
 // Saves what the display shows of the window as build/screenshots/<name>.png, once the window
 // has been drawn. Without raising it, the popups over it (a completion list, a call tip) stay in view.
 inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise = true)
@@ -172,11 +192,8 @@ inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise
     runEventsUntil([] { return !wxTheApp->Yield(true) || !wxTheApp->Pending(); });
     // A run as another user names a folder of its own that it may write.
     const char* folderSet = std::getenv("VANQUIL_SCREENSHOTS");
-    const std::string folder = folderSet && *folderSet ? folderSet : VANQUIL_SCREENSHOT_DIR;
+    const std::filesystem::path folder = folderSet && *folderSet ? folderSet : VANQUIL_SCREENSHOT_DIR;
     std::filesystem::create_directories(folder);
-    const wxRect r = window->GetScreenRect();
-    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                                " '" + folder + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::filesystem::path path = folder / (name + ".png");
+    EXPECT_TRUE(captureScreen(window->GetScreenRect(), path.string())) << path;
 }
