@@ -425,6 +425,8 @@ TEST_F(MessagesTest, DoubleClickOnAnyLineOfAPositionedMessageOpensItsScript)
         event.Skip();
     });
     wxUIActionSimulator sim;
+    // The scripts do not exist: each opening says so in a box.
+    MessageBoxAnswer boxes;
     for (const Case& c : cases) {
         const long pos = text()->XYToPosition(c.column, c.line);
         // The page shows less than three lines: the wanted one is scrolled to the top (the control
