@@ -290,13 +290,18 @@ int VqScriptView::calcUTF8Len(const wxString& text, int from, int to)
     return static_cast<int>(text.Mid(static_cast<size_t>(from), static_cast<size_t>(to - from)).utf8_str().length());
 }
 
+void VqScriptView::refreshReadOnly()
+{
+    const int state = runner ? runner->getState() : VqRunnerBase::stNotInited;
+    const bool running = runner && runner->isRunnigOrDebugging();
+    SetReadOnly(!fileWritable || state == VqRunnerBase::stRunning || (prefs.markReadOnly && running));
+}
+
 void VqScriptView::OnSetFocus(wxFocusEvent& event)
 {
     if (updateInfoCallback) {
         SetOvertype(VqMainView::overtypeMode);
-        const int state = runner ? runner->getState() : VqRunnerBase::stNotInited;
-        const bool running = runner && runner->isRunnigOrDebugging();
-        SetReadOnly(!fileWritable || state == VqRunnerBase::stRunning || (prefs.markReadOnly && running));
+        refreshReadOnly();
         updateInfoCallback(updateInfoData);
     }
     event.Skip();

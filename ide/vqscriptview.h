@@ -57,6 +57,9 @@ public:
     VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointManager);
 
     void refreshPreferences();
+    // Read-only while the file is write-protected, while a script runs, and while the runner runs
+    // or debugs when the preferences say so.
+    void refreshReadOnly();
     void loadEnvKeywords();
 
     // Editor positions (bytes of the UTF-8 text) and character offsets.
