@@ -9,6 +9,7 @@
 #include "ide/vqupdatedlg.h"
 #include "omrellib/_debug.h"
 #include "runner/vqrunner.h"
+#include "vqfilechangenotifier.h"
 #include "vqproject.h"
 #include "vqprojectdp.h"
 #include "vqversion.h"
@@ -37,6 +38,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
         std::lock_guard<std::recursive_mutex> lock(mainViewLock);
         mainView = this;
     }
+    fileChangeNotifier = std::make_unique<VqFileChangeNotifier>(this);
     breakpointManager.setAnnouncer([](const wxString& file) { breakpointChanged(nullptr, file); });
     Bind(VQ_REFRESH_BP_EVT, &VqMainView::OnRefreshBp, this);
     bindAnalysis();
@@ -92,6 +94,10 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
     if (VqMessageView::readConfig(config.get())) {
         messageView = new VqMessageView(dockNotebook, &userMessages);
         dockNotebook->AddPage(messageView, wxS("Messages"), false);
+    }
+    if (VqBreakpointView::readConfig(config.get())) {
+        breakpointView = createBreakpointView();
+        dockNotebook->AddPage(breakpointView, wxS("Breakpoints"), false);
     }
     auiManager.AddPane(dockNotebook, wxAuiPaneInfo()
                                          .Name(wxS("dock1"))
@@ -216,13 +222,6 @@ void VqMainView::OnScriptViewUpdateInfo(wxObject* userData)
     frame->GetEventHandler()->AddPendingEvent(event);
 }
 
-void VqMainView::viewScript(const wxString& path, int line, int column, bool reload)
-{
-    // Interim until the script notebook holds editors: the request is only traced.
-    DBG_TRACE(L"VqMainView::viewScript(%s, %d, %d, %d)", path.wc_str(), line, column,
-              static_cast<int>(reload));
-}
-
 wxString VqMainView::projectFolder() const
 {
     return project ? wxFileName(project->getFileName()).GetPath() : wxString();
@@ -248,10 +247,9 @@ void VqMainView::OnDock1PageClose(wxAuiNotebookEvent& event)
     auto* notebook = wxDynamicCast(event.GetEventObject(), wxAuiNotebook);
     const int page = event.GetSelection();
     if (notebook && page >= 0 && static_cast<size_t>(page) < notebook->GetPageCount()) {
-        const wxWindow* closing = notebook->GetPage(page);
-        if (closing == messageView)
+        if (notebook->GetPage(page) == messageView)
             messageView = nullptr;
-        if (closing == breakpointView)
+        if (notebook->GetPage(page) == breakpointView)
             breakpointView = nullptr;
     }
     event.Skip();

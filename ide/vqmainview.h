@@ -3,7 +3,9 @@
 // to the focused window. Its members are shared by the files that hold its concerns:
 // vqmainview.cpp (construction, panes, routing, entry points), vqmainviewcommands.cpp (event types,
 // menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About),
-// vqmainviewoptions.cpp (preferences, project options, the new-version notice), vqmainviewrun.cpp (the
+// vqmainviewoptions.cpp (preferences, project options, the new-version notice),
+// vqmainviewdocuments.cpp (opening, showing, renaming and closing scripts), vqmainviewsave.cpp
+// (new scripts, saving, page captions, the status bar's editor fields), vqmainviewrun.cpp (the
 // runner's front end: states, execution position, breakpoints, recording, process requests).
 
 #include "ide/vqbp.h"
@@ -18,16 +20,19 @@
 #include <wx/toolbar.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
 class VqBreakpointView;
+class VqFileChangeNotifier;
 class VqMessageView;
 class VqNotebook;
 class VqResultsView;
 class VqProject;
 class VqProjectDPBase;
 class VqScriptView;
+class wxStyledTextEvent;
 
 // One project-global variable predefined for the scripts.
 struct VqPredefineVariable {
@@ -125,9 +130,37 @@ public:
     void restartMessages();
     // Writes the message list as an XML report; false after the failure box was shown.
     bool saveMessages(const wxString& path);
-    // Shows a script with its caret on the 0-based line (a negative line leaves the caret); an
-    // empty path focuses the current script page. The one entry point of every "go to script".
+    // Script documents. Paths are made absolute and compared exactly, letter case included.
+    // A file handed over by the system or the command line: a project or a script.
+    void openFile(const wxString& path);
+    bool openProject(wxString path, bool showErrors, bool askToSave);
+    // Selects the script's page, or loads the file into a new one; null when it cannot be read.
+    VqScriptView* openScriptView(wxString path, bool showErrors);
+    // Into the given editor, or a new page when it is null; null when the file cannot be read.
+    VqScriptView* loadScript(VqScriptView* view, wxString path, bool showErrors);
+    // Shows a script with its caret on the 0-based line at the 1-based column (a negative line
+    // leaves the caret); an empty path focuses the current script page. The one entry point of
+    // every "go to script".
     void viewScript(const wxString& path, int line, int column, bool reload);
+    static void OnScriptViewCallBack(wxObject* userData, const wxString& path, int line, bool reload);
+    static void OnScriptRenameCallBack(wxObject* userData, const wxString& oldPath, const wxString& newPath);
+    // Follows a script file to its new name; the editor that shows it.
+    VqScriptView* OnScriptRename(const wxString& oldPath, const wxString& newPath);
+    VqScriptView* openNewScriptView();
+    [[nodiscard]] bool save(VqScriptView* view);
+    [[nodiscard]] bool saveAs(VqScriptView* view, const wxString& name);
+    // Asks about unsaved changes first; false when the user cancelled or the save failed.
+    [[nodiscard]] bool close(VqScriptView* view, bool deletePage);
+    // False at the first failed or cancelled save.
+    [[nodiscard]] bool saveAll();
+    // Closes the pages from the last; false at the first refused close, the pages before it open.
+    [[nodiscard]] bool closeAll(bool noAsk);
+    void refreshScriptViewCaption(VqScriptView* view);
+    // The selected page when it is a script editor.
+    VqScriptView* getCurrentScriptView();
+    void closeResultsPage();
+    // Gives the engine the script's text; false when a running script could not follow.
+    bool synchronizeSourceProvider(const wxString& path, const wxString& text);
     // The open project's folder; empty without a project or before it was saved.
     wxString projectFolder() const;
 
@@ -142,7 +175,7 @@ public:
     // the script is stopped (state 8), when it stands still; while a debugging run runs, the last
     // position the run reported.
     static bool getRunningPosition(wxString& file, int& position);
-    // The editor page of a script, by the name it is known by (case ignored); null when none.
+    // The editor page of a script, by the name it is known by, compared exactly; null when none.
     VqScriptView* findScriptPage(const wxString& name);
     // Opens the help book on a script-language word; main thread only.
     static void showHelp(const wxString& word);
@@ -170,6 +203,9 @@ public:
     VqUserMessageQueue userMessageQueue;
     VqMessageView* messageView = nullptr;
     VqResultsView* resultsView = nullptr;  // a page of the script notebook, which owns it
+    VqBreakpointView* breakpointView = nullptr;  // a page of the dock notebook, which owns it
+    // The folders of the open scripts, each as often as pages show a file of it.
+    std::unique_ptr<VqFileChangeNotifier> fileChangeNotifier;
     bool startupPending = true;
 
     wxMenu* recentProjectsMenu = nullptr;
@@ -178,13 +214,13 @@ public:
     // The runner's front end (vqmainviewrun.cpp).
     // The runner's execution-position callback, on the script thread of a debugging run.
     static void OnExecCallback(const wchar_t* file, int line, int position);
-    // The runner's recorded-text callback, main thread: the text goes above the current editor's caret line.
+    // The runner's recorded-text callback, main thread: the text goes above the current editor's caret
+    // line, or into a new editor when the selected page is none.
     static void onRecord(std::wstring text);
     // Removes the execution line from the editor that shows it.
     void hideDebugLine();
     VqDebugPosition debugPosition;
-    wxString debugLineFile;              // the script whose editor shows the execution line
-    VqBreakpointView* breakpointView = nullptr;  // the Breakpoints page of the dock notebook, which owns it
+    wxString debugLineFile;  // the script whose editor shows the execution line
 
 private:
     wxMenuBar* PopulateMenubar();
@@ -219,6 +255,29 @@ private:
     void OnUpdateNotify(wxCommandEvent& event);
     void OnOptions(wxCommandEvent& event);
     void OnProjectCommand(wxCommandEvent& event);
+
+    void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnSaveAll(wxCommandEvent& event);
+    void OnClose(wxCommandEvent& event);
+    void OnCloseAll(wxCommandEvent& event);
+    void OnMRUScript(wxCommandEvent& event);
+    void OnNotebookPageClose(wxAuiNotebookEvent& event);
+    void OnScriptPageChanged(wxAuiNotebookEvent& event);
+    void OnScriptUpdateInfo(wxCommandEvent& event);
+    // Any editor's text became modified or saved: its page's mark follows, selected or not.
+    void OnScriptSavePoint(wxStyledTextEvent& event);
+    void OnViewBreakpoints(wxCommandEvent& event);
+    void OnUpdateSave(wxUpdateUIEvent& event);
+    void OnUpdateClose(wxUpdateUIEvent& event);
+    VqScriptView* createScriptView();
+    VqBreakpointView* createBreakpointView();
+    // Moves the page's share of a folder watch from one file's folder to another's; either may be empty.
+    void moveFolderWatch(const wxString& oldPath, const wxString& newPath);
+    // A failed file operation's box: the sentence, then the system's reason or else the detail.
+    void showFileError(const wxString& sentence, unsigned long code, const wxString& detail);
 
     void OnUpdateEditCmd(wxUpdateUIEvent& event);
     void OnUpdateProjectCommand(wxUpdateUIEvent& event);
@@ -264,3 +323,5 @@ private:
 
 // Whether some page of the notebook has this label, once a trailing modified mark is dropped.
 bool isLabelExist(VqNotebook* notebook, wxString label);
+// Puts a path first in a recent list, which then keeps one entry less than it can hold.
+void addToRecentList(wxFileHistory& history, const wxString& path);

@@ -8,6 +8,8 @@
 #include "runner/vqrunner.h"
 #include "vqs/vqssourceprovider.h"
 
+#include <wx/msgdlg.h>
+
 DBG_UNIT_REGISTER()
 
 using Omrel::VQS::vqsSourceProvider;
@@ -30,10 +32,32 @@ VqScriptView* VqMainView::findScriptPage(const wxString& name)
 {
     for (size_t i = 0; i < scriptNotebook->GetPageCount(); ++i) {
         auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i));
-        if (view && getScriptName(view).IsSameAs(name, false))
+        if (view && getScriptName(view) == name)
             return view;
     }
     return nullptr;
+}
+
+bool VqMainView::synchronizeSourceProvider(const wxString& path, const wxString& text)
+{
+    const std::wstring name = path.ToStdWstring();
+    const std::wstring content = text.ToStdWstring();
+    // A job's stream stands in the held text: the provider would refuse to replace it.
+    analyseThread.terminate();
+    if (!vqsSourceProvider.holdsFileContent(name)) {
+        vqsSourceProvider.overrideFileContent(name, content);
+        return true;
+    }
+    const std::wstring held = vqsSourceProvider.getFileContent(name, false);
+    if (held == content || vqsSourceProvider.contentChanged(name, 0, static_cast<int>(held.length()), content))
+        return true;
+    if (runner)
+        runner->stop(VqRunnerBase::sfStop);
+    wxMessageBox(wxS("Currently running file content has been changed. Can't continue execution."), wxS("Vanquil"),
+                 wxOK | wxICON_WARNING, this);
+    vqsSourceProvider.discardFileContent(name);
+    vqsSourceProvider.overrideFileContent(name, content);
+    return false;
 }
 
 void VqMainView::OnAnalizeEnd(wxThreadEvent&)
@@ -56,7 +80,12 @@ void VqMainView::OnScriptChanged(wxCommandEvent& event)
 {
     if (!runner || runner->getState() == VqRunnerBase::stRunning)
         return;
-    auto* view = dynamic_cast<VqScriptView*>(event.GetEventObject());
+    // The edit was queued: its page may have been closed since, and is then only an address.
+    VqScriptView* view = nullptr;
+    for (size_t i = 0; i < scriptNotebook->GetPageCount() && !view; ++i) {
+        if (static_cast<wxObject*>(scriptNotebook->GetPage(i)) == event.GetEventObject())
+            view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i));
+    }
     if (!view)
         return;
     const std::wstring name = getScriptName(view).ToStdWstring();

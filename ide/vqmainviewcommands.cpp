@@ -10,6 +10,7 @@
 #include "vqproject.h"
 
 #include <wx/menu.h>
+#include <wx/stc/stc.h>
 
 // Allocated in this order at program start.
 wxDEFINE_EVENT(VQ_DEBUG_EVT, wxCommandEvent);
@@ -216,6 +217,15 @@ void VqMainView::bindCommandTable()
         {ID_VIEW_TOOLBAR, &VqMainView::OnViewToolbar, nullptr},
         {ID_VIEW_MESSAGES, &VqMainView::OnViewMessage, nullptr},
         {ID_SAVE_OUTPUT, &VqMainView::OnSaveOutput, nullptr},
+        // Script documents.
+        {wxID_NEW, &VqMainView::OnNew, nullptr},
+        {wxID_OPEN, &VqMainView::OnOpen, nullptr},
+        {wxID_SAVE, &VqMainView::OnSave, &VqMainView::OnUpdateSave},
+        {wxID_SAVEAS, &VqMainView::OnSaveAs, &VqMainView::OnUpdateClose},
+        {ID_SAVE_ALL, &VqMainView::OnSaveAll, nullptr},
+        {wxID_CLOSE, &VqMainView::OnClose, &VqMainView::OnUpdateClose},
+        {ID_CLOSE_ALL, &VqMainView::OnCloseAll, nullptr},
+        {ID_VIEW_BREAKPOINTS, &VqMainView::OnViewBreakpoints, nullptr},
         // Commands that nothing issues; kept so that a stray one is answered.
         {ID_VIEW_SCRIPT, &VqMainView::OnIgnoredCommand, nullptr},
         {ID_TEST_LEXER, &VqMainView::OnIgnoredCommand, nullptr},
@@ -228,6 +238,13 @@ void VqMainView::bindCommandTable()
         if (row.update)
             Bind(wxEVT_UPDATE_UI, row.update, this, row.id);
     }
+    // A loaded history can hold one more script than the add rule keeps: its last entry answers too.
+    Bind(wxEVT_MENU, &VqMainView::OnMRUScript, this, ID_MRU_SCRIPT_FIRST, ID_MRU_SCRIPT_FIRST + 8);
+    Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &VqMainView::OnNotebookPageClose, this, ID_SCRIPT_NOTEBOOK);
+    Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &VqMainView::OnScriptPageChanged, this, ID_SCRIPT_NOTEBOOK);
+    Bind(VQ_UPDATE_SCRIPT_INFO, &VqMainView::OnScriptUpdateInfo, this);
+    Bind(wxEVT_STC_SAVEPOINTLEFT, &VqMainView::OnScriptSavePoint, this);
+    Bind(wxEVT_STC_SAVEPOINTREACHED, &VqMainView::OnScriptSavePoint, this);
     Bind(VQ_REFRESH_CAPTION, &VqMainView::OnRefreshCaption, this);
     Bind(VQ_MESSAGE_VIEW_EVT, &VqMainView::OnAddMsg, this);
     Bind(VQ_PROJECT_EXEC_FINSHED, &VqMainView::OnProjectExecFinished, this);

@@ -3,10 +3,14 @@
 
 #include "ide/vqconfig.h"
 #include "ide/vqoptionsdlg.h"
+#include "ide/vqnotebook.h"
 #include "ide/vqprojectoptionsdlg.h"
+#include "ide/vqscriptview.h"
 #include "ide/vqupdate.h"
 #include "ide/vqupdatedlg.h"
 #include "runner/vqrunner.h"
+
+#include <wx/wupdlock.h>
 
 #include <memory>
 
@@ -29,6 +33,17 @@ void VqMainView::OnOptions(wxCommandEvent&)
     if (!dialog.execute(prefs, editPrefs))
         return;
     savePreferences(prefs, editPrefs);
+    {
+        wxWindowUpdateLocker frozen(this);
+        for (size_t i = 0; i < scriptNotebook->GetPageCount(); ++i) {
+            if (auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i))) {
+                view->refreshPreferences();
+                view->refreshReadOnly();
+            }
+        }
+        if (VqScriptView* view = getCurrentScriptView(); view && editPrefs.autoCheckSyntax)
+            view->analyse();
+    }
     if (runner)
         runner->preferencesChanged();
 }

@@ -11,17 +11,6 @@
 
 #include <wx/msgdlg.h>
 
-namespace {
-
-// The editor of the notebook's selected page; null for another kind of page or none.
-VqScriptView* selectedScriptView(VqNotebook* notebook)
-{
-    const int page = notebook ? notebook->GetSelection() : wxNOT_FOUND;
-    return page == wxNOT_FOUND ? nullptr : dynamic_cast<VqScriptView*>(notebook->GetPage(static_cast<size_t>(page)));
-}
-
-} // namespace
-
 void VqMainView::bindRunBridge()
 {
     // At most one is pending: its handler reads whatever position is latest by then.
@@ -85,7 +74,7 @@ void VqMainView::showRunnerState()
     // Every launch, and the first change after the end of a project, starts an empty list.
     if (restartMessagesPending.exchange(false))
         restartMessages();
-    if (VqScriptView* view = selectedScriptView(scriptNotebook))
+    if (VqScriptView* view = getCurrentScriptView())
         view->refreshReadOnly();
     if (runner && runner->getState() == VqRunnerBase::stBreak && !IsActive())
         Raise();
@@ -142,7 +131,7 @@ void VqMainView::OnBreakpointCommand(wxCommandEvent& event)
 {
     switch (event.GetId()) {
     case ID_TOGGLE_BREAKPOINT:
-        if (VqScriptView* view = selectedScriptView(scriptNotebook))
+        if (VqScriptView* view = getCurrentScriptView())
             view->OnBpToggle(event);
         break;
     case ID_ENABLE_ALL_BPS:
@@ -169,7 +158,7 @@ void VqMainView::OnBreakpointViewCommand(wxCommandEvent& event)
 
 void VqMainView::OnUpdateBreakpointToggleCommand(wxUpdateUIEvent& event)
 {
-    event.Enable(selectedScriptView(scriptNotebook) != nullptr);
+    event.Enable(getCurrentScriptView() != nullptr);
 }
 
 void VqMainView::OnUpdateBreakpointCommand(wxUpdateUIEvent& event)
@@ -189,7 +178,9 @@ void VqMainView::onRecord(std::wstring text)
 {
     if (!mainView)
         return;
-    VqScriptView* view = selectedScriptView(mainView->scriptNotebook);
+    VqScriptView* view = mainView->getCurrentScriptView();
+    if (!view)
+        view = mainView->openNewScriptView();
     if (!view)
         return;
     view->BeginUndoAction();

@@ -1,5 +1,5 @@
-// The frame's queries about script editors: the names scripts are known by, and the breakpoint markers
-// of the editors and the Breakpoints page.
+// The frame's queries about script editors (the names scripts are known by) and its breakpoint
+// displays: the editors' markers and the Breakpoints page.
 #include "ide/vqbpview.h"
 #include "ide/vqmainview.h"
 #include "ide/vqnotebook.h"
@@ -31,6 +31,26 @@ void VqMainView::OnRefreshBp(wxCommandEvent& event)
         if (view && view != changer && (file.empty() || file == getScriptName(view)))
             view->refreshBreakpoints();
     }
-    if (breakpointView && breakpointView->listView && breakpointView->listView != changer)
+    if (breakpointView && breakpointView != changer && breakpointView->listView != changer)
         breakpointView->listView->refresh();
+}
+
+VqBreakpointView* VqMainView::createBreakpointView()
+{
+    auto* view = new VqBreakpointView(dockNotebook, &breakpointManager);
+    view->listView->viewScriptCallBack = &VqMainView::OnScriptViewCallBack;
+    view->listView->viewScriptUserData = this;
+    return view;
+}
+
+void VqMainView::OnViewBreakpoints(wxCommandEvent&)
+{
+    auiManager.GetPane(dockNotebook).Show().BestSize(180, 180);
+    if (!breakpointView) {
+        breakpointView = createBreakpointView();
+        dockNotebook->AddPage(breakpointView, wxS("Breakpoints"), true);
+    }
+    dockNotebook->SetSelection(static_cast<size_t>(dockNotebook->GetPageIndex(breakpointView)));
+    auiManager.Update();
+    breakpointView->SetFocus();
 }

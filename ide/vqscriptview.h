@@ -57,8 +57,8 @@ public:
     VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointManager);
 
     void refreshPreferences();
-    // Read-only while the file cannot be written, while a script runs freely, and, with the
-    // preference, while a run goes on at all.
+    // Read-only while the file is write-protected, while a script runs, and while the runner runs
+    // or debugs when the preferences say so.
     void refreshReadOnly();
     void loadEnvKeywords();
 

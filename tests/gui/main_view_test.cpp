@@ -1,5 +1,6 @@
 // What the user sees of the main window: caption, menus, toolbar and the saved layout.
 #include "gui/main_view_fixture.h"
+#include "ide/vqbpview.h"
 #include "ide/vqmessageview.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqresource.h"
@@ -110,13 +111,15 @@ TEST_F(MainViewTest, OpensWithTitleMenusAndToolbar)
     EXPECT_EQ(frame->toolBar->GetToolShortHelp(wxID_NEW), "New script");
     EXPECT_EQ(frame->toolBar->GetToolLongHelp(wxID_NEW), "Create new script without add to project");
 
-    // A first start opens the Messages page, unselected, so the dock shows.
+    // A first start opens the Messages and Breakpoints pages, unselected, so the dock shows.
     EXPECT_TRUE(frame->auiManager.GetPane("toolbar").IsShown());
     EXPECT_TRUE(frame->auiManager.GetPane("scriptview").IsShown());
     EXPECT_TRUE(frame->auiManager.GetPane("dock1").IsShown());
-    ASSERT_EQ(frame->dockNotebook->GetPageCount(), 1u);
+    ASSERT_EQ(frame->dockNotebook->GetPageCount(), 2u);
     EXPECT_EQ(frame->dockNotebook->GetPage(0), frame->messageView);
     EXPECT_EQ(frame->dockNotebook->GetPageText(0), "Messages");
+    EXPECT_EQ(frame->dockNotebook->GetPage(1), frame->breakpointView);
+    EXPECT_EQ(frame->dockNotebook->GetPageText(1), "Breakpoints");
 }
 
 TEST_F(MainViewTest, RunAndRecordCommandsFollowTheRunnerState)
@@ -207,9 +210,9 @@ TEST_F(MainViewTest, StoredLayoutIsRestoredOnlyForThisBuild)
         bool restored;
     };
     for (const Case& c : {Case{"Build=3582\n", true}, Case{"Build=3581\n", false}, Case{"", false}}) {
-        // Without a Messages page the dock is shown only by the stored layout.
+        // Without a Messages or Breakpoints page the dock is shown only by the stored layout.
         writePreferences(std::string(c.build) + "[Desktop]\nLayout=" + layout.ToStdString() +
-                         "\n[Desktop/Messages]\nVisible=0\n");
+                         "\n[Desktop/Messages]\nVisible=0\n[Desktop/Breakpoints]\nVisible=0\n");
         openFrame();
         const wxAuiPaneInfo& dock = frame->auiManager.GetPane("dock1");
         EXPECT_EQ(dock.IsShown(), c.restored) << c.build;

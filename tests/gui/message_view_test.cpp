@@ -178,7 +178,8 @@ TEST_F(MessagesTest, SettingsRoundTripThroughTheConfiguration)
 
 TEST_F(MessagesTest, HiddenPageIsRecreatedOverTheSameMessages)
 {
-    writePreferences("[Desktop/Messages]\nVisible=0\nFilter=Errors only\nShowTime=0\nShowLocation=0\n");
+    writePreferences("[Desktop/Messages]\nVisible=0\nFilter=Errors only\nShowTime=0\nShowLocation=0\n"
+                     "[Desktop/Breakpoints]\nVisible=0\n");
     openFrame();
     EXPECT_EQ(frame->messageView, nullptr);
     EXPECT_EQ(frame->dockNotebook->GetPageCount(), 0u);
@@ -424,6 +425,8 @@ TEST_F(MessagesTest, DoubleClickOnAnyLineOfAPositionedMessageOpensItsScript)
         event.Skip();
     });
     wxUIActionSimulator sim;
+    // The scripts do not exist: each opening says so in a box.
+    MessageBoxAnswer boxes;
     for (const Case& c : cases) {
         const long pos = text()->XYToPosition(c.column, c.line);
         // The page shows less than three lines: the wanted one is scrolled to the top (the control

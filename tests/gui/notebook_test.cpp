@@ -104,7 +104,7 @@ TEST_F(MainViewTest, ScriptInfoNoticeOnlyForTheFrame)
 
 TEST_F(MainViewTest, DockCaptionFollowsTheSelectedPage)
 {
-    writePreferences("[Desktop/Messages]\nVisible=0\n");
+    writePreferences("[Desktop/Messages]\nVisible=0\n[Desktop/Breakpoints]\nVisible=0\n");
     openFrame();
     wxAuiNotebook* dock = frame->dockNotebook;
     EXPECT_EQ(frame->auiManager.GetPane("dock1").caption, "");

@@ -183,6 +183,8 @@ TEST_F(ResultsTest, NavigationLoadsThePageAndOpensScriptLinksOnly)
         {true, base + "#summary", true, ""},
     };
     VqProject* const project = frame->project;
+    // The linked scripts do not exist: each opening says so in a box.
+    MessageBoxAnswer boxes;
     for (const Case& c : cases) {
         frame->project = c.withProject ? project : nullptr;
         TraceLog trace;

@@ -9,6 +9,8 @@
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqsrti.h"
 
+#include <wx/panel.h>
+
 #include <thread>
 
 namespace {
@@ -230,7 +232,7 @@ TEST_F(RunBridgeTest, TheEndOfARunTakesTheExecutionLineAway)
     const wxString path = scriptPath("a.vqs");
     VqScriptView* view = addEditor(path);
     view->setDebugLine(1, -1);
-    frame->debugLineFile = path.Upper();  // found whatever the case
+    frame->debugLineFile = path;
     runner->setState(VqRunnerBase::stRunning);
     runner->setState(VqRunnerBase::stConnectedIdle);
     EXPECT_TRUE(runEventsUntil([&] { return frame->debugLineFile.empty(); }));
@@ -250,10 +252,19 @@ TEST_F(RunBridgeTest, RecordedLinesLandAboveTheCaretLineWhichKeepsTheCaretAndThe
     EXPECT_EQ(view->GetText(), "first();\nlast();\n");
 }
 
-TEST_F(RunBridgeTest, RecordedTextWithoutAnEditorSelectedGoesNowhere)
+TEST_F(RunBridgeTest, RecordedTextWithoutAnEditorSelectedGoesToANewOne)
 {
-    VqMainView::onRecord(L"click(a);");
-    EXPECT_EQ(frame->scriptNotebook->GetPageCount(), 0u);
+    for (const bool resultsPage : {false, true}) {
+        if (resultsPage)
+            frame->scriptNotebook->AddPage(new wxPanel(frame->scriptNotebook), "Execution Results", true);
+        const size_t pages = frame->scriptNotebook->GetPageCount();
+        VqMainView::onRecord(L"click(a);");
+        ASSERT_EQ(frame->scriptNotebook->GetPageCount(), pages + 1) << resultsPage;
+        VqScriptView* view = frame->getCurrentScriptView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetText(), "click(a);\r\n") << resultsPage;
+        EXPECT_EQ(view->GetCurrentPos(), view->GetLength());
+    }
 }
 
 TEST_F(RunBridgeTest, BreakpointCommandsReachTheSelectedEditorOrAllBreakpoints)
@@ -302,8 +313,7 @@ TEST_F(RunBridgeTest, BreakpointCommandsReachTheSelectedEditorOrAllBreakpoints)
 
 TEST_F(RunBridgeTest, TheBreakpointListsCommandsGoToTheBreakpointsPageAndAreOffWithoutIt)
 {
-    frame->breakpointView = new VqBreakpointView(frame->dockNotebook, &frame->breakpointManager);
-    frame->dockNotebook->AddPage(frame->breakpointView, "Breakpoints", false);
+    ASSERT_NE(frame->breakpointView, nullptr);
     openProject({{"a.vqs", L"var a = 1;\n"}});
     addEditor(scriptPath("a.vqs"));
     command(ID_TOGGLE_BREAKPOINT);

@@ -21,11 +21,12 @@ protected:
     void SetUp() override
     {
         ScriptAnalysisTest::SetUp();
-        // What reaches the frame's own table: nothing else takes these ids.
+        // What reaches the frame's own table: nothing else takes these ids. Close is only recorded,
+        // so the page the test goes on with stays.
         for (int id : {int(wxID_CLOSE), int(ID_EDIT_NEXT), int(ID_EDIT_PREV)})
             frame->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
                 frameCommands.push_back(event.GetId());
-                event.Skip();
+                event.Skip(event.GetId() != wxID_CLOSE);
             }, id);
         view->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
             keysReleased.push_back(event.GetKeyCode());

@@ -193,7 +193,10 @@ inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise
             part->Unbind(wxEVT_PAINT, onPaint);
     // The children draw after their parent.
     runEventsUntil([] { return !wxTheApp->Yield(true) || !wxTheApp->Pending(); });
-    std::filesystem::create_directories(VANQUIL_SCREENSHOT_DIR);
-    const std::filesystem::path path = std::filesystem::path(VANQUIL_SCREENSHOT_DIR) / (name + ".png");
+    // A run as another user names a folder of its own that it may write.
+    const char* folderSet = std::getenv("VANQUIL_SCREENSHOTS");
+    const std::filesystem::path folder = folderSet && *folderSet ? folderSet : VANQUIL_SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / (name + ".png");
     EXPECT_TRUE(captureScreen(window->GetScreenRect(), path.string())) << path;
 }

@@ -1,0 +1,168 @@
+#pragma once
+// A main frame whose script pages the tests open, save and close, with the message boxes and file
+// dialogs they raise answered in order and recorded.
+#include "ide/vqnotebook.h"
+#include "ide/vqscriptview.h"
+#include "main_view_fixture.h"
+#include "support/temp_dir.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+// Answers the modal dialogs in order: a message box with its button, a file dialog with a path
+// (OK) or without one (Cancel). Each dialog shown is recorded as "message" or, for a file dialog,
+// "message|proposed file name". A dialog beyond the answers fails the test and is cancelled.
+class DialogAnswers : public wxModalDialogHook {
+public:
+    struct Answer {
+        int id;
+        wxString path;
+    };
+    explicit DialogAnswers(std::deque<Answer> answers = {}) : answers(std::move(answers)) { Register(); }
+    ~DialogAnswers() override
+    {
+        Unregister();
+        EXPECT_TRUE(answers.empty()) << answers.size() << " answers left";
+    }
+    std::vector<wxString> shown;
+    std::vector<wxString> captions;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        // The native file dialog enters twice: once as a file dialog, once as a dialog.
+        if (dialog == pendingFile)
+            return wxID_NONE;
+        auto* file = dynamic_cast<wxFileDialog*>(dialog);
+        if (file)
+            shown.push_back(file->GetMessage() + "|" + file->GetFilename());
+        else if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            shown.push_back(box->GetMessage());
+        else
+            shown.push_back(dialog->GetTitle());
+        captions.push_back(dialog->GetTitle());
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << shown.back();
+            return wxID_CANCEL;
+        }
+        const Answer answer = answers.front();
+        answers.pop_front();
+        if (!file || answer.path.empty())
+            return answer.id;
+        // The native file dialog takes a name only once shown, and under Xvfb keeps the current
+        // folder: the tests work there. It is confirmed once it tells the path back.
+        pendingFile = file;
+        answeredDialog() = file;
+        file->CallAfter([file, answer] { file->SetPath(answer.path); });
+        confirmWhenSet(file, answer, std::chrono::steady_clock::now() + std::chrono::seconds(20));
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (dialog == pendingFile)
+            pendingFile = nullptr;
+    }
+
+private:
+    static void confirmWhenSet(wxFileDialog* file, const Answer& answer, std::chrono::steady_clock::time_point deadline)
+    {
+        file->CallAfter([file, answer, deadline] {
+            if (file->GetPath() == answer.path || std::chrono::steady_clock::now() > deadline)
+                file->EndModal(answer.id);
+            else
+                confirmWhenSet(file, answer, deadline);
+        });
+    }
+
+    std::deque<Answer> answers;
+    wxDialog* pendingFile = nullptr;
+};
+
+class ScriptDocumentsTest : public MainViewTest {
+protected:
+    void SetUp() override
+    {
+        MainViewTest::SetUp();
+        writePreferences("");
+        editPrefs = EditorPreferences{};
+        openFrame();
+        std::filesystem::current_path(dir.path);
+    }
+    void TearDown() override
+    {
+        MainViewTest::TearDown();
+        std::filesystem::current_path(workingDir);
+    }
+
+    // A file of the test's folder with these bytes; its absolute path.
+    wxString writeFile(const std::string& name, const std::string& bytes)
+    {
+        const std::filesystem::path path = dir.path / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    static std::string fileBytes(const wxString& path)
+    {
+        std::ifstream in(path.ToStdString(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    VqScriptView* open(const wxString& path)
+    {
+        VqScriptView* view = frame->openScriptView(path, false);
+        EXPECT_NE(view, nullptr) << path;
+        runPendingEvents();
+        return view;
+    }
+    // Sends a menu command to the frame as the menu does.
+    void command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(event);
+        runPendingEvents();
+    }
+
+    size_t pageCount() const { return frame->scriptNotebook->GetPageCount(); }
+    wxString caption(VqScriptView* view) const
+    {
+        return frame->scriptNotebook->GetPageText(static_cast<size_t>(frame->scriptNotebook->GetPageIndex(view)));
+    }
+    std::vector<wxString> captions() const
+    {
+        std::vector<wxString> texts;
+        for (size_t i = 0; i < pageCount(); ++i)
+            texts.push_back(frame->scriptNotebook->GetPageText(i));
+        return texts;
+    }
+    std::vector<wxString> recentScripts() const
+    {
+        std::vector<wxString> paths;
+        for (size_t i = 0; i < frame->recentScripts.GetCount(); ++i)
+            paths.push_back(frame->recentScripts.GetHistoryFile(i));
+        return paths;
+    }
+    // The breakpoints of a script as line and enabled state.
+    std::vector<std::pair<int, bool>> breakpoints(const wxString& name) const
+    {
+        std::vector<std::pair<int, bool>> found;
+        for (int i = 0; i < frame->breakpointManager.getBpCount(name); ++i) {
+            int line;
+            bool enabled, valid;
+            frame->breakpointManager.getBp(name, i, line, enabled, valid);
+            found.emplace_back(line, enabled);
+        }
+        return found;
+    }
+
+    TempDir dir;
+    const std::filesystem::path workingDir = std::filesystem::current_path();
+};
