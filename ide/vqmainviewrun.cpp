@@ -2,7 +2,6 @@
 // the execution line, the breakpoint commands, Show Execution Point and the scripts' process requests.
 #include "ide/vqbpview.h"
 #include "ide/vqmainview.h"
-#include "ide/vqnotebook.h"
 #include "ide/vqscriptview.h"
 #include "runner/vqrunner.h"
 #include "vqs/vqslexer.h"
