@@ -5,7 +5,9 @@
 // menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About),
 // vqmainviewoptions.cpp (preferences, project options, the new-version notice),
 // vqmainviewdocuments.cpp (opening, showing, renaming and closing scripts), vqmainviewsave.cpp
-// (new scripts, saving, page captions, the status bar's editor fields).
+// (new scripts, saving, page captions, the status bar's editor fields), vqmainviewproject.cpp
+// (the project and its pane), vqmainviewworkspace.cpp (the project desktop file),
+// vqmainviewstart.cpp (the first idle moment), vqmainviewclose.cpp (closing the window).
 
 #include "ide/vqbp.h"
 #include "omrellib/_vector.h"
@@ -29,6 +31,7 @@ class VqNotebook;
 class VqResultsView;
 class VqProject;
 class VqProjectDPBase;
+class VqProjectView;
 class VqScriptView;
 class wxStyledTextEvent;
 
@@ -203,7 +206,36 @@ public:
     wxMenu* recentProjectsMenu = nullptr;
     wxMenu* recentScriptsMenu = nullptr;
 
+    // Project documents.
+    [[nodiscard]] bool saveProject();
+    [[nodiscard]] bool closeProject(bool force);
+    // Writes the open project's desktop file whole; false after the failure was reported (once a project).
+    bool saveProjectWorkspace();
+    void restoreProjectWorkspace();
+    void openLastOpenedProject();
+    static void OnProjectRenameCallBack(wxObject* userData, const wxString& previousPath);
+    VqProjectView* projectView = nullptr;
+    // A failed desktop-file write was shown for the open project: closing all and exit do not repeat it.
+    bool workspaceFailureShown = false;
+
 private:
+    void createProjectPane();
+    void makeProjectCurrent(VqProject* newProject);
+    void showStartPage();
+    void writeDesktopSettings(const wxString& lastProject);
+    // Changed preferences reach every editor; the current one is analysed again.
+    void applyPreferencesToEditors();
+    void OnNewProject(wxCommandEvent& event);
+    void OnOpenProject(wxCommandEvent& event);
+    void OnMRUProject(wxCommandEvent& event);
+    void OnSaveProject(wxCommandEvent& event);
+    void OnSaveAsProject(wxCommandEvent& event);
+    void OnViewProject(wxCommandEvent& event);
+    void OnEnvProjectClassListChange(wxCommandEvent& event);
+    void OnUpdateProjectViewCommand(wxUpdateUIEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnFrameClose(wxCloseEvent& event);
+
     wxMenuBar* PopulateMenubar();
     void PopulateToolbar();
     void bindCommandTable();

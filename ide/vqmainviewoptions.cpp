@@ -2,11 +2,16 @@
 #include "ide/vqmainview.h"
 
 #include "ide/vqconfig.h"
+#include "ide/vqnotebook.h"
 #include "ide/vqoptionsdlg.h"
 #include "ide/vqprojectoptionsdlg.h"
+#include "ide/vqprojectview.h"
+#include "ide/vqscriptview.h"
 #include "ide/vqupdate.h"
 #include "ide/vqupdatedlg.h"
 #include "runner/vqrunner.h"
+
+#include <wx/wupdlock.h>
 
 #include <memory>
 
@@ -29,13 +34,37 @@ void VqMainView::OnOptions(wxCommandEvent&)
     if (!dialog.execute(prefs, editPrefs))
         return;
     savePreferences(prefs, editPrefs);
+    applyPreferencesToEditors();
     if (runner)
         runner->preferencesChanged();
 }
 
+void VqMainView::applyPreferencesToEditors()
+{
+    const int state = runner ? runner->getState() : VqRunnerBase::stNotInited;
+    const bool readOnly = (prefs.markReadOnly && runner && runner->isRunnigOrDebugging()) ||
+                          state == VqRunnerBase::stRunning;
+    wxWindowUpdateLocker frozen(this);
+    for (size_t i = 0; i < scriptNotebook->GetPageCount(); ++i) {
+        if (auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i))) {
+            view->refreshPreferences();
+            view->SetReadOnly(readOnly);
+        }
+    }
+    auto* current = dynamic_cast<VqScriptView*>(scriptNotebook->GetCurrentPage());
+    if (current && editPrefs.autoCheckSyntax)
+        current->analyse();
+}
+
 void VqMainView::OnProjectCommand(wxCommandEvent& event)
 {
-    if (event.GetId() != ID_PROJECT_OPTIONS || !project)
+    if (event.GetId() != ID_PROJECT_OPTIONS) {
+        // The tree's own commands; locally, so that one it does not take never comes back here.
+        if (projectView && projectView->tree)
+            projectView->tree->GetEventHandler()->ProcessEventLocally(event);
+        return;
+    }
+    if (!project)
         return;
     VqProjectOptionsDlg dialog(project, this);
     if (dialog.execute() && runner)

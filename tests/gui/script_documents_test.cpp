@@ -4,6 +4,7 @@
 #include "ide/vqbpview.h"
 #include "script_documents_fixture.h"
 #include "support/trace_log.h"
+#include "vqproject.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <wx/panel.h>
@@ -319,9 +320,11 @@ TEST_F(ScriptDocumentsTest, TheSamePathSelectsItsPageAndAnotherLetterCaseIsAnoth
 
 TEST_F(ScriptDocumentsTest, OpenFileTakesAProjectInAnyCaseAsAProjectAndAnythingElseAsAScript)
 {
-    const wxString project = writeFile("p.VQP", "<not a script/>");
+    const wxString project = writeFile("p.VQP", "<Project App=\"Vanquil\" Version=\"1.0\"><Scripts/></Project>");
     frame->openFile(project);
     EXPECT_EQ(pageCount(), 0u);
+    ASSERT_NE(frame->project, nullptr);
+    EXPECT_EQ(frame->project->name, "p");
     const wxString text = writeFile("notes.txt", "plain text");
     frame->openFile(text);
     ASSERT_EQ(pageCount(), 1u);
