@@ -1,6 +1,7 @@
 // One analysis pass as the editor runs it on every edit: a 5,000-line and a 50,000-line script, a
 // fresh Global object and lexer, the caret at the end behind a member access.
 
+#include "analyse_script.h"
 #include "vqs/vqsanalyse.h"
 #include "vqs/vqserrorregister.h"
 #include "vqs/vqsinput.h"
@@ -18,33 +19,13 @@ using namespace Omrel::VQS;
 
 namespace {
 
-// Ten lines a block: a function with a branch, a call, text, an object literal and two loops.
-std::wstring script(int lines)
-{
-    std::wstring text;
-    for (int i = 0; i < lines / 10; ++i) {
-        const std::wstring n = std::to_wstring(i);
-        text += L"function helper" + n + L"(a, b) {\n"
-                L"  var sum = a + b;\n"
-                L"  if (sum > 10) { sum = sum - 10; } else { sum = sum * 2; }\n"
-                L"  return sum;\n"
-                L"}\n"
-                L"var value" + n + L" = helper" + n + L"(" + n + L", 3);\n"
-                L"var text" + n + L" = 'item' + value" + n + L";\n"
-                L"var record" + n + L" = {name: text" + n + L", index: " + n + L", list: [1, 2, 3]};\n"
-                L"while (record" + n + L".index < 0) { record" + n + L".index++; }\n"
-                L"for (var k = 0; k < 2; k++) { value" + n + L" = value" + n + L" + k; }\n";
-    }
-    return text + L"record0.na";
-}
-
 void BM_AnalyseCaretAtEnd(benchmark::State& state)
 {
     static std::once_flag once;
     std::call_once(once, [] { vqsRegisterAllClasses(); });
     const int lines = static_cast<int>(state.range(0));
     const std::wstring name = L"memory:analyse_bench_" + std::to_wstring(lines) + L".vqs";
-    const std::wstring text = script(lines);
+    const std::wstring text = analyseScript(lines);
     vqsSourceProvider.overrideFileContent(name, text);
     ErrorRegisterObserver observer;
     VqsParser parser(&observer);

@@ -3,21 +3,15 @@
 // built-in images, and a stopwatch. They run by hand under Xvfb.
 
 #include "ide/vqresource.h"
+#include "stopwatch.h"
 
 #include <wx/app.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 
 namespace guibench {
 
-inline double millisecondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::millisecondsOf;
 
 class BenchApp : public wxApp {
 public:

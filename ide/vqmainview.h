@@ -102,6 +102,8 @@ enum VqCommandId : int {
     ID_VIEW_MESSAGES = 6068,
     ID_VIEW_BREAKPOINTS = 6069,
     ID_VIEW_TOOLBAR = 6070,
+    ID_TOGGLE_BOOKMARK_FIRST = 6072,  // to 6081, bookmarks 0 to 9
+    ID_GOTO_BOOKMARK_FIRST = 6082,    // to 6091
     ID_TEST_LEXER = 6093,
 };
 
@@ -174,6 +176,8 @@ public:
     static bool getRunningPosition(wxString& file, int& position);
     // The editor page of a script, by the name it is known by, compared exactly; null when none.
     VqScriptView* findScriptPage(const wxString& name);
+    // Opens the help book on a script-language word; main thread only.
+    static void showHelp(const wxString& word);
 
     static VqMainView* mainView;
     // Insert or overtype, shared by every editor.
@@ -223,8 +227,6 @@ private:
     void makeProjectCurrent(VqProject* newProject);
     void showStartPage();
     void writeDesktopSettings(const wxString& lastProject);
-    // Changed preferences reach every editor; the current one is analysed again.
-    void applyPreferencesToEditors();
     void OnNewProject(wxCommandEvent& event);
     void OnOpenProject(wxCommandEvent& event);
     void OnMRUProject(wxCommandEvent& event);

@@ -2,8 +2,8 @@
 #include "ide/vqmainview.h"
 
 #include "ide/vqconfig.h"
-#include "ide/vqnotebook.h"
 #include "ide/vqoptionsdlg.h"
+#include "ide/vqnotebook.h"
 #include "ide/vqprojectoptionsdlg.h"
 #include "ide/vqprojectview.h"
 #include "ide/vqscriptview.h"
@@ -34,26 +34,19 @@ void VqMainView::OnOptions(wxCommandEvent&)
     if (!dialog.execute(prefs, editPrefs))
         return;
     savePreferences(prefs, editPrefs);
-    applyPreferencesToEditors();
+    {
+        wxWindowUpdateLocker frozen(this);
+        for (size_t i = 0; i < scriptNotebook->GetPageCount(); ++i) {
+            if (auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i))) {
+                view->refreshPreferences();
+                view->refreshReadOnly();
+            }
+        }
+        if (VqScriptView* view = getCurrentScriptView(); view && editPrefs.autoCheckSyntax)
+            view->analyse();
+    }
     if (runner)
         runner->preferencesChanged();
-}
-
-void VqMainView::applyPreferencesToEditors()
-{
-    const int state = runner ? runner->getState() : VqRunnerBase::stNotInited;
-    const bool readOnly = (prefs.markReadOnly && runner && runner->isRunnigOrDebugging()) ||
-                          state == VqRunnerBase::stRunning;
-    wxWindowUpdateLocker frozen(this);
-    for (size_t i = 0; i < scriptNotebook->GetPageCount(); ++i) {
-        if (auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i))) {
-            view->refreshPreferences();
-            view->SetReadOnly(readOnly);
-        }
-    }
-    auto* current = dynamic_cast<VqScriptView*>(scriptNotebook->GetCurrentPage());
-    if (current && editPrefs.autoCheckSyntax)
-        current->analyse();
 }
 
 void VqMainView::OnProjectCommand(wxCommandEvent& event)

@@ -9,6 +9,8 @@
 #include "vqs/vqsenv.h"
 #include "vqs/vqsglobal.h"
 
+#include <wx/fdrepdlg.h>
+
 DBG_UNIT_REGISTER()
 
 wxDEFINE_EVENT(VQ_SCRIPT_CHANGED, wxCommandEvent);
@@ -61,13 +63,44 @@ wxBEGIN_EVENT_TABLE(VqScriptView, wxStyledTextCtrl)
     EVT_STC_DWELLEND(wxID_ANY, VqScriptView::OnDwellEnd)
     EVT_STC_MARGINCLICK(wxID_ANY, VqScriptView::OnMarginClick)
     EVT_MOUSEWHEEL(VqScriptView::OnMouseWheel)
+    EVT_MENU(wxID_UNDO, VqScriptView::OnEditCmd)
+    EVT_MENU(wxID_REDO, VqScriptView::OnEditCmd)
+    EVT_MENU(wxID_CUT, VqScriptView::OnEditCmd)
+    EVT_MENU(wxID_PASTE, VqScriptView::OnEditCmd)
+    EVT_MENU(wxID_COPY, VqScriptView::OnEditCmd)
+    EVT_MENU(wxID_CLEAR, VqScriptView::OnEditCmd)
+    EVT_MENU(wxID_SELECTALL, VqScriptView::OnEditCmd)
+    EVT_MENU(wxID_FIND, VqScriptView::OnEditCmd)
+    EVT_MENU(wxID_REPLACE, VqScriptView::OnEditCmd)
+    EVT_MENU(ID_GOTO_LINE, VqScriptView::OnEditCmd)
+    EVT_UPDATE_UI(wxID_UNDO, VqScriptView::OnUpdateEditCmd)
+    EVT_UPDATE_UI(wxID_REDO, VqScriptView::OnUpdateEditCmd)
+    EVT_UPDATE_UI(wxID_CUT, VqScriptView::OnUpdateEditCmd)
+    EVT_UPDATE_UI(wxID_PASTE, VqScriptView::OnUpdateEditCmd)
+    EVT_UPDATE_UI(wxID_COPY, VqScriptView::OnUpdateEditCmd)
+    EVT_UPDATE_UI(wxID_CLEAR, VqScriptView::OnUpdateEditCmd)
+    EVT_UPDATE_UI(wxID_SELECTALL, VqScriptView::OnUpdateEditCmd)
+    EVT_UPDATE_UI(wxID_FIND, VqScriptView::OnUpdateEditCmd)
+    EVT_UPDATE_UI(wxID_REPLACE, VqScriptView::OnUpdateEditCmd)
+    EVT_UPDATE_UI(ID_GOTO_LINE, VqScriptView::OnUpdateEditCmd)
     EVT_MENU(ID_TOGGLE_BREAKPOINT, VqScriptView::OnBpToggle)
     EVT_MENU(ID_ENABLE_BREAKPOINT, VqScriptView::OnBpEnable)
     EVT_MENU(ID_DISABLE_BREAKPOINT, VqScriptView::OnBpDisable)
     EVT_UPDATE_UI(ID_ENABLE_BREAKPOINT, VqScriptView::OnUpdateBpEnable)
     EVT_UPDATE_UI(ID_DISABLE_BREAKPOINT, VqScriptView::OnUpdateBpDisable)
+    EVT_MENU_RANGE(ID_TOGGLE_BOOKMARK_FIRST, ID_TOGGLE_BOOKMARK_FIRST + 9, VqScriptView::OnBmToggle)
+    EVT_MENU_RANGE(ID_GOTO_BOOKMARK_FIRST, ID_GOTO_BOOKMARK_FIRST + 9, VqScriptView::OnBmGoto)
+    EVT_RIGHT_UP(VqScriptView::OnMouseRightUp)
+    EVT_CONTEXT_MENU(VqScriptView::OnContextMenu)
+    EVT_MENU(wxID_HELP_CONTEXT, VqScriptView::OnHelpContext)
     EVT_COMMAND(wxID_ANY, VQ_NEWLINE_INSERTED, VqScriptView::OnNewLineInserted)
     EVT_COMMAND(wxID_ANY, VQ_CHECK_SYNTAX, VqScriptView::OnCheckSyntax)
+    EVT_KEY_DOWN(VqScriptView::OnKeyDown)
+    EVT_FIND(wxID_ANY, VqScriptView::OnFindDialog)
+    EVT_FIND_NEXT(wxID_ANY, VqScriptView::OnFindDialog)
+    EVT_FIND_REPLACE(wxID_ANY, VqScriptView::OnFindDialog)
+    EVT_FIND_REPLACE_ALL(wxID_ANY, VqScriptView::OnFindDialog)
+    EVT_FIND_CLOSE(wxID_ANY, VqScriptView::OnFindDialog)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -257,13 +290,18 @@ int VqScriptView::calcUTF8Len(const wxString& text, int from, int to)
     return static_cast<int>(text.Mid(static_cast<size_t>(from), static_cast<size_t>(to - from)).utf8_str().length());
 }
 
+void VqScriptView::refreshReadOnly()
+{
+    const int state = runner ? runner->getState() : VqRunnerBase::stNotInited;
+    const bool running = runner && runner->isRunnigOrDebugging();
+    SetReadOnly(!fileWritable || state == VqRunnerBase::stRunning || (prefs.markReadOnly && running));
+}
+
 void VqScriptView::OnSetFocus(wxFocusEvent& event)
 {
     if (updateInfoCallback) {
         SetOvertype(VqMainView::overtypeMode);
-        const int state = runner ? runner->getState() : VqRunnerBase::stNotInited;
-        const bool running = runner && runner->isRunnigOrDebugging();
-        SetReadOnly(!fileWritable || state == VqRunnerBase::stRunning || (prefs.markReadOnly && running));
+        refreshReadOnly();
         updateInfoCallback(updateInfoData);
     }
     event.Skip();

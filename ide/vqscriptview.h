@@ -3,7 +3,9 @@
 // keyword sets, a marker margin for breakpoints, bookmarks and syntax errors, line numbers and the
 // debugger's execution line. Its concerns live in separate files: vqscriptview.cpp (construction,
 // look, preferences, focus, positions), vqscriptviewfile.cpp (load, save, changes on disk),
-// vqscriptviewedit.cpp (execution line, breakpoints, modification notifications).
+// vqscriptviewedit.cpp (execution line, breakpoints, modification notifications),
+// vqscriptviewcommands.cpp (keys, edit commands, go to line, help on a word), vqscriptviewbookmarks.cpp
+// (the ten bookmarks), vqscriptviewmenu.cpp (the context menu), vqscriptviewfind.cpp (find and replace).
 
 #include "ide/analysepositions.h"
 #include "ide/analysethread.h"
@@ -15,9 +17,11 @@
 #include <wx/stc/stc.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class VqBreakpointManager;
+class wxFindDialogEvent;
 
 wxDECLARE_EVENT(VQ_SCRIPT_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(VQ_NEWLINE_INSERTED, wxCommandEvent);
@@ -53,6 +57,9 @@ public:
     VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointManager);
 
     void refreshPreferences();
+    // Read-only while the file is write-protected, while a script runs, and while the runner runs
+    // or debugs when the preferences say so.
+    void refreshReadOnly();
     void loadEnvKeywords();
 
     // Editor positions (bytes of the UTF-8 text) and character offsets.
@@ -107,6 +114,31 @@ public:
     void OnUpdateBpEnable(wxUpdateUIEvent& event);
     void OnUpdateBpDisable(wxUpdateUIEvent& event);
 
+    void OnKeyDown(wxKeyEvent& event);
+    void OnEditCmd(wxCommandEvent& event);
+    void OnUpdateEditCmd(wxUpdateUIEvent& event);
+    void OnHelpContext(wxCommandEvent& event);
+    void OnBmToggle(wxCommandEvent& event);
+    void OnBmGoto(wxCommandEvent& event);
+    void OnMouseRightUp(wxMouseEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    // The context menu as it would pop up now; ShowContextMenu builds it and pops it up.
+    std::unique_ptr<wxMenu> buildContextMenu();
+    void ShowContextMenu(const wxPoint& point);
+    // The line of bookmark 0 to 9; -1 when it is not set.
+    int bookmarkLine(int bookmark);
+    // The word around the caret, word characters only; empty when the caret touches none.
+    wxString wordAtCaret();
+
+    // Find and replace over the find state that every page shares.
+    void openFindDialog(bool replace);
+    // The enable state of the find (wxID_FIND) and replace (wxID_REPLACE) commands.
+    bool findCommandEnabled(int id);
+    // Selects the next match of the text from the caret, in editor positions; false when none.
+    bool find(const wxString& text, int flags, int& start, int& end);
+    void cantFind(const wxString& text);
+    void OnFindDialog(wxFindDialogEvent& event);
+
     wxString filePath;
     // Birth and modification times in nanoseconds (VqFileState), as last recorded.
     int64_t fileCreateTime = VqFileState::unknownTime;
@@ -158,6 +190,10 @@ private:
     void showTip(int position, const wxString& text, int highlightStart, int highlightEnd);
     // Gives the caret's new line the previous line's indentation and puts the caret after it.
     void indentNewLine();
+    // Starts a job over this page's text at the caret.
+    void startAnalysis();
+    void requestCompletion();
+    void goToLine();
 
     wxString fileError;
 

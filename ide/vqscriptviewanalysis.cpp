@@ -25,8 +25,13 @@ void VqScriptView::analyse()
 
 void VqScriptView::OnCheckSyntax(wxCommandEvent&)
 {
+    DBG_TRACE(L"analyseThread.start for %ls", scriptName().wc_str());
+    startAnalysis();
+}
+
+void VqScriptView::startAnalysis()
+{
     const std::wstring name = scriptName().ToStdWstring();
-    DBG_TRACE(L"analyseThread.start for %ls", name.c_str());
     // The job reads the provider's text: a page whose text it does not hold gives it its own,
     // instead of the job reading the file on disk (or another of that name) and edits missing it.
     if (!vqsSourceProvider.holdsFileContent(name)) {

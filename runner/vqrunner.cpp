@@ -31,6 +31,7 @@ VqRunnerBase::VqRunnerBase()
 {
     parser.setInput(&inputStream);
     parser.setExecCallback(&VqRunnerBase::staticScriptExecCallback);
+    parser.setStepFilter(&VqRunnerBase::staticScriptStepWanted);
     Bind(VQ_SCRIPT_END_EVT, &VqRunnerBase::onScriptEnd, this);
     setVqsRunReporter(this);
     setVqsProjectSource(this);

@@ -110,6 +110,9 @@ public:
     static void staticScriptExecCallback(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos,
                                          int flags);
     void scriptExecCallback(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos, int flags);
+    static bool staticScriptStepWanted(Omrel::VQS::VqsParser* parser, int flags);
+    // An ordinary step of a run that neither debugs, steps nor pauses has nothing to do in the hook.
+    bool scriptStepWanted(int flags) const;
     void registerError(const std::wstring& text) override;
     // The project's file and options for scripts; any thread, read as the script thread reads the project.
     bool currentProject(Omrel::VQS::VqsProjectOptionsInfo& out) override;

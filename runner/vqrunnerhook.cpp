@@ -19,12 +19,21 @@ void VqRunnerBase::staticScriptExecCallback(VqsParser* parser, const VqsLexerPos
     runner->scriptExecCallback(parser, pos, flags);
 }
 
+bool VqRunnerBase::staticScriptStepWanted(VqsParser*, int flags)
+{
+    return runner->scriptStepWanted(flags);
+}
+
+bool VqRunnerBase::scriptStepWanted(int flags) const
+{
+    // Asked before every statement, so it takes no lock.
+    const State now = state;
+    return flags != VqsParser::skStep || debugMode || now == stSteppingInto || now == stSteppingOver || now == stBreak;
+}
+
 void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& pos, int flags)
 {
-    // An ordinary step of a run that neither debugs, steps nor pauses has nothing to do here; it
-    // comes before every statement, so it takes no lock.
-    const State now = state;
-    if (flags == VqsParser::skStep && !debugMode && now != stSteppingInto && now != stSteppingOver && now != stBreak)
+    if (!scriptStepWanted(flags))
         return;
     DBG_ASSERT(scriptThread.running());
     const std::wstring& file = pos.getFileName();

@@ -62,9 +62,46 @@ bool VqsObjectImp::emptyForReuse()
     std::lock_guard lock(vqsValueCS);
     if (extRefCnt != 1 || storedRefCnt != 0)
         return false;
+    // Names that fit one node are kept: their node need not be freed and built again for the next call.
+    if (m_Props.root && m_Props.root->isLeaf()) {
+        for (unsigned short i = 0; i < m_Props.root->elemCount; ++i)
+            m_Props.root->elems[i].data = VqsValueStored();
+        return true;
+    }
     m_Props.clear();
     newLayout();
     return true;
+}
+
+bool VqsObjectImp::holdsExactly(const Containers::Vector<std::wstring>& names)
+{
+    if (static_cast<size_t>(m_Props.size()) != names.size())
+        return false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!m_Props.lookup(names[i]))
+            return false;
+        for (size_t j = 0; j < i; ++j)
+            if (names[j] == names[i])
+                return false;
+    }
+    return true;
+}
+
+void VqsObjectImp::bindNames(const Containers::Vector<std::wstring>& names, const VqsValueVector& values)
+{
+    std::lock_guard lock(vqsValueCS);
+    const bool kept = holdsExactly(names);
+    if (!kept) {
+        m_Props.clear();
+        newLayout();
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        VqsValueStored value(i < values.size() ? values[i] : VqsValue());
+        if (kept)
+            *m_Props.lookup(names[i]) = std::move(value);
+        else
+            m_Props.insert(names[i], value);
+    }
 }
 
 VqsClassRTI* VqsObjectImp::getClass() const

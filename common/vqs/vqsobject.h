@@ -55,9 +55,13 @@ public:
     VqsValueStored* propertySlot(const std::wstring& name) { return m_Props.lookup(name); }
     // Changes whenever a name is added or removed; never the same for two layouts of any objects.
     uint64_t layout() const { return m_Layout; }
-    // Empties the map for another use when the one value that holds the object is all that refers to
-    // it; false, changing nothing, when anything else holds it too.
+    // Lets go of every value for another use when the one value that holds the object is all that
+    // refers to it; false, changing nothing, when anything else holds it too. A few names stay, with
+    // no value, for bindNames: a function's next call most often binds the same ones.
     bool emptyForReuse();
+    // Makes the names, and only they, its properties, each with the value at its index or null past
+    // the end: a call's locals. Names left by emptyForReuse that are exactly these keep their slots.
+    void bindNames(const Containers::Vector<std::wstring>& names, const VqsValueVector& values);
 
 protected:
     // The map operations under vqsValueCS, for derived classes that bypass their own setProperty.
@@ -75,6 +79,8 @@ protected:
 
 private:
     void newLayout();
+    // Whether the properties are exactly these names, each once.
+    bool holdsExactly(const Containers::Vector<std::wstring>& names);
 
     uint64_t m_Layout = 0;
 };

@@ -6,26 +6,46 @@
 #include "vqs/vqslocator.h"
 #include "vqs/vqsrti.h"
 
+#include <array>
+
 namespace Omrel::VQS {
 
 namespace {
 
 using Token = VqsLexer::Token;
 
-bool isCompareOperator(Token t)
-{
-    return t == VqsLexer::ttEQ || t == VqsLexer::ttNE || t == VqsLexer::ttLT || t == VqsLexer::ttLE ||
-           t == VqsLexer::ttGT || t == VqsLexer::ttGE;
-}
+// The binary levels, loosest first. A token that is no binary operator has levelNone, below all.
+enum BinaryLevel {
+    levelNone,
+    levelOr,
+    levelAnd,
+    levelBitOr,
+    levelBitXor,
+    levelBitAnd,
+    levelCompare,
+    levelArithm,
+    levelTerm,
+};
 
-bool isArithmOperator(Token t)
-{
-    return t == '+' || t == '-';
-}
+// Each token's binary level, read for every operand: a table, not a chain of tests.
+constexpr std::array<BinaryLevel, VqsLexer::tokenCodeCount> binaryLevels = [] {
+    std::array<BinaryLevel, VqsLexer::tokenCodeCount> levels{};
+    levels[VqsLexer::ttOR] = levelOr;
+    levels[VqsLexer::ttAND] = levelAnd;
+    levels['|'] = levelBitOr;
+    levels['^'] = levelBitXor;
+    levels['&'] = levelBitAnd;
+    for (const Token t : {VqsLexer::ttEQ, VqsLexer::ttNE, VqsLexer::ttLT, VqsLexer::ttLE, VqsLexer::ttGT,
+                          VqsLexer::ttGE})
+        levels[t] = levelCompare;
+    levels['+'] = levels['-'] = levelArithm;
+    levels['*'] = levels['/'] = levelTerm;
+    return levels;
+}();
 
-bool isTermOperator(Token t)
+BinaryLevel binaryLevel(Token t)
 {
-    return t == '*' || t == '/';
+    return t >= 0 && t < VqsLexer::tokenCodeCount ? binaryLevels[t] : levelNone;
 }
 
 } // namespace
@@ -110,13 +130,52 @@ bool VqsParserImp::parseConditionalExpr(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
-template <VqsLexer::Token token, bool (VqsParserImp::*sub)(VqsValueRef&, VqsParserImp::ParseMode)>
-bool VqsParserImp::parseLogicLevel(VqsValueRef& ref, ParseMode mode)
+bool VqsParserImp::parseLogicORExpr(VqsValueRef& ref, ParseMode mode)
 {
-    if (!(this->*sub)(ref, mode))
+    return parseBinaryExpr(levelOr, ref, mode);
+}
+
+// The levels from "||" down to "*" by precedence climbing: every operand is read once at the
+// tightest level, and the operator after it goes straight to its own level. An operand that no
+// operator follows, the usual case, returns at once instead of passing through eight levels.
+// Each level's loop takes its operands from the level below it, as the chain of levels would.
+bool VqsParserImp::parseBinaryExpr(int lowest, VqsValueRef& ref, ParseMode mode)
+{
+    if (!parseUnaryExpr(ref, mode))
         return false;
-    if (cur() != token)
-        return true;
+    for (;;) {
+        // A level's loop ends on a token of a looser level or none, so this only ever loosens.
+        const BinaryLevel level = binaryLevel(cur());
+        if (level < lowest)
+            return true;
+        bool found = false;
+        switch (level) {
+        case levelOr:
+            found = continueLogicLevel<VqsLexer::ttOR>(levelOr, ref, mode);
+            break;
+        case levelAnd:
+            found = continueLogicLevel<VqsLexer::ttAND>(levelAnd, ref, mode);
+            break;
+        case levelBitOr:
+            found = continueBitLevel<'|'>(levelBitOr, ref, mode);
+            break;
+        case levelBitXor:
+            found = continueBitLevel<'^'>(levelBitXor, ref, mode);
+            break;
+        case levelBitAnd:
+            found = continueBitLevel<'&'>(levelBitAnd, ref, mode);
+            break;
+        default:
+            found = continueBinaryLevel(level, ref, mode);
+        }
+        if (!found)
+            return false;
+    }
+}
+
+template <VqsLexer::Token token>
+bool VqsParserImp::continueLogicLevel(int level, VqsValueRef& ref, ParseMode mode)
+{
     const bool isOr = token == VqsLexer::ttOR;
     bool accumulator = mode == pmExecute ? ref.getValue(this).toBool() : isOr;
     while (cur() == token) {
@@ -124,7 +183,7 @@ bool VqsParserImp::parseLogicLevel(VqsValueRef& ref, ParseMode mode)
         // Operands that cannot change the result are only read: their calls are not made.
         const ParseMode operandMode = mode == pmSkip || accumulator == isOr ? pmSkip : pmExecute;
         VqsValueRef operand;
-        if (!(this->*sub)(operand, operandMode)) {
+        if (!parseBinaryExpr(level + 1, operand, operandMode)) {
             errorExprExpected();
             return false;
         }
@@ -136,28 +195,14 @@ bool VqsParserImp::parseLogicLevel(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
-bool VqsParserImp::parseLogicORExpr(VqsValueRef& ref, ParseMode mode)
+template <VqsLexer::Token token>
+bool VqsParserImp::continueBitLevel(int level, VqsValueRef& ref, ParseMode mode)
 {
-    return parseLogicLevel<VqsLexer::ttOR, &VqsParserImp::parseLogicANDExpr>(ref, mode);
-}
-
-bool VqsParserImp::parseLogicANDExpr(VqsValueRef& ref, ParseMode mode)
-{
-    return parseLogicLevel<VqsLexer::ttAND, &VqsParserImp::parseBitORExpr>(ref, mode);
-}
-
-template <VqsLexer::Token token, bool (VqsParserImp::*sub)(VqsValueRef&, VqsParserImp::ParseMode)>
-bool VqsParserImp::parseBitLevel(VqsValueRef& ref, ParseMode mode)
-{
-    if (!(this->*sub)(ref, mode))
-        return false;
-    if (cur() != token)
-        return true;
     int32_t accumulator = mode == pmExecute ? ref.getValue(this).toInt32() : 0;
     while (cur() == token) {
         next();
         VqsValueRef operand;
-        if (!(this->*sub)(operand, mode)) {
+        if (!parseBinaryExpr(level + 1, operand, mode)) {
             errorExprExpected();
             return false;
         }
@@ -171,32 +216,14 @@ bool VqsParserImp::parseBitLevel(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
-bool VqsParserImp::parseBitORExpr(VqsValueRef& ref, ParseMode mode)
+bool VqsParserImp::continueBinaryLevel(int level, VqsValueRef& ref, ParseMode mode)
 {
-    return parseBitLevel<'|', &VqsParserImp::parseBitXORExpr>(ref, mode);
-}
-
-bool VqsParserImp::parseBitXORExpr(VqsValueRef& ref, ParseMode mode)
-{
-    return parseBitLevel<'^', &VqsParserImp::parseBitANDExpr>(ref, mode);
-}
-
-bool VqsParserImp::parseBitANDExpr(VqsValueRef& ref, ParseMode mode)
-{
-    return parseBitLevel<'&', &VqsParserImp::parseCompareExpr>(ref, mode);
-}
-
-template <bool (*isOperator)(VqsLexer::Token), bool (VqsParserImp::*sub)(VqsValueRef&, VqsParserImp::ParseMode)>
-bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode)
-{
-    if (!(this->*sub)(ref, mode))
-        return false;
-    while (isOperator(cur())) {
+    while (binaryLevel(cur()) == level) {
         const Token token = cur();
         if (mode == pmSkip) {
             next();
             VqsValueRef operand;
-            if (!(this->*sub)(operand, pmSkip)) {
+            if (!parseBinaryExpr(level + 1, operand, pmSkip)) {
                 errorExprExpected();
                 return false;
             }
@@ -212,7 +239,7 @@ bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode)
         }
         next();
         VqsValueRef operand;
-        if (!(this->*sub)(operand, pmExecute)) {
+        if (!parseBinaryExpr(level + 1, operand, pmExecute)) {
             errorExprExpected();
             return false;
         }
@@ -226,21 +253,6 @@ bool VqsParserImp::parseBinaryLevel(VqsValueRef& ref, ParseMode mode)
         ref.setPlain(left);
     }
     return true;
-}
-
-bool VqsParserImp::parseCompareExpr(VqsValueRef& ref, ParseMode mode)
-{
-    return parseBinaryLevel<isCompareOperator, &VqsParserImp::parseArithmExpr>(ref, mode);
-}
-
-bool VqsParserImp::parseArithmExpr(VqsValueRef& ref, ParseMode mode)
-{
-    return parseBinaryLevel<isArithmOperator, &VqsParserImp::parseTermExpr>(ref, mode);
-}
-
-bool VqsParserImp::parseTermExpr(VqsValueRef& ref, ParseMode mode)
-{
-    return parseBinaryLevel<isTermOperator, &VqsParserImp::parseUnaryExpr>(ref, mode);
 }
 
 bool VqsParserImp::parseUnaryExpr(VqsValueRef& ref, ParseMode mode)

@@ -49,7 +49,7 @@ public:
         --imp.m_CallDepth;
         imp.m_FuncDepth = savedFuncDepth;
         imp.m_Locals = savedLocals;
-        if (static_cast<VqsObjectImp*>(locals.getImp())->emptyForReuse())
+        if (localsImp()->emptyForReuse())
             imp.m_SpareLocals.push_back(std::move(locals));
         returnPos->set(0, std::wstring());
         imp.m_SpareReturnPositions.push_back(std::move(returnPos));
@@ -84,6 +84,8 @@ public:
         imp.m_Lexer->setPosition(*returnPos);
         return result;
     }
+
+    VqsObjectImp* localsImp() const { return static_cast<VqsObjectImp*>(locals.getImp()); }
 
     VqsParserImp& imp;
     VqsValue locals;
@@ -205,16 +207,14 @@ VqsValue VqsParserImp::execFuncCall(VqsFuncImp* func, const VqsValueVector& args
     }
     FreshNesting nesting(*this);
     CallFrame frame(*this);
-    for (size_t i = 0; i < func->params.size(); ++i)
-        frame.locals.setProperty(m_Parser, func->params[i], i < args.size() ? args[i] : VqsValue());
+    frame.localsImp()->bindNames(func->params, args);
     return frame.runBody(func->bodyPos);
 }
 
 void VqsParserImp::analyseFuncBody(const Containers::Vector<std::wstring>& params, const VqsLexerPosBase& bodyPos)
 {
     CallFrame frame(*this);
-    for (const std::wstring& param : params)
-        frame.locals.setProperty(m_Parser, param, VqsValue());
+    frame.localsImp()->bindNames(params, VqsValueVector());
     frame.runBody(bodyPos);
 }
 

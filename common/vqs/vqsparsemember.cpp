@@ -195,15 +195,19 @@ bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Tok
     }
 }
 
-bool VqsParserImp::scopeHasMethod(VqsObjectImp* scope, const std::wstring& name) const
-{
-    return scope->hasBuiltInMethod(name) || holdsFunction(m_ScopeCache.find(scope, name));
-}
-
-VqsValue VqsParserImp::callInScope(VqsObjectImp* scope, const std::wstring& name, const VqsValueVector& args)
+VqsParserImp::ScopeMethod VqsParserImp::scopeMethod(VqsObjectImp* scope, const std::wstring& name) const
 {
     if (scope->hasBuiltInMethod(name))
+        return ScopeMethod::builtIn;
+    return holdsFunction(m_ScopeCache.find(scope, name)) ? ScopeMethod::function : ScopeMethod::none;
+}
+
+VqsValue VqsParserImp::callInScope(VqsObjectImp* scope, const std::wstring& name, ScopeMethod method,
+                                   const VqsValueVector& args)
+{
+    if (method == ScopeMethod::builtIn)
         return scope->callMethod(m_Parser, name, args);
+    // Read again: the arguments may have assigned the name.
     const VqsValueStored* slot = m_ScopeCache.find(scope, name);
     if (!holdsFunction(slot))
         return VqsValue();
@@ -218,13 +222,18 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
     std::wstring name;
     // The locals or the globals, when a plain name is called outside analysis.
     VqsObjectImp* scope = nullptr;
+    ScopeMethod method = ScopeMethod::none;
     if (mode == pmExecute) {
         base = ref.base;
         name = ref.name;
         if (base.isEmpty() && !m_AnalyseMode) {
             auto* locals = m_Locals ? static_cast<VqsObjectImp*>(m_Locals->getImp()) : nullptr;
-            scope = locals && scopeHasMethod(locals, name) ? locals : static_cast<VqsObjectImp*>(globalImp());
-            if (!scopeHasMethod(scope, name)) {
+            if (locals)
+                method = scopeMethod(locals, name);
+            scope = method != ScopeMethod::none ? locals : static_cast<VqsObjectImp*>(globalImp());
+            if (method == ScopeMethod::none)
+                method = scopeMethod(scope, name);
+            if (method == ScopeMethod::none) {
                 giveErrorMsg(L"undefined function " + name);
                 return false;
             }
@@ -245,7 +254,7 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
     VqsValue result;
     if (!m_AnalyseMode) {
         const auto call = [&] {
-            result = scope ? callInScope(scope, name, args) : base.callMethod(m_Parser, name, args);
+            result = scope ? callInScope(scope, name, method, args) : base.callMethod(m_Parser, name, args);
         };
         if (!evaluate(call))
             return false;

@@ -24,6 +24,7 @@ bool VqsParser::isAnalyseMode() const { return m_Imp->m_AnalyseMode; }
 VqsLexerPosBase VqsParser::tokenStartPosition() const { return m_Imp->tokenStart(); }
 RecursionSet& VqsParser::recursionSet() { return m_Imp->m_RecursionSet; }
 void VqsParser::setExecCallback(ExecCallback callback) { m_Imp->m_ExecCallback = callback; }
+void VqsParser::setStepFilter(StepFilter filter) { m_Imp->m_StepFilter = filter; }
 void VqsParser::setExecFlag(ExecFlag flag) { m_Imp->setExecFlag(flag); }
 VqsParser::ExecFlag VqsParser::getExecFlag() const { return m_Imp->getExecFlag(); }
 void VqsParser::checkExecFlag() { m_Imp->checkExecFlag(); }

@@ -25,6 +25,9 @@ public:
     // Kind bits: 0 an ordinary step, 1 a debugger statement, 2 a waitfor time-out.
     enum StepKind : int { skStep = 0, skDebugger = 1, skWaitForTimeout = 2 };
     using ExecCallback = void (*)(VqsParser* parser, const VqsLexerPosBase& position, int kind);
+    // Whether a step of that kind needs the callback now; a step it declines skips the callback and
+    // keeps the lexer, which spares an ordinary run two lock round trips per statement.
+    using StepFilter = bool (*)(VqsParser* parser, int kind);
 
     explicit VqsParser(VqsRuntimeErrorObserver* observer);
     ~VqsParser() override;
@@ -42,6 +45,7 @@ public:
     RecursionSet& recursionSet() override;
 
     void setExecCallback(ExecCallback callback);
+    void setStepFilter(StepFilter filter);
     // Any thread; the owning thread sees a 1 at its next statement, operand, step or wait.
     void setExecFlag(ExecFlag flag);
     ExecFlag getExecFlag() const;

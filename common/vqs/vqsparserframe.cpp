@@ -236,7 +236,7 @@ void VqsParserImp::sleepUnlessStopped(int ms)
 
 void VqsParserImp::reportExecStep(ParseMode mode, int kind)
 {
-    if (m_ExecCallback && mode == pmExecute) {
+    if (m_ExecCallback && mode == pmExecute && (!m_StepFilter || m_StepFilter(m_Parser, kind))) {
         // The callback gets a copy: an edit may move the lexer while the callback holds the thread.
         // The outermost step reuses one member's storage; a step inside a callback copies afresh.
         std::optional<VqsLexerPosBase> nested;

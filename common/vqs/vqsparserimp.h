@@ -109,14 +109,8 @@ public:
     bool parseExpression(VqsValueRef& ref, ParseMode mode);
     bool parseAssignmentExpr(VqsValueRef& ref, ParseMode mode);
     bool parseConditionalExpr(VqsValueRef& ref, ParseMode mode);
+    // "||" and every tighter binary level down to "*".
     bool parseLogicORExpr(VqsValueRef& ref, ParseMode mode);
-    bool parseLogicANDExpr(VqsValueRef& ref, ParseMode mode);
-    bool parseBitORExpr(VqsValueRef& ref, ParseMode mode);
-    bool parseBitXORExpr(VqsValueRef& ref, ParseMode mode);
-    bool parseBitANDExpr(VqsValueRef& ref, ParseMode mode);
-    bool parseCompareExpr(VqsValueRef& ref, ParseMode mode);
-    bool parseArithmExpr(VqsValueRef& ref, ParseMode mode);
-    bool parseTermExpr(VqsValueRef& ref, ParseMode mode);
     bool parseUnaryExpr(VqsValueRef& ref, ParseMode mode);
     bool parsePostfixExpr(VqsValueRef& ref, ParseMode mode);
     bool parseAssignmentExprVal(VqsValue& value, ParseMode mode);
@@ -162,6 +156,7 @@ public:
     std::atomic<int> m_ExecFlag{VqsParser::efRun};
     std::condition_variable_any m_ExecChanged;
     VqsParser::ExecCallback m_ExecCallback = nullptr;
+    VqsParser::StepFilter m_StepFilter = nullptr;
     VqsLexerPosBase m_StepPosition; // what the outermost running callback was given
     bool m_InStepCallback = false;
     std::wstring m_IncludePath;
@@ -184,21 +179,23 @@ private:
     // The one place that locks the lexer for a pass and lets go of it while the thread waits.
     friend class LexerRelease;
 
-    // One binary level over `sub`: comparison, additive or multiplicative operators. Both are
-    // template arguments: every operand of every expression passes through the three levels.
-    template <bool (*isOperator)(Token), bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode)>
-    bool parseBinaryLevel(VqsValueRef& ref, ParseMode mode);
-    template <Token token, bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode)>
-    bool parseLogicLevel(VqsValueRef& ref, ParseMode mode);
-    template <Token token, bool (VqsParserImp::*sub)(VqsValueRef&, ParseMode)>
-    bool parseBitLevel(VqsValueRef& ref, ParseMode mode);
+    // An operand, then the operators of `lowest` and every tighter binary level after it.
+    bool parseBinaryExpr(int lowest, VqsValueRef& ref, ParseMode mode);
+    // One level's operators, with its first operand in ref; its other operands come from the level below.
+    template <Token token>
+    bool continueLogicLevel(int level, VqsValueRef& ref, ParseMode mode);
+    template <Token token>
+    bool continueBitLevel(int level, VqsValueRef& ref, ParseMode mode);
+    // Comparison, additive or multiplicative operators: the class of the left value defines them.
+    bool continueBinaryLevel(int level, VqsValueRef& ref, ParseMode mode);
     bool parseMemberExpr(VqsValueRef& ref, ParseMode mode);
     bool parseNew(VqsValueRef& ref, ParseMode mode);
     bool parseCall(VqsValueRef& ref, ParseMode mode);
     // A call of a plain name in the locals or the globals: the scope's built-in methods as its class
     // dispatches them, its script functions straight from the variable slot.
-    bool scopeHasMethod(VqsObjectImp* scope, const std::wstring& name) const;
-    VqsValue callInScope(VqsObjectImp* scope, const std::wstring& name, const VqsValueVector& args);
+    enum class ScopeMethod { none, builtIn, function };
+    ScopeMethod scopeMethod(VqsObjectImp* scope, const std::wstring& name) const;
+    VqsValue callInScope(VqsObjectImp* scope, const std::wstring& name, ScopeMethod method, const VqsValueVector& args);
     void analyseFuncBody(const Containers::Vector<std::wstring>& params, const VqsLexerPosBase& bodyPos);
     // Whether a hook may still settle what its flag guards in this pass.
     bool analysisOpen(bool settled) const;

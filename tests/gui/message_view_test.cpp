@@ -13,9 +13,11 @@
 #include <wx/msgdlg.h>
 #include <wx/sstream.h>
 #include <wx/tokenzr.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -148,7 +150,8 @@ TEST_F(MessagesTest, FiltersAndSwitchesRedrawTheList)
 
 TEST_F(MessagesTest, SettingsRoundTripThroughTheConfiguration)
 {
-    wxFileConfig config(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    // No file behind either configuration: a repeated run must not read what this one wrote.
+    wxFileConfig config(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
     VqMessageViewTextCtrl::setFilter("Trace only");
     VqMessageViewTextCtrl::showTime = false;
     VqMessageView::isVisible = false;
@@ -165,7 +168,7 @@ TEST_F(MessagesTest, SettingsRoundTripThroughTheConfiguration)
     EXPECT_TRUE(VqMessageViewTextCtrl::showLocation);
 
     // An unknown filter and absent switches change nothing; an absent Visible opens the page.
-    wxFileConfig other(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    wxFileConfig other(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
     other.Write("/Desktop/Messages/Filter", "Warnings");
     EXPECT_TRUE(VqMessageView::readConfig(&other));
     EXPECT_EQ(VqMessageViewTextCtrl::filter, "Trace only");
@@ -390,6 +393,61 @@ TEST_F(MessagesTest, EscapeWithoutModifiersIsConsumedAndOtherKeysGoOn)
         EXPECT_EQ(key.GetSkipped(), c.passedOn) << c.key << " " << c.modifiers;
         // The consumed Escape hands the focus to the current script page.
         EXPECT_EQ(trace.has("VqMainView::viewScript(, -1, -1, 0)"), !c.passedOn) << c.key << " " << c.modifiers;
+    }
+}
+
+// The mouse itself: the control's own hit test has to find the line under the pointer.
+TEST_F(MessagesTest, DoubleClickOnAnyLineOfAPositionedMessageOpensItsScript)
+{
+    openFrame();
+    send(umtInfo, "no location");
+    VqUserMessage positioned(umtError, "one\ntwo\nthree", stamp, "/s/b.vqs", 6);
+    positioned.col = 4;
+    VqMainView::onUserMessage(&positioned);
+    send(umtInfo, "after", "/s/c.vqs", 0);
+    ASSERT_TRUE(runEventsUntil([this] { return drained(); }));
+    ASSERT_EQ(lines().size(), 5u);
+    // Consecutive clicks land a few characters apart, so the toolkit never joins them into a triple click.
+    struct Case {
+        long line;
+        long column;
+        std::string opened;  // the traced viewScript call, empty when none
+    };
+    const Case cases[] = {{0, 2, ""},
+                          {1, 6, "(/s/b.vqs, 6, 4, 0)"},
+                          {2, 0, "(/s/b.vqs, 6, 4, 0)"},
+                          {3, 4, "(/s/b.vqs, 6, 4, 0)"},
+                          {4, 8, "(/s/c.vqs, 0, 0, 0)"}};
+    // Bound handlers run before the control's own: once one has seen the double-click, the control has too.
+    const auto doubleClicks = std::make_shared<int>(0);
+    text()->Bind(wxEVT_LEFT_DCLICK, [doubleClicks](wxMouseEvent& event) {
+        ++*doubleClicks;
+        event.Skip();
+    });
+    wxUIActionSimulator sim;
+    // The scripts do not exist: each opening says so in a box.
+    MessageBoxAnswer boxes;
+    for (const Case& c : cases) {
+        const long pos = text()->XYToPosition(c.column, c.line);
+        // The page shows less than three lines: the wanted one is scrolled to the top (the control
+        // here ignores ShowPosition).
+        wxPoint inside;
+        ASSERT_TRUE(runEventsUntil([&] {
+            const wxPoint top = text()->PositionToCoords(pos);
+            if (top.y < 0 || top.y + text()->GetCharHeight() > text()->GetClientSize().y)
+                text()->SetScrollPos(wxVERTICAL, text()->GetScrollPos(wxVERTICAL) + top.y);
+            inside = text()->PositionToCoords(pos) + wxPoint(2, text()->GetCharHeight() / 2);
+            return wxRect(text()->GetClientSize()).Contains(inside);
+        })) << c.line;
+        movePointer(text()->ClientToScreen(inside));
+
+        TraceLog trace;
+        const int before = *doubleClicks;
+        sim.MouseDblClick();
+        ASSERT_TRUE(yieldUntil([&] { return *doubleClicks > before; })) << c.line;
+        const std::vector<std::string> expected =
+            c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened};
+        EXPECT_EQ(viewScriptCalls(trace), expected) << c.line;
     }
 }
 

@@ -3,15 +3,29 @@
 // message boxes a run opens.
 #include "gui/main_view_fixture.h"
 #include "ide/vqmessageview.h"
+#include "support/trace_log.h"
 #include "vqprojectdp.h"
 
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 // The time every sent message carries.
 inline const Omrel::DateTime::GDateTime stamp(2026, 3, 4, 9, 5, 3, 7);
+
+// The scripts the frame was asked to show, as traced "(path, line, column, reload)".
+inline std::vector<std::string> viewScriptCalls(const TraceLog& trace)
+{
+    const std::string entry = "VqMainView::viewScript";
+    std::vector<std::string> calls;
+    for (const std::string& line : trace.lines())
+        if (line.rfind(entry, 0) == 0)
+            calls.push_back(line.substr(entry.size()));
+    return calls;
+}
 
 // Answers every message box after letting the queued events run, as a user who reads it late.
 class MessageBoxAnswer : public wxModalDialogHook {
@@ -49,6 +63,9 @@ protected:
     }
     void TearDown() override
     {
+        // With no window manager the keyboard focus follows the pointer: later tests expect it where it was.
+        if (pointerHome)
+            movePointer(*pointerHome);
         runner->setProject(nullptr);
         MainViewTest::TearDown();
         // A run made the project folder the working folder; it goes with the test.
@@ -119,7 +136,17 @@ protected:
         }, std::chrono::seconds(120));
     }
 
+    // Moves the pointer to a point of the screen; the first move remembers where it was.
+    void movePointer(const wxPoint& at)
+    {
+        if (!pointerHome)
+            pointerHome = wxGetMousePosition();
+        wxUIActionSimulator().MouseMove(at);
+        EXPECT_TRUE(yieldUntil([&at] { return wxGetMousePosition() == at; })) << at.x << "," << at.y;
+    }
+
     std::filesystem::path workingDir = std::filesystem::current_path();
+    std::optional<wxPoint> pointerHome;
     TempDir projectDir;
 };
 

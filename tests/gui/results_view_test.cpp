@@ -7,19 +7,29 @@
 #include "support/trace_log.h"
 
 #include <wx/filesys.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <optional>
 
 namespace {
 
-// WebKit's loads and script calls go on only through the toolkit's whole loop.
-bool runWebEventsUntil(const std::function<bool()>& condition)
+// WebKit draws in its own process, well after the page has loaded: until then the view's place
+// on the display is one flat colour.
+bool showsMoreThanOneColour(wxWindow* window)
 {
-    return runEventsUntil([&condition] {
-        wxTheApp->Yield(true);
-        return condition();
-    });
+    const TempDir dir;
+    const std::string path = (dir / "view.png").string();
+    wxImage image;
+    if (!captureScreen(window->GetScreenRect(), path) || !image.LoadFile(path, wxBITMAP_TYPE_PNG))
+        return false;
+    const unsigned char* const data = image.GetData();
+    const size_t bytes = static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) * 3;
+    for (size_t i = 3; i < bytes; ++i)
+        if (data[i] != data[i % 3])
+            return true;
+    return false;
 }
 
 } // namespace
@@ -47,7 +57,7 @@ protected:
     wxString pageTextOnceItShows(const wxString& wanted)
     {
         wxString text;
-        runWebEventsUntil([&] {
+        yieldUntil([&] {
             if (!frame->resultsView || frame->resultsView->webView->IsBusy())
                 return false;
             return frame->resultsView->webView->RunScript(wxS("document.body.innerText"), &text) &&
@@ -80,6 +90,8 @@ TEST_F(ResultsTest, EndOfProjectShowsOnePageThatTheNextRunReplaces)
     EXPECT_EQ(resultsPages(), 1);
     EXPECT_EQ(frame->scriptNotebook->GetPage(frame->scriptNotebook->GetSelection()), frame->resultsView);
     EXPECT_TRUE(tmpDirEmpty());
+    EXPECT_TRUE(yieldUntil([this] { return showsMoreThanOneColour(frame->resultsView); }))
+        << "the results page was never drawn";
     saveScreenshot(frame, "ResultsTest.ResultsPage");
 
     VqResultsView* const page = frame->resultsView;
@@ -177,13 +189,40 @@ TEST_F(ResultsTest, NavigationLoadsThePageAndOpensScriptLinksOnly)
         frame->project = c.withProject ? project : nullptr;
         TraceLog trace;
         EXPECT_EQ(view->beforeNavigate(c.url), c.loads) << c.url;
-        std::vector<std::string> opened;
-        for (const std::string& line : trace.lines())
-            if (line.rfind("VqMainView::viewScript", 0) == 0)
-                opened.push_back(line);
         const std::vector<std::string> expected =
-            c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{"VqMainView::viewScript" + c.opened.ToStdString()};
-        EXPECT_EQ(opened, expected) << c.url;
+            c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened.ToStdString()};
+        EXPECT_EQ(viewScriptCalls(trace), expected) << c.url;
     }
     frame->project = project;
+}
+
+// The mouse itself, so WebKit decides that the click follows the link and offers it to the view.
+TEST_F(ResultsTest, ClickOnAScriptLinkOpensTheScriptAtItsLine)
+{
+    openFrame();
+    openProject({{"a.vqs", L"\n\ntrace('linked');"}});
+    ASSERT_TRUE(runProject());
+    ASSERT_TRUE(pageTextOnceItShows("linked").Contains("linked"));
+    wxWebView* const web = frame->resultsView->webView;
+    wxString centre;
+    ASSERT_TRUE(web->RunScript(wxS("(function() {"
+                                   "  const link = document.querySelector('a[href=\"file:scripts/a.vqs#3\"]');"
+                                   "  link.scrollIntoView({block: 'center'});"
+                                   "  const r = link.getBoundingClientRect();"
+                                   "  return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);"
+                                   "})()"),
+                               &centre));
+    long x = 0;
+    long y = 0;
+    ASSERT_TRUE(centre.BeforeFirst(',').ToLong(&x) && centre.AfterFirst(',').ToLong(&y)) << centre;
+    const wxPoint at = web->ClientToScreen(wxPoint(static_cast<int>(x), static_cast<int>(y)));
+    ASSERT_TRUE(web->GetScreenRect().Contains(at)) << centre;
+
+    frame->Raise();
+    movePointer(at);
+    TraceLog trace;
+    wxUIActionSimulator().MouseClick();
+    ASSERT_TRUE(yieldUntil([&trace] { return !viewScriptCalls(trace).empty(); }));
+    const std::string script = (projectDir / "scripts" / "a.vqs").string();
+    EXPECT_EQ(viewScriptCalls(trace), std::vector<std::string>{"(" + script + ", 2, 0, 0)"});
 }

@@ -1,39 +1,14 @@
 // The editor page with the background analysis: syntax-error marks under the offending bytes, the
-// page's own text analysed, edits reaching the engine's copy, and the messages of the marks.
-#include "ide/analysethread.h"
-#include "script_view_fixture.h"
-#include "vqs/vqssourceprovider.h"
+// page's own text analysed, edits reaching the engine's copy, the messages of the marks, and a
+// variable's value while a debugging run stands at a breakpoint.
+#include "script_analysis_fixture.h"
+#include "vqprojectdp.h"
 
 #include <wx/uiaction.h>
 
 namespace {
 
 using Omrel::VQS::vqsSourceProvider;
-
-class ScriptAnalysisTest : public ScriptViewTest {
-protected:
-    void SetUp() override
-    {
-        ScriptViewTest::SetUp();
-        editPrefs.autoCheckSyntax = true;
-        analyseThread.init();
-    }
-    void TearDown() override
-    {
-        analyseThread.shutdown();
-        const std::wstring script = name().ToStdWstring();  // the page goes with the frame
-        ScriptViewTest::TearDown();
-        vqsSourceProvider.discardFileContent(script);
-    }
-
-    // Asks for an analysis and waits until the page has a syntax-error marker.
-    bool analysedWithMarks()
-    {
-        view->analyse();
-        return runEventsUntil([&] { return !markerLines(VqScriptView::mkSyntaxError).empty(); });
-    }
-    bool indicatorAt(int bytePosition) { return view->IndicatorAllOnFor(bytePosition) & 1; }
-};
 
 TEST_F(ScriptAnalysisTest, TheErrorMarkAndIndicatorSitUnderTheTokenAfterThreeByteCharacters)
 {
@@ -160,6 +135,59 @@ TEST_F(ScriptAnalysisTest, TheMessagesOfALineAreThoseOfEveryDiagnosticMeetingIt)
         EXPECT_EQ(view->findErrorMessage(c.offset), wxString(c.message)) << c.offset;
 }
 
+// Puts the working folder back, which a run changes to its project's folder.
+struct WorkingFolderKeeper {
+    ~WorkingFolderKeeper() { std::filesystem::current_path(folder); }
+    std::filesystem::path folder = std::filesystem::current_path();
+};
+
+TEST_F(ScriptAnalysisTest, RestingOnAVariableShowsItsValueOnlyWhileADebuggingRunIsStopped)
+{
+    const WorkingFolderKeeper keeper;
+    const wxString path = loadText("var answer = 6 * 7;\ndebugger;\ntrace(answer);\n", "paused.vqs");
+    VqProject project;
+    project.create();
+    project.getRootNode().addScript(wxFileName(path));
+    project.options()->waitForAgent(false);
+    project.options()->launchBrowser(false);
+    project.options()->closeBrowser(false);
+    ASSERT_TRUE(project.save((dir.path / "p.vqp").string()));
+    VqProjectDPBase provider(&project);
+    runner->setProject(&provider);
+    runner->abortAnalysis = [] { analyseThread.terminate(); };
+    const auto restOn = [&](const char* word) {
+        view->CallTipCancel();
+        view->lastTip = {};
+        wxStyledTextEvent rest(wxEVT_STC_DWELLSTART, view->GetId());
+        rest.SetEventObject(view);
+        rest.SetPosition(view->FindText(0, view->GetLength(), word) + 2);
+        view->GetEventHandler()->ProcessEvent(rest);
+        return view->lastTip.text;
+    };
+    EXPECT_EQ(restOn("answer"), wxString());
+
+    runner->debugMode = true;
+    runner->run();
+    const bool stopped =
+        runEventsUntil([&] { return runner->getState() == VqRunnerBase::stBreak; }, std::chrono::seconds(60));
+    EXPECT_TRUE(stopped);
+    if (stopped) {
+        EXPECT_EQ(restOn("answer"), "answer=42");
+        EXPECT_TRUE(view->CallTipActive());
+        saveScreenshot(frame, "script_analysis_value_hover", false);
+        EXPECT_EQ(restOn("trace"), wxString());  // not a variable
+        runner->run();
+    }
+    // Over: the script thread gone, the runner no longer at a break.
+    EXPECT_TRUE(runEventsUntil([&] {
+        return !runner->scriptThread.running() && runner->getState() != VqRunnerBase::stBreak &&
+               runner->getState() != VqRunnerBase::stRunning;
+    }, std::chrono::seconds(60)));
+    EXPECT_EQ(restOn("answer"), wxString());
+    runner->setProject(nullptr);
+    runner->abortAnalysis = nullptr;
+}
+
 class ScriptTypingTest : public ScriptAnalysisTest {
 protected:
     void SetUp() override
@@ -190,6 +218,24 @@ TEST_F(ScriptTypingTest, TypingAMemberDotShowsTheObjectsMembersWithTheirImages)
     EXPECT_EQ(view->completionList, wxString("alpha?1 beta?2 toString?2 "));
     saveScreenshot(frame, "script_analysis_completion_list", false);
     // Closed by a key, as the user does: cancelled from code, the list's window keeps the keyboard.
+    sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return !view->AutoCompActive();
+    }));
+}
+
+TEST_F(ScriptTypingTest, APageThatWasNeverSavedGetsTheMembersOfItsObjects)
+{
+    ASSERT_TRUE(view->filePath.empty());
+    view->AppendText("var o = {alpha: 1, beta: function() {}};\n");
+    runPendingEvents();
+    typeAtEnd("o.");
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return view->AutoCompActive();
+    }));
+    EXPECT_EQ(view->completionList, wxString("alpha?1 beta?2 toString?2 "));
     sim.Char(WXK_ESCAPE);
     EXPECT_TRUE(runEventsUntil([&] {
         wxTheApp->Yield(true);

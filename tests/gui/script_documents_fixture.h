@@ -58,6 +58,7 @@ protected:
         // The native file dialog takes a name only once shown, and under Xvfb keeps the current
         // folder: the tests work there. It is confirmed once it tells the path back.
         pendingFile = file;
+        answeredDialog() = file;
         file->CallAfter([file, answer] { file->SetPath(answer.path); });
         confirmWhenSet(file, answer, std::chrono::steady_clock::now() + std::chrono::seconds(20));
         return wxID_NONE;

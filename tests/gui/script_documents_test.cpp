@@ -2,12 +2,17 @@
 // saving and the questions before a close, renames, the recent-scripts list and the status bar.
 #include "ide/analysethread.h"
 #include "ide/vqbpview.h"
+#include "ide/vqoptionsdlg.h"
 #include "script_documents_fixture.h"
 #include "support/trace_log.h"
+#include "vqfilechangenotifier.h"
 #include "vqproject.h"
 #include "vqs/vqssourceprovider.h"
 
+#include <wx/evtloop.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/spinctrl.h>
 
 namespace {
 
@@ -271,6 +276,9 @@ TEST_F(ScriptDocumentsTest, ClosingPutsTheScriptFirstInAFullRecentListThatStaysA
     EXPECT_EQ(fileBytes(path), "var a;\n");
     ASSERT_EQ(frame->recentScripts.GetCount(), 8u);
     EXPECT_EQ(frame->recentScripts.GetHistoryFile(0), path);
+    // The menu follows the list, without the passing empty entry.
+    ASSERT_EQ(frame->recentScriptsMenu->GetMenuItemCount(), 8u);
+    EXPECT_TRUE(frame->recentScriptsMenu->FindItemByPosition(0)->GetItemLabelText().EndsWith("closed.vqs"));
 }
 
 TEST_F(ScriptDocumentsTest, ANeverSavedOrDeletedScriptDoesNotEnterTheRecentList)
@@ -503,6 +511,59 @@ TEST_F(ScriptDocumentsTest, WithoutItsVisibleKeyTheFrameHasNoBreakpointsPage)
     EXPECT_EQ(frame->breakpointView, nullptr);
     for (size_t i = 0; i < frame->dockNotebook->GetPageCount(); ++i)
         EXPECT_NE(frame->dockNotebook->GetPageText(i), "Breakpoints");
+}
+
+// Changed preferences reach every editor page, not only the selected one.
+TEST_F(ScriptDocumentsTest, PreferencesConfirmedReachEveryEditor)
+{
+    VqScriptView* first = open(writeFile("a.vqs", "\tvar a;\n"));
+    VqScriptView* second = open(writeFile("b.vqs", "\tvar b;\n"));
+    ModalAnswer<VqOptionsDlg> answer([](VqOptionsDlg& d) {
+        d.tabSizeSpin->SetValue(7);
+        d.EndModal(wxID_OK);
+    });
+    command(wxID_PREFERENCES);
+    EXPECT_EQ(first->GetTabWidth(), 7);
+    EXPECT_EQ(second->GetTabWidth(), 7);
+    EXPECT_FALSE(first->GetReadOnly());
+}
+
+// With syntax checking on, the page that becomes current is analysed and shows its errors.
+TEST_F(ScriptDocumentsTest, ThePageThatBecomesCurrentIsAnalysed)
+{
+    analyseThread.init();
+    editPrefs.autoCheckSyntax = true;
+    const wxString broken = writeFile("broken.vqs", "var a = ;\n");
+    const wxString fine = writeFile("fine.vqs", "var b = 1;\n");
+    const auto marked = [](VqScriptView* page) { return page->MarkerNext(0, 1 << VqScriptView::mkSyntaxError) == 0; };
+    VqScriptView* view = open(broken);
+    ASSERT_TRUE(runEventsUntil([&] { return marked(view); }));
+    open(fine);
+    ASSERT_TRUE(runEventsUntil([&] { return !analyseThread.isBusy(); }));
+    runPendingEvents();
+    view->MarkerDeleteAll(VqScriptView::mkSyntaxError);
+    frame->scriptNotebook->SetSelection(0);
+    EXPECT_TRUE(runEventsUntil([&] { return marked(view); }));
+    analyseThread.shutdown();
+    for (const wxString& path : {broken, fine})
+        vqsSourceProvider.discardFileContent(path.ToStdWstring());
+}
+
+// An editor that loads a file of another folder watches that folder from then on.
+TEST_F(ScriptDocumentsTest, LoadingAnotherFileIntoAnEditorMovesItsFolderWatch)
+{
+    // The watch works through a running loop, as the program's main loop is.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    std::vector<wxString> changed;
+    frame->Bind(VQ_FILECHANGE_NOTIFY, [&](wxThreadEvent& event) { changed.push_back(event.GetString()); });
+    VqScriptView* view = open(writeFile("first/a.vqs", "var a;\n"));
+    const wxString moved = writeFile("second/b.vqs", "var b;\n");
+    ASSERT_EQ(frame->loadScript(view, moved, true), view);
+    EXPECT_EQ(view->filePath, moved);
+    writeFile("second/c.vqs", "var c;\n");
+    ASSERT_TRUE(runEventsUntil([&] { return !changed.empty(); }));
+    EXPECT_EQ(changed.front(), (dir.path / "second").string());
 }
 
 } // namespace

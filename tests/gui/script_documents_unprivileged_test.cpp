@@ -1,5 +1,6 @@
 // Script pages over files the user may not write: these run as nobody in their own test run
 // (vqide_tests.unprivileged), and skip as root, whom permission bits do not bind.
+#include "ide/vqoptionsdlg.h"
 #include "script_documents_fixture.h"
 
 #include <unistd.h>
@@ -52,6 +53,18 @@ TEST_F(ScriptDocumentsUnprivileged, AWriteProtectedFileOpensLockedBesideAWritabl
     EXPECT_TRUE(second->GetReadOnly());
     EXPECT_EQ(captions(), (std::vector<wxString>{"writable.vqs", "locked.vqs"}));
     saveScreenshot(frame, "script_pages_one_read_only");
+}
+
+// Applying changed preferences to the editors leaves a write-protected file's editor locked.
+TEST_F(ScriptDocumentsUnprivileged, ConfirmedPreferencesKeepAWriteProtectedEditorReadOnly)
+{
+    const wxString locked = writeFile("locked.vqs", "var fixed;\n");
+    std::filesystem::permissions(locked.ToStdString(), std::filesystem::perms::owner_read);
+    VqScriptView* view = open(locked);
+    ModalAnswer<VqOptionsDlg> answer([](VqOptionsDlg& d) { d.EndModal(wxID_OK); });
+    command(wxID_PREFERENCES);
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_TRUE(view->GetReadOnly());
 }
 
 } // namespace

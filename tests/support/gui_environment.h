@@ -2,14 +2,17 @@
 // Every test of a GUI test program runs inside a GUI application object on the X display that
 // xvfb-run gives, with HOME, the XDG folders and the data folder in a temporary folder, automatic
 // update checks off, and the one runner the windows read. Helpers let queued events run with a
-// deadline, answer modal dialogs from inside their own loop, and save screenshots.
+// deadline, answer modal dialogs from inside their own loop, and save screenshots. A dialog no test
+// answers and a toolkit assertion fail the test instead of waiting for a user who never comes.
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +22,33 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The dialog a ModalAnswer took on last: the guard below lets it show.
+inline wxDialog*& answeredDialog()
+{
+    static wxDialog* dialog = nullptr;
+    return dialog;
+}
+
+// Registered first, so asked last: every hook a test registers has had its say.
+class UnansweredDialogGuard : public wxModalDialogHook {
+public:
+    UnansweredDialogGuard() { Register(); }
+    ~UnansweredDialogGuard() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog == answeredDialog())
+            return wxID_NONE;
+        wxString text = dialog->GetTitle();
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            text << ": " << box->GetMessage();
+        ADD_FAILURE() << "a dialog nobody answers: " << text.utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 class GuiEnvironment : public ::testing::Environment {
 public:
@@ -36,9 +66,12 @@ public:
         static char* argv[] = {name, nullptr};
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no X display: run under xvfb-run -a";
         ASSERT_TRUE(wxTheApp->CallOnInit());
+        wxSetAssertHandler(failOnAssert);
+        guard = std::make_unique<UnansweredDialogGuard>();
     }
     void TearDown() override
     {
+        guard.reset();
         wxTheApp->OnExit();
         wxEntryCleanup();
         home.reset();
@@ -52,7 +85,15 @@ private:
         bool OnInit() override { return true; }
     };
 
+    static void failOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                             const wxString& message)
+    {
+        ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assertion in " << function.utf8_string() << ": "
+                                              << condition.utf8_string() << " " << message.utf8_string();
+    }
+
     std::unique_ptr<TempDir> home;
+    std::unique_ptr<UnansweredDialogGuard> guard;
 };
 
 // Lets queued events run until the condition holds; false when the deadline passed first.
@@ -73,6 +114,17 @@ inline bool runEventsUntil(const std::function<bool()>& condition,
     }
 }
 
+// As runEventsUntil, through the toolkit's whole loop: simulated input and WebKit's loads and
+// script calls arrive only so.
+inline bool yieldUntil(const std::function<bool()>& condition,
+                       std::chrono::seconds deadline = std::chrono::seconds(20))
+{
+    return runEventsUntil([&condition] {
+        wxTheApp->Yield(true);
+        return condition();
+    }, deadline);
+}
+
 inline void runPendingEvents()
 {
     runEventsUntil([] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); });
@@ -91,8 +143,10 @@ protected:
     int Enter(wxDialog* dialog) override
     {
         ++calls;
-        if (auto* d = dynamic_cast<D*>(dialog))
+        if (auto* d = dynamic_cast<D*>(dialog)) {
+            answeredDialog() = dialog;
             dialog->CallAfter([this, d] { action(*d); });
+        }
         return wxID_NONE;
     }
     void Exit(wxDialog*) override {}
@@ -100,6 +154,15 @@ protected:
 private:
     std::function<void(D&)> action;
 };
+
+// Saves what the display shows in the rectangle as a PNG file.
+inline bool captureScreen(const wxRect& r, const std::string& path)
+{
+    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                                " '" + path + "'";
+    return std::system(command.c_str()) == 0;
+}
 
 // Saves what the display shows of the window as build/screenshots/<name>.png, once the window
 // has been drawn. Without raising it, the popups over it (a completion list, a call tip) stay in view.
@@ -110,11 +173,12 @@ inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise
         painted = true;
         event.Skip();
     };
-    // A frame's client area is all children: any drawn part counts.
-    std::vector<wxWindow*> parts = {window};
+    // A frame's client area is all children: any drawn part counts. A popup among them (a call tip)
+    // may go while the window is drawn.
+    std::vector<wxWeakRef<wxWindow>> parts = {window};
     for (size_t i = 0; i < parts.size(); ++i)
         for (wxWindow* child : parts[i]->GetChildren())
-            parts.push_back(child);
+            parts.emplace_back(child);
     for (wxWindow* part : parts)
         part->Bind(wxEVT_PAINT, onPaint);
     if (raise)
@@ -125,16 +189,14 @@ inline void saveScreenshot(wxWindow* window, const std::string& name, bool raise
         return painted;
     })) << name << " was never drawn";
     for (wxWindow* part : parts)
-        part->Unbind(wxEVT_PAINT, onPaint);
+        if (part)
+            part->Unbind(wxEVT_PAINT, onPaint);
     // The children draw after their parent.
     runEventsUntil([] { return !wxTheApp->Yield(true) || !wxTheApp->Pending(); });
     // A run as another user names a folder of its own that it may write.
     const char* folderSet = std::getenv("VANQUIL_SCREENSHOTS");
-    const std::string folder = folderSet && *folderSet ? folderSet : VANQUIL_SCREENSHOT_DIR;
+    const std::filesystem::path folder = folderSet && *folderSet ? folderSet : VANQUIL_SCREENSHOT_DIR;
     std::filesystem::create_directories(folder);
-    const wxRect r = window->GetScreenRect();
-    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                                " '" + folder + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::filesystem::path path = folder / (name + ".png");
+    EXPECT_TRUE(captureScreen(window->GetScreenRect(), path.string())) << path;
 }

@@ -32,6 +32,41 @@ TEST(AnalysePass, RecordsEveryFaultAndGoesOnToTheEnd)
     EXPECT_TRUE(a.s.has(L"d"));
 }
 
+TEST(AnalysePass, AFailedOperandIsReportedByEachLevelThatTookAnOperatorOnTheWay)
+{
+    using Reports = std::vector<std::pair<std::wstring, int>>;
+    const struct {
+        const wchar_t* script;
+        Reports reports;
+    } cases[] = {
+        // Comparison, then "||", then the declaration.
+        {L"var a = x || y < ;",
+         {{L"Expression expected", 17}, {L"Expression expected", 17}, {L"Expression expected", 17}}},
+        // Only "&" and the declaration: the comparison had no operator yet.
+        {L"var b = p & q == 1 & ;", {{L"Expression expected", 21}, {L"Expression expected", 21}}},
+        {L"var c = p & q == ;",
+         {{L"Expression expected", 17}, {L"Expression expected", 17}, {L"Expression expected", 17}}},
+        // Inside parentheses the levels start again; the "*" outside reports too, and the declaration
+        // goes on from the ")" it did not get to.
+        {L"var d = 1 * (2 + ) - 3;",
+         {{L"Expression expected", 17},
+          {L"Expression expected after (", 17},
+          {L"Expression expected", 17},
+          {L"Expression expected", 17},
+          {L"; expected", 17},
+          {L"Expression expected", 17},
+          {L"End of file expected", 17}}},
+        {L"var e = !x && ;", {{L"Expression expected", 14}, {L"Expression expected", 14}}},
+    };
+    for (const auto& c : cases) {
+        Analysed a(c.script);
+        Reports reports;
+        for (const SyntaxErrorElem& e : a.observer.m_Errors)
+            reports.emplace_back(e.message, e.tokenStart.m_Offset);
+        EXPECT_EQ(reports, c.reports) << std::wstring(c.script);
+    }
+}
+
 TEST(AnalysePass, AStrayBraceEndsThePassWithEndOfFileExpected)
 {
     Analysed a(L"var a = 1;\n}\nvar b = 2;\n");

@@ -307,6 +307,27 @@ TEST(InterpExpr, AFoundationExceptionFromAMethodIsAnEvaluationErrorAtTheCurrentT
     }
 }
 
+TEST(InterpExpr, AnOperatorErrorInsideAMixedExpressionStandsAtItsOperator)
+{
+    const struct {
+        const wchar_t* script;
+        const wchar_t* message;
+        const wchar_t* at; // the last text of the script that starts where the error stands
+    } cases[] = {
+        {L"var a = 1; var r = a + 2 * 3 < 4 < 5 || a;", L"operator< is not defined for type Boolean", L"< 5"},
+        {L"var a = 1; var r = a | (\"s\" - 1) & 2;", L"operator- is not defined for type String", L"- 1"},
+        {L"var a = 1; var r = a && true + 1 == 2;", L"operator+ is not defined for type Boolean", L"+ 1"},
+        {L"var a = 1; var r = a ^ 3 * nothing;", L"undefined identifier 'nothing'", L";"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring script = c.script;
+        Interp s(script);
+        int offset = -1;
+        EXPECT_EQ(s.error(&offset), c.message) << script;
+        EXPECT_EQ(offset, static_cast<int>(script.rfind(c.at))) << script;
+    }
+}
+
 TEST(InterpExpr, DivisionByZeroIsACatchableError)
 {
     Interp s(L"var m = 0; try { 1 / 0; } catch (e) { m = e.message; }");

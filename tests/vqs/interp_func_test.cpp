@@ -97,6 +97,12 @@ TEST(InterpFunc, ACallSeesOnlyItsOwnLocalsAndWhatItsLocalsObjectBecameStaysAsItW
         {L"var g = \"global\"; function set() { var g = \"stale\"; } function probe() { return g; }\n"
          L"function f() { set(); return probe(); } var r = f();",
          L"global"},
+        // A call binding the names of the one before binds each afresh: a missing argument is null.
+        {L"function f(a, b) { return a + \",\" + b; } f(1, \"stale\"); var r = f(2);", L"2,"},
+        {L"function f(a, b) { return b; } function g(a, b) { return a + \",\" + b; } f(1, 2); var r = g(3);",
+         L"3,"},
+        {L"function f(a, b) { return b; } function g(b, a) { return a + \",\" + b; } f(1, 2); var r = g(3, 4);",
+         L"4,3"},
         // Every level of a recursion keeps its own locals across the deeper calls.
         {L"function f(n) { var mine = n; if (n > 0) f(n - 1); return mine; } var r = f(3);", L"3"},
         {L"function f(n) { var acc = \"\"; if (n > 0) acc = f(n - 1); return acc + n; } var r = f(4);", L"01234"},
