@@ -19,7 +19,9 @@ protected:
                                                 "XDG_STATE_HOME=" + (home / "state").string(),
                                                 "XDG_CONFIG_HOME=" + (home / "config").string(),
                                                 "LC_ALL=C.UTF-8"};
-        for (const char* name : {"DISPLAY", "XAUTHORITY", "PATH"})
+        // The checkers' options too (the toolkit's own leaks), and no accessibility bus.
+        for (const char* name : {"DISPLAY", "XAUTHORITY", "PATH", "NO_AT_BRIDGE", "LSAN_OPTIONS", "ASAN_OPTIONS",
+                                 "UBSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
         std::vector<char*> envp;
@@ -128,7 +130,7 @@ protected:
 TEST_F(IdeProgramRun, AFailedRunMakesTheIdeExitWithFive)
 {
     start({"-p", (home / "p" / "run.vqp").string(), "-r"}, "[Runner]\nShowResultsOnTestComplete=0\nBreakErrors=0\n");
-    EXPECT_EQ(closeAfterRun("Setting Runner State=6"), 5) << traceLog();
+    EXPECT_EQ(closeAfterRun("Setting Runner State=6"), 5) << readFile(home / "stderr");
     EXPECT_NE(traceLog().find("Loading project " + (home / "p" / "run.vqp").string()), std::string::npos);
 }
 
@@ -138,7 +140,7 @@ TEST_F(IdeProgramRun, ARunWithEveryScriptDisabledExitsWithZero)
                                              "[ProjectView/DisabledScripts]\n1=//fails.vqs\n";
     start({"-p", (home / "p" / "run.vqp").string(), "-r"}, "[Runner]\nBreakErrors=0\n");
     // The run tells in a box that it has nothing to run.
-    EXPECT_EQ(closeAfterRun("UM: No scripts in the project to run.", true), 0) << traceLog();
+    EXPECT_EQ(closeAfterRun("UM: No scripts in the project to run.", true), 0) << readFile(home / "stderr");
 }
 
 TEST_F(IdeProgramRun, AGivenProjectShowsInTheCaptionAndKeepsTheLastOneClosed)
