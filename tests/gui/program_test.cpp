@@ -19,9 +19,10 @@ protected:
                                                 "XDG_STATE_HOME=" + (home / "state").string(),
                                                 "XDG_CONFIG_HOME=" + (home / "config").string(),
                                                 "LC_ALL=C.UTF-8"};
-        // The checkers' options too (the toolkit's own leaks), and no accessibility bus.
-        for (const char* name : {"DISPLAY", "XAUTHORITY", "PATH", "NO_AT_BRIDGE", "LSAN_OPTIONS", "ASAN_OPTIONS",
-                                 "UBSAN_OPTIONS"})
+        // The checkers' options too (the toolkit's own leaks), no accessibility bus, and this test
+        // program's agent port, which no other process's run takes.
+        for (const char* name : {"DISPLAY", "XAUTHORITY", "PATH", "NO_AT_BRIDGE", "VANQUIL_AGENT_PORT", "LSAN_OPTIONS",
+                                 "ASAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
         std::vector<char*> envp;
