@@ -5,11 +5,11 @@
 #include "ide/vqmainview.h"
 #include "omrellib/_debug.h"
 #include "runner/vqrunner.h"
+#include "vqs/vqsglobal.h"
 
 #include <wx/fileconf.h>
 
 #include <algorithm>
-#include <cstdio>
 
 DBG_UNIT_REGISTER()
 
@@ -62,7 +62,20 @@ void IDEGuiApp::runIde()
         return;
     DBG_TRACE(L"Showing main window");
     frame->Show();
+    wxCmdLineParser& parser = core.cmdLine();
     wxString project;
-    if (core.cmdLine().Found(wxS("p"), &project) && !project.empty())
-        std::fputs("Vanquil: projects cannot be opened in the IDE yet; the project was not opened.\n", stderr);
+    if (!parser.Found(wxS("p"), &project) || project.empty())
+        return;
+    DBG_TRACE(L"Loading project %s", project.wc_str());
+    if (!frame->openProject(project, true, true))
+        return;
+    wxString launchAction;
+    parser.Found(wxS("l"), &launchAction);
+    const int timeLimit = cmdLineLimit(parser, wxS("t"));
+    const int errorLimit = cmdLineLimit(parser, wxS("e"));
+    if (!parser.Found(wxS("r")))
+        return;
+    Omrel::VQS::VqsGlobalImp::addGlobalVals(core.definitions);
+    // The run's outcome reaches the exit status when the window closes.
+    (void)runner->launchAndRun(launchAction.ToStdWstring(), timeLimit, errorLimit);
 }

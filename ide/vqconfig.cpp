@@ -35,11 +35,6 @@ wxString escapeExpansion(const wxString& text)
     return out;
 }
 
-void writeText(wxFileConfig& config, const wchar_t* key, const wxString& value)
-{
-    config.Write(key, escapeExpansion(value));
-}
-
 void writeInt(wxFileConfig& config, const wchar_t* key, int32_t value)
 {
     config.Write(key, static_cast<long>(value));
@@ -57,6 +52,11 @@ void writeUpdateKeys(wxFileConfig& config, const Preferences& p)
 }
 
 } // namespace
+
+void writeText(wxFileConfig& config, const wchar_t* key, const wxString& value)
+{
+    config.Write(key, escapeExpansion(value));
+}
 
 std::unique_ptr<wxFileConfig> openConfig()
 {

@@ -72,3 +72,5 @@ std::unique_ptr<wxFileConfig> openConfig();
 int32_t readInt(wxFileConfig& config, const wchar_t* key, int32_t def);
 bool readFlag(wxFileConfig& config, const wchar_t* key, bool def);
 wxString readText(wxFileConfig& config, const wchar_t* key, const wxString& def);
+// Written so that readText gives the text back as it was, "$" and "%" included.
+void writeText(wxFileConfig& config, const wchar_t* key, const wxString& value);

@@ -12,6 +12,7 @@
 #include "vqfilechangenotifier.h"
 #include "vqproject.h"
 #include "vqprojectdp.h"
+#include "vqs/vqsenv.h"
 #include "vqversion.h"
 
 #include <wx/fileconf.h>
@@ -88,6 +89,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
                                            .CenterPane()
                                            .PaneBorder(false)
                                            .MinSize(40, 40));
+    createProjectPane();
 
     dockNotebook = new wxAuiNotebook(this, ID_DOCK_NOTEBOOK, wxDefaultPosition, wxDefaultSize,
                                      (wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_BOTTOM) & ~(wxAUI_NB_TOP | wxBORDER_MASK));
@@ -128,6 +130,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
         runner->stateChangeCallback = &VqMainView::onRunnerStateChange;
         runner->userMessageCallback = &VqMainView::onUserMessage;
     }
+    Omrel::VQS::vqsEnv.projectClassListChanged = &VqMainView::onEnvProjectClassListChange;
     bindRunBridge();
     restartMessages();
     DBG_TRACE(L"VqMainView::VqMainView() finished");
@@ -136,6 +139,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
 VqMainView::~VqMainView()
 {
     unbindAnalysis();
+    Omrel::VQS::vqsEnv.projectClassListChanged = nullptr;
     unbindRunBridge();
     {
         // From here no entry point and no runner callback reaches this frame.
@@ -154,6 +158,9 @@ VqMainView::~VqMainView()
     auiManager.UnInit();
     for (const VqUserMessage* message : userMessages)
         delete message;
+    // The runner must not keep walking a provider that goes with this frame.
+    if (runner && projectDP && runner->projectProvider == projectDP)
+        runner->setProject(nullptr);
     delete projectDP;
     delete project;
 }

@@ -5,8 +5,11 @@
 // menus, toolbar, the command table and its enable rules), vqmainviewcaption.cpp (caption, About),
 // vqmainviewoptions.cpp (preferences, project options, the new-version notice),
 // vqmainviewdocuments.cpp (opening, showing, renaming and closing scripts), vqmainviewsave.cpp
-// (new scripts, saving, page captions, the status bar's editor fields), vqmainviewrun.cpp (the
-// runner's front end: states, execution position, breakpoints, recording, process requests).
+// (new scripts, saving, page captions, the status bar's editor fields), vqmainviewproject.cpp
+// (the project and its pane), vqmainviewworkspace.cpp (the project desktop file),
+// vqmainviewstart.cpp (the first idle moment), vqmainviewclose.cpp (closing the window),
+// vqmainviewrun.cpp (the runner's front end: states, execution position, breakpoints, recording,
+// process requests).
 
 #include "ide/vqbp.h"
 #include "ide/vqdebugposition.h"
@@ -31,6 +34,7 @@ class VqNotebook;
 class VqResultsView;
 class VqProject;
 class VqProjectDPBase;
+class VqProjectView;
 class VqScriptView;
 class wxStyledTextEvent;
 
@@ -211,6 +215,18 @@ public:
     wxMenu* recentProjectsMenu = nullptr;
     wxMenu* recentScriptsMenu = nullptr;
 
+    // Project documents.
+    [[nodiscard]] bool saveProject();
+    [[nodiscard]] bool closeProject(bool force);
+    // Writes the open project's desktop file whole; false after the failure was reported (once a project).
+    bool saveProjectWorkspace();
+    void restoreProjectWorkspace();
+    void openLastOpenedProject();
+    static void OnProjectRenameCallBack(wxObject* userData, const wxString& previousPath);
+    VqProjectView* projectView = nullptr;
+    // A failed desktop-file write was shown for the open project: closing all and exit do not repeat it.
+    bool workspaceFailureShown = false;
+
     // The runner's front end (vqmainviewrun.cpp).
     // The runner's execution-position callback, on the script thread of a debugging run.
     static void OnExecCallback(const wchar_t* file, int line, int position);
@@ -223,6 +239,21 @@ public:
     wxString debugLineFile;  // the script whose editor shows the execution line
 
 private:
+    void createProjectPane();
+    void makeProjectCurrent(VqProject* newProject);
+    void showStartPage();
+    void writeDesktopSettings(const wxString& lastProject);
+    void OnNewProject(wxCommandEvent& event);
+    void OnOpenProject(wxCommandEvent& event);
+    void OnMRUProject(wxCommandEvent& event);
+    void OnSaveProject(wxCommandEvent& event);
+    void OnSaveAsProject(wxCommandEvent& event);
+    void OnViewProject(wxCommandEvent& event);
+    void OnEnvProjectClassListChange(wxCommandEvent& event);
+    void OnUpdateProjectViewCommand(wxUpdateUIEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnFrameClose(wxCloseEvent& event);
+
     wxMenuBar* PopulateMenubar();
     void PopulateToolbar();
     void bindCommandTable();

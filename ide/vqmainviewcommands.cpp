@@ -178,8 +178,8 @@ void VqMainView::bindCommandTable()
     static const CommandRow commands[] = {
         {wxID_EXIT, &VqMainView::OnQuit, nullptr},
         {wxID_ABOUT, &VqMainView::OnAbout, nullptr},
-        {ID_SAVE_PROJECT, nullptr, &VqMainView::OnUpdateSaveProject},
-        {ID_SAVE_AS_PROJECT, nullptr, &VqMainView::OnUpdateSaveAsProject},
+        {ID_SAVE_PROJECT, &VqMainView::OnSaveProject, &VqMainView::OnUpdateSaveProject},
+        {ID_SAVE_AS_PROJECT, &VqMainView::OnSaveAsProject, &VqMainView::OnUpdateSaveAsProject},
         {ID_EDIT_NEXT, &VqMainView::OnEditNext, nullptr},
         {ID_EDIT_PREV, &VqMainView::OnEditPrev, nullptr},
         // Edit commands belong to the focused editor; the frame sees them only when none took them.
@@ -226,6 +226,15 @@ void VqMainView::bindCommandTable()
         {wxID_CLOSE, &VqMainView::OnClose, &VqMainView::OnUpdateClose},
         {ID_CLOSE_ALL, &VqMainView::OnCloseAll, nullptr},
         {ID_VIEW_BREAKPOINTS, &VqMainView::OnViewBreakpoints, nullptr},
+        // Project documents, and the Project pane's commands, which its tree decides.
+        {ID_NEW_PROJECT, &VqMainView::OnNewProject, nullptr},
+        {ID_OPEN_PROJECT, &VqMainView::OnOpenProject, nullptr},
+        {ID_ADD_NEW_SCRIPT, &VqMainView::OnProjectCommand, &VqMainView::OnUpdateProjectViewCommand},
+        {ID_ADD_EXISTING_SCRIPT, &VqMainView::OnProjectCommand, &VqMainView::OnUpdateProjectViewCommand},
+        {ID_ADD_GROUP, &VqMainView::OnProjectCommand, &VqMainView::OnUpdateProjectViewCommand},
+        {ID_ENABLE_ALL_SCRIPTS, &VqMainView::OnProjectCommand, &VqMainView::OnUpdateProjectViewCommand},
+        {ID_ENABLE_ONLY, &VqMainView::OnProjectCommand, &VqMainView::OnUpdateProjectViewCommand},
+        {ID_VIEW_PROJECT, &VqMainView::OnViewProject, nullptr},
         // Commands that nothing issues; kept so that a stray one is answered.
         {ID_VIEW_SCRIPT, &VqMainView::OnIgnoredCommand, nullptr},
         {ID_TEST_LEXER, &VqMainView::OnIgnoredCommand, nullptr},
@@ -250,6 +259,11 @@ void VqMainView::bindCommandTable()
     Bind(VQ_PROJECT_EXEC_FINSHED, &VqMainView::OnProjectExecFinished, this);
     Bind(VQ_UPDATE_NOTIFY, &VqMainView::OnUpdateNotify, this);
     Bind(wxEVT_ACTIVATE, &VqMainView::OnFrameActivate, this);
+    // A loaded history can hold one more than the add rule keeps: its last id is answered too.
+    Bind(wxEVT_MENU, &VqMainView::OnMRUProject, this, ID_MRU_PROJECT_FIRST, ID_MRU_PROJECT_FIRST + 4);
+    Bind(VQ_ENV_PROJECT_CLASS_LIST_CHANGE, &VqMainView::OnEnvProjectClassListChange, this);
+    Bind(wxEVT_IDLE, &VqMainView::OnIdle, this);
+    Bind(wxEVT_CLOSE_WINDOW, &VqMainView::OnFrameClose, this);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &VqMainView::OnDock1PageChanged, this, ID_DOCK_NOTEBOOK);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &VqMainView::OnDock1PageClose, this, ID_DOCK_NOTEBOOK);
 }

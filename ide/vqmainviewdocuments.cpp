@@ -34,12 +34,10 @@ bool isProjectFile(const wxString& path)
 
 void VqMainView::openFile(const wxString& path)
 {
-    // Projects open through the project documents' openProject.
-    if (isProjectFile(path)) {
-        DBG_TRACE(L"VqMainView::openFile - project %s", path.wc_str());
-        return;
-    }
-    openScriptView(path, true);
+    if (isProjectFile(path))
+        (void)openProject(path, true, true);
+    else
+        openScriptView(path, true);
 }
 
 void VqMainView::OnOpen(wxCommandEvent&)
@@ -230,10 +228,11 @@ void VqMainView::OnNotebookPageClose(wxAuiNotebookEvent& event)
     }
 }
 
-bool VqMainView::closeAll([[maybe_unused]] bool noAsk)
+bool VqMainView::closeAll(bool noAsk)
 {
     // A project run ending meanwhile builds no results page into a notebook being emptied.
     execStoppedByUser = true;
+    saveProjectWorkspace();
     while (scriptNotebook->GetPageCount() > 0) {
         const size_t last = scriptNotebook->GetPageCount() - 1;
         auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(last));
@@ -246,7 +245,7 @@ bool VqMainView::closeAll([[maybe_unused]] bool noAsk)
         }
     }
     resultsView = nullptr;
-    return true;
+    return closeProject(noAsk);
 }
 
 void VqMainView::OnCloseAll(wxCommandEvent&)

@@ -5,6 +5,7 @@
 #include "ide/vqoptionsdlg.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqprojectoptionsdlg.h"
+#include "ide/vqprojectview.h"
 #include "ide/vqscriptview.h"
 #include "ide/vqupdate.h"
 #include "ide/vqupdatedlg.h"
@@ -50,7 +51,13 @@ void VqMainView::OnOptions(wxCommandEvent&)
 
 void VqMainView::OnProjectCommand(wxCommandEvent& event)
 {
-    if (event.GetId() != ID_PROJECT_OPTIONS || !project)
+    if (event.GetId() != ID_PROJECT_OPTIONS) {
+        // The tree's own commands; locally, so that one it does not take never comes back here.
+        if (projectView && projectView->tree)
+            projectView->tree->GetEventHandler()->ProcessEventLocally(event);
+        return;
+    }
+    if (!project)
         return;
     VqProjectOptionsDlg dialog(project, this);
     if (dialog.execute() && runner)

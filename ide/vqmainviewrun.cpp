@@ -2,6 +2,7 @@
 // the execution line, the breakpoint commands, Show Execution Point and the scripts' process requests.
 #include "ide/vqbpview.h"
 #include "ide/vqmainview.h"
+#include "ide/vqprojectview.h"
 #include "ide/vqscriptview.h"
 #include "runner/vqrunner.h"
 #include "vqs/vqslexer.h"
@@ -75,6 +76,8 @@ void VqMainView::showRunnerState()
         restartMessages();
     if (VqScriptView* view = getCurrentScriptView())
         view->refreshReadOnly();
+    if (projectView && projectView->tree)
+        projectView->tree->readOnly = VqScriptView::runBlocksEdits();
     if (runner && runner->getState() == VqRunnerBase::stBreak && !IsActive())
         Raise();
 }

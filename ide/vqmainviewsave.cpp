@@ -6,6 +6,7 @@
 #include "ide/vqresource.h"
 #include "ide/vqscriptview.h"
 #include "omrellib/_debug.h"
+#include "vqproject.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <wx/filedlg.h>
@@ -114,6 +115,10 @@ bool VqMainView::saveAll()
         if (!save(view))
             return false;
     }
+    if (project && (project->modifiedFlag || project->newFlag))
+        return saveProject();
+    // Its failure has its own box and keeps nothing else from being saved.
+    saveProjectWorkspace();
     return true;
 }
 

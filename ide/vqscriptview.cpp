@@ -290,11 +290,16 @@ int VqScriptView::calcUTF8Len(const wxString& text, int from, int to)
     return static_cast<int>(text.Mid(static_cast<size_t>(from), static_cast<size_t>(to - from)).utf8_str().length());
 }
 
-void VqScriptView::refreshReadOnly()
+bool VqScriptView::runBlocksEdits()
 {
     const int state = runner ? runner->getState() : VqRunnerBase::stNotInited;
     const bool running = runner && runner->isRunnigOrDebugging();
-    SetReadOnly(!fileWritable || state == VqRunnerBase::stRunning || (prefs.markReadOnly && running));
+    return state == VqRunnerBase::stRunning || (prefs.markReadOnly && running);
+}
+
+void VqScriptView::refreshReadOnly()
+{
+    SetReadOnly(!fileWritable || runBlocksEdits());
 }
 
 void VqScriptView::OnSetFocus(wxFocusEvent& event)

@@ -60,6 +60,8 @@ public:
     // Read-only while the file is write-protected, while a script runs, and while the runner runs
     // or debugs when the preferences say so.
     void refreshReadOnly();
+    // Whether the runner's state keeps scripts and the project from being edited.
+    static bool runBlocksEdits();
     void loadEnvKeywords();
 
     // Editor positions (bytes of the UTF-8 text) and character offsets.

@@ -34,9 +34,11 @@ protected:
         std::ofstream(GuiEnvironment::homeDir() / ".Vanquil 3") << text << "\n[Updates]\nAutoCheckEnable=0\n";
     }
 
-    VqMainView* openFrame()
+    // The first idle reopens the last project or shows the start page: only the tests of that ask for it.
+    VqMainView* openFrame(bool firstIdle = false, long style = wxDEFAULT_FRAME_STYLE)
     {
-        frame = new VqMainView(wxPoint(0, 0), wxSize(800, 500), wxDEFAULT_FRAME_STYLE);
+        frame = new VqMainView(wxPoint(0, 0), wxSize(800, 500), style);
+        frame->startupPending = firstIdle;
         frame->Show();
         runPendingEvents();
         return frame;

@@ -1,7 +1,9 @@
 // The main frame's Preferences and Project Options commands.
 #include "ide/vqconfig.h"
 #include "ide/vqoptionsdlg.h"
+#include "ide/vqnotebook.h"
 #include "ide/vqprojectoptionsdlg.h"
+#include "ide/vqscriptview.h"
 #include "main_view_fixture.h"
 
 #include <wx/fileconf.h>
@@ -61,3 +63,28 @@ TEST_F(MainViewTest, ProjectOptionsNeedAProject)
     EXPECT_EQ(answer.calls, 1);
     EXPECT_EQ(frame->project->options()->launchParam(), "app.html");
 }
+
+namespace {
+
+// Changed preferences reach the editors that are open; a cancelled dialog leaves them alone.
+TEST_F(MainViewTest, PreferencesReachEveryOpenEditor)
+{
+    writePreferences("[Editor]\nTabSize=3\n");
+    openFrame();
+    std::vector<VqScriptView*> views;
+    for (const char* name : {"one.vqs", "two.vqs"}) {
+        views.push_back(new VqScriptView(frame->scriptNotebook, &frame->breakpointManager));
+        frame->scriptNotebook->AddPage(views.back(), name, true);
+    }
+    for (const bool ok : {false, true}) {
+        ModalAnswer<VqOptionsDlg> answer([ok](VqOptionsDlg& d) {
+            d.tabSizeSpin->SetValue(6);
+            d.EndModal(ok ? wxID_OK : wxID_CANCEL);
+        });
+        command(frame, wxID_PREFERENCES);
+        for (VqScriptView* view : views)
+            EXPECT_EQ(view->GetTabWidth() == 6, ok);
+    }
+}
+
+} // namespace

@@ -11,15 +11,18 @@ namespace {
 class IdeProgram : public ::testing::Test {
 protected:
     // Starts Vanquil with these arguments and a home of its own; its standard error goes to a file.
-    void start(const std::vector<std::string>& args)
+    void start(const std::vector<std::string>& args, const std::string& preferences = std::string())
     {
         // All prepared before the fork: the child of a threaded process only execs.
-        std::ofstream(home / ".Vanquil 3") << "[Updates]\nAutoCheckEnable=0\n";
+        std::ofstream(home / ".Vanquil 3") << preferences << "\n[Updates]\nAutoCheckEnable=0\n";
         std::vector<std::string> environment = {"HOME=" + home.path.string(),
                                                 "XDG_STATE_HOME=" + (home / "state").string(),
                                                 "XDG_CONFIG_HOME=" + (home / "config").string(),
                                                 "LC_ALL=C.UTF-8"};
-        for (const char* name : {"DISPLAY", "XAUTHORITY", "PATH"})
+        // The checkers' options too (the toolkit's own leaks), no accessibility bus, and this test
+        // program's agent port, which no other process's run takes.
+        for (const char* name : {"DISPLAY", "XAUTHORITY", "PATH", "NO_AT_BRIDGE", "VANQUIL_AGENT_PORT", "LSAN_OPTIONS",
+                                 "ASAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
         std::vector<char*> envp;
@@ -76,13 +79,77 @@ TEST_F(IdeProgram, OpensTheMainWindowOnTheDisplay)
     EXPECT_NE(traceLog().find("Creating MainView(pos = [-1,-1], size = [800,500], maximized=0)"), std::string::npos);
 }
 
-TEST_F(IdeProgram, ProjectOptionSaysProjectsCannotBeOpenedYet)
+// A project whose one script fails, and a desktop file that may disable it.
+const char* const failingProject = R"(<?xml version="1.0" encoding="utf-8"?>
+<Project App="Vanquil" Version="1.0">
+ <Options><Launch WaitForAgent="0" LaunchBrowser="0"/></Options>
+ <Scripts><Script File="fails.vqs"/></Scripts>
+</Project>
+)";
+
+class IdeProgramRun : public IdeProgram {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory(home / "p");
+        std::ofstream(home / "p" / "run.vqp") << failingProject;
+        std::ofstream(home / "p" / "fails.vqs") << "verify(1 == 2, \"one\");\n";
+    }
+    // What the user does: File > Exit through the keyboard, as the X server delivers keys.
+    static bool keys(const std::string& sequence)
+    {
+        const std::string command = "xdotool key " + sequence;
+        return std::system(command.c_str()) == 0;
+    }
+    // The run has ended once the runner is back at the ready state; the window then takes File > Exit.
+    // A message box the run opened (dismissBox) takes the first key.
+    int closeAfterRun(const std::string& lastTrace, bool dismissBox = false)
+    {
+        EXPECT_TRUE(waitForTrace(lastTrace)) << traceLog();
+        EXPECT_TRUE(waitForTrace("MainView::OnIdle first time")) << traceLog();
+        int status = -1;
+        // A key may come before the menu can take it: asked again until the program ends.
+        for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
+            if (dismissBox)
+                keys("Return");
+            keys("alt+f x");
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+            while (std::chrono::steady_clock::now() < end) {
+                int raw = 0;
+                if (waitpid(pid, &raw, WNOHANG) == pid) {
+                    pid = -1;
+                    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -2;
+                    break;
+                }
+                usleep(20000);
+            }
+        }
+        return status;
+    }
+};
+
+TEST_F(IdeProgramRun, AFailedRunMakesTheIdeExitWithFive)
 {
-    start({"-p", "some.vqp"});
-    ASSERT_TRUE(waitForTrace("Showing main window")) << traceLog();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (readFile(home / "stderr").find("projects cannot be opened") == std::string::npos &&
-           std::chrono::steady_clock::now() < end)
-        usleep(20000);
-    EXPECT_NE(readFile(home / "stderr").find("projects cannot be opened in the IDE yet"), std::string::npos);
+    start({"-p", (home / "p" / "run.vqp").string(), "-r"}, "[Runner]\nShowResultsOnTestComplete=0\nBreakErrors=0\n");
+    EXPECT_EQ(closeAfterRun("Setting Runner State=6"), 5) << readFile(home / "stderr");
+    EXPECT_NE(traceLog().find("Loading project " + (home / "p" / "run.vqp").string()), std::string::npos);
+}
+
+TEST_F(IdeProgramRun, ARunWithEveryScriptDisabledExitsWithZero)
+{
+    std::ofstream(home / "p" / "run.vqw") << "[Info]\nSign=Vanquil project desktop file\nVersion=2\n"
+                                             "[ProjectView/DisabledScripts]\n1=//fails.vqs\n";
+    start({"-p", (home / "p" / "run.vqp").string(), "-r"}, "[Runner]\nBreakErrors=0\n");
+    // The run tells in a box that it has nothing to run.
+    EXPECT_EQ(closeAfterRun("UM: No scripts in the project to run.", true), 0) << readFile(home / "stderr");
+}
+
+TEST_F(IdeProgramRun, AGivenProjectShowsInTheCaptionAndKeepsTheLastOneClosed)
+{
+    std::ofstream(home / "p" / "last.vqp") << failingProject;
+    start({"-p", (home / "p" / "run.vqp").string()},
+          "[Desktop]\nLastOpenProject=" + (home / "p" / "last.vqp").string() + "\n");
+    ASSERT_TRUE(waitForTrace("Project already opened, do not load last open project.")) << traceLog();
+    EXPECT_EQ(std::system("timeout 60 xdotool search --sync --name '^run - Halvorn Vanquil 3$' > /dev/null"), 0);
+    EXPECT_EQ(traceLog().find("Loading last open project"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include "gui/messages_fixture.h"
 #include "ide/vqbpview.h"
 #include "ide/vqnotebook.h"
+#include "ide/vqprojectview.h"
 #include "ide/vqscriptview.h"
 #include "ide/vqscriptviewcallback.h"
 #include "vqs/vqsprocessrequest.h"
@@ -219,11 +220,15 @@ TEST_F(RunBridgeTest, AStateChangeOnTheScriptThreadLeavesTheWindowsToTheMainThre
     std::thread([] { runner->setState(VqRunnerBase::stRunning); }).join();
     // Nothing the thread did reached a window; the main thread does it when it gets to it.
     EXPECT_FALSE(view->GetReadOnly());
+    ASSERT_NE(frame->projectView, nullptr);
+    EXPECT_FALSE(frame->projectView->tree->readOnly);
     EXPECT_EQ(frame->GetTitle(), idleCaption);
     EXPECT_TRUE(runEventsUntil([&] { return view->GetReadOnly() && frame->GetTitle() != idleCaption; }));
+    EXPECT_TRUE(frame->projectView->tree->readOnly);
 
     runner->setState(VqRunnerBase::stConnectedIdle);
     EXPECT_FALSE(view->GetReadOnly());
+    EXPECT_FALSE(frame->projectView->tree->readOnly);
 }
 
 TEST_F(RunBridgeTest, TheEndOfARunTakesTheExecutionLineAway)

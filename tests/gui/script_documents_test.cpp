@@ -6,6 +6,7 @@
 #include "script_documents_fixture.h"
 #include "support/trace_log.h"
 #include "vqfilechangenotifier.h"
+#include "vqproject.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <wx/evtloop.h>
@@ -327,9 +328,11 @@ TEST_F(ScriptDocumentsTest, TheSamePathSelectsItsPageAndAnotherLetterCaseIsAnoth
 
 TEST_F(ScriptDocumentsTest, OpenFileTakesAProjectInAnyCaseAsAProjectAndAnythingElseAsAScript)
 {
-    const wxString project = writeFile("p.VQP", "<not a script/>");
+    const wxString project = writeFile("p.VQP", "<Project App=\"Vanquil\" Version=\"1.0\"><Scripts/></Project>");
     frame->openFile(project);
     EXPECT_EQ(pageCount(), 0u);
+    ASSERT_NE(frame->project, nullptr);
+    EXPECT_EQ(frame->project->name, "p");
     const wxString text = writeFile("notes.txt", "plain text");
     frame->openFile(text);
     ASSERT_EQ(pageCount(), 1u);
