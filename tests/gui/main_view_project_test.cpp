@@ -77,12 +77,7 @@ protected:
         return openConfig()->Read(key, wxS("<absent>"));
     }
 
-    void command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(frame);
-        frame->ProcessWindowEvent(event);
-    }
+    void command(int id) { sendMenuCommand(frame, id); }
 
     // Closes the frame as the user does; true when it went.
     bool closeAsUser()

@@ -78,17 +78,8 @@ protected:
 
     wxString scriptPath(const std::string& name) const { return (projectDir / "scripts" / name).string(); }
 
-    void command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->ProcessWindowEvent(event);
-    }
-    bool enabled(int id)
-    {
-        wxUpdateUIEvent event(id);
-        frame->ProcessWindowEvent(event);
-        return event.GetSetEnabled() && event.GetEnabled();
-    }
+    void command(int id) { sendMenuCommand(frame, id); }
+    bool enabled(int id) { return menuCommandEnabled(frame, id); }
 
     // Runs the project with debugging, continuing from every break; the statements it broke on.
     std::vector<int> debugBreaks()

@@ -53,18 +53,8 @@ protected:
     }
 
     // Sends a command or an update query to the page, as its menus do.
-    void command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(view);
-        view->GetEventHandler()->ProcessEvent(event);
-    }
-    bool enabled(int id)
-    {
-        wxUpdateUIEvent event(id);
-        event.SetEventObject(view);
-        return view->GetEventHandler()->ProcessEvent(event) && event.GetSetEnabled() && event.GetEnabled();
-    }
+    void command(int id) { sendMenuCommand(view, id); }
+    bool enabled(int id) { return menuCommandEnabled(view, id); }
 
     std::vector<int> frameCommands;
     std::vector<int> keysReleased;

@@ -108,13 +108,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
-    static std::string fileBytes(const wxString& path)
-    {
-        std::ifstream in(path.ToStdString(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string fileBytes(const wxString& path) { return readFile(path.ToStdString()); }
 
     VqScriptView* open(const wxString& path)
     {
@@ -126,8 +120,7 @@ protected:
     // Sends a menu command to the frame as the menu does.
     void command(int id)
     {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->GetEventHandler()->ProcessEvent(event);
+        sendMenuCommand(frame, id);
         runPendingEvents();
     }
 

@@ -84,18 +84,8 @@ protected:
     }
     std::pair<int, int> selection() const { return {view->GetSelectionStart(), view->GetSelectionEnd()}; }
     // The Find (wxID_FIND) or Replace (wxID_REPLACE) command from the menus, and its enable state.
-    void command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(view);
-        view->GetEventHandler()->ProcessEvent(event);
-    }
-    bool enabled(int id)
-    {
-        wxUpdateUIEvent event(id);
-        event.SetEventObject(view);
-        return view->GetEventHandler()->ProcessEvent(event) && event.GetSetEnabled() && event.GetEnabled();
-    }
+    void command(int id) { sendMenuCommand(view, id); }
+    bool enabled(int id) { return menuCommandEnabled(view, id); }
 
     BoxRecorder boxes;
 };

@@ -61,13 +61,7 @@ protected:
         return path.string();
     }
 
-    static std::string fileBytes(const wxString& path)
-    {
-        std::ifstream in(path.ToStdString(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string fileBytes(const wxString& path) { return readFile(path.ToStdString()); }
 
     // Lets the page be drawn, which styles what it shows, until the condition holds.
     bool paintUntil(const std::function<bool()>& condition)

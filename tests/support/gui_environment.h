@@ -130,6 +130,22 @@ inline void runPendingEvents()
     runEventsUntil([] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); });
 }
 
+// Sends a menu command to the window, as its menus do.
+inline void sendMenuCommand(wxWindow* target, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(event);
+}
+
+// Whether the window's update handlers enable the command.
+inline bool menuCommandEnabled(wxWindow* target, int id)
+{
+    wxUpdateUIEvent event(id);
+    event.SetEventObject(target);
+    return target->GetEventHandler()->ProcessEvent(event) && event.GetSetEnabled() && event.GetEnabled();
+}
+
 // Answers the next modal dialog of type D: the action runs inside the dialog's modal loop, once
 // the dialog is shown, and must end it.
 template <class D>
