@@ -35,6 +35,7 @@ class VqResultsView;
 class VqProject;
 class VqProjectDPBase;
 class VqProjectView;
+class VqScriptChangedEvent;
 class VqScriptView;
 class wxStyledTextEvent;
 
@@ -280,7 +281,11 @@ private:
     void OnProjectExecFinished(wxCommandEvent& event);
     void OnRefreshBp(wxCommandEvent& event);
     void OnAnalizeEnd(wxThreadEvent& event);
-    void OnScriptChanged(wxCommandEvent& event);
+    void OnScriptChanged(VqScriptChangedEvent& event);
+    // An edit the running script cannot follow: the run stops, or the edit is taken back.
+    void refuseChange(VqScriptView& view, const std::wstring& name, bool byUndo);
+    // Stops the run with reason 1 and drops the engine's copy of the script.
+    void stopRunForChange(const std::wstring& name);
     void bindAnalysis();
     void unbindAnalysis();
     void OnUpdateNotify(wxCommandEvent& event);

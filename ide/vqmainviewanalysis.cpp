@@ -9,6 +9,7 @@
 #include "vqs/vqssourceprovider.h"
 
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 
 DBG_UNIT_REGISTER()
 
@@ -51,13 +52,21 @@ bool VqMainView::synchronizeSourceProvider(const wxString& path, const wxString&
     const std::wstring held = vqsSourceProvider.getFileContent(name, false);
     if (held == content || vqsSourceProvider.contentChanged(name, 0, static_cast<int>(held.length()), content))
         return true;
-    if (runner)
-        runner->stop(VqRunnerBase::sfStop);
+    stopRunForChange(name);
     wxMessageBox(wxS("Currently running file content has been changed. Can't continue execution."), wxS("Vanquil"),
                  wxOK | wxICON_WARNING, this);
-    vqsSourceProvider.discardFileContent(name);
     vqsSourceProvider.overrideFileContent(name, content);
     return false;
+}
+
+void VqMainView::stopRunForChange(const std::wstring& name)
+{
+    if (runner)
+        runner->stop(VqRunnerBase::sfStop);
+    // A job's stream would keep the copy alive.
+    analyseThread.terminate();
+    if (!vqsSourceProvider.discardFileContent(name))
+        DBG_TRACE(L"VqMainView::stopRunForChange - the stopped script still holds %ls", name.c_str());
 }
 
 void VqMainView::OnAnalizeEnd(wxThreadEvent&)
@@ -76,7 +85,7 @@ void VqMainView::OnAnalizeEnd(wxThreadEvent&)
     view->analyseEnd(*results);
 }
 
-void VqMainView::OnScriptChanged(wxCommandEvent& event)
+void VqMainView::OnScriptChanged(VqScriptChangedEvent& event)
 {
     if (!runner || runner->getState() == VqRunnerBase::stRunning)
         return;
@@ -86,7 +95,7 @@ void VqMainView::OnScriptChanged(wxCommandEvent& event)
         if (static_cast<wxObject*>(scriptNotebook->GetPage(i)) == event.GetEventObject())
             view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i));
     }
-    if (!view)
+    if (!view || event.generation != view->currentChangeGeneration())
         return;
     const std::wstring name = getScriptName(view).ToStdWstring();
     if (!vqsSourceProvider.holdsFileContent(name))
@@ -97,5 +106,26 @@ void VqMainView::OnScriptChanged(wxCommandEvent& event)
     const int end = static_cast<int>(event.GetExtraLong());
     const std::wstring text = start == end ? event.GetString().ToStdWstring() : std::wstring();
     if (!vqsSourceProvider.contentChanged(name, start, end, text))
-        DBG_TRACE(L"VqMainView::OnScriptChanged - the engine cannot follow the edit of %ls", name.c_str());
+        refuseChange(*view, name, event.GetClientData() != nullptr);
+}
+
+void VqMainView::refuseChange(VqScriptView& view, const std::wstring& name, bool byUndo)
+{
+    // Whatever follows, the page's edits still queued must not reach the engine: No takes them back
+    // with this one, a stop drops the engine's copy. A message box runs them while it is open.
+    view.startChangeGeneration();
+    if (byUndo) {
+        stopRunForChange(name);
+        wxMessageBox(wxS("Unsupported changes detected. Can't continue execution."), wxS("Vanquil"),
+                     wxOK | wxICON_WARNING, this);
+        return;
+    }
+    wxWeakRef<VqScriptView> page(&view);
+    const int answer =
+        wxMessageBox(wxS("Unsupported changes detected. Do You want continue editing and stop execution?"),
+                     wxS("Vanquil"), wxYES_NO | wxICON_QUESTION, this);
+    if (answer == wxYES)
+        stopRunForChange(name);
+    else if (page)
+        page->restoreChange(false);
 }

@@ -9,6 +9,7 @@
 
 #include "ide/analysepositions.h"
 #include "ide/analysethread.h"
+#include "ide/vqscriptchangedevent.h"
 #include "misc/stc/vqscolourise.h"
 #include "vqfilestate.h"
 #include "vqs/vqserrorregister.h"
@@ -23,7 +24,6 @@
 class VqBreakpointManager;
 class wxFindDialogEvent;
 
-wxDECLARE_EVENT(VQ_SCRIPT_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(VQ_NEWLINE_INSERTED, wxCommandEvent);
 wxDECLARE_EVENT(VQ_CHECK_SYNTAX, wxCommandEvent);
 
@@ -89,6 +89,9 @@ public:
     int searchNearestExecutionPoint(int line);
     bool commentedLine(int line);
     void restoreChange(bool redo);
+    // Edits reported from now on belong to a new generation; those still queued are void.
+    void startChangeGeneration() { ++changeGeneration; }
+    int currentChangeGeneration() const { return changeGeneration; }
 
     // Asks for an analysis of this script at the caret, through the view's own event queue.
     void analyse();
@@ -174,6 +177,8 @@ public:
     VqsKeywordLists keywords;
 
 private:
+    // Carried by every reported edit, so that the main window can tell the ones queued before a restore.
+    int changeGeneration = 0;
     // The name the rest of the IDE knows this script by.
     wxString scriptName();
     int lineOfDebugMarker();

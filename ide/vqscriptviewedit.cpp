@@ -208,7 +208,7 @@ void VqScriptView::OnUpdateBpDisable(wxUpdateUIEvent& event)
 
 void VqScriptView::postScriptChanged(int position, int endOffset, const wxString& text, bool undo)
 {
-    wxCommandEvent event(VQ_SCRIPT_CHANGED, GetId());
+    VqScriptChangedEvent event(VQ_SCRIPT_CHANGED, GetId(), changeGeneration);
     event.SetInt(position);
     event.SetExtraLong(endOffset);
     event.SetString(text);
@@ -298,7 +298,9 @@ void VqScriptView::OnNewLineInserted(wxCommandEvent& event)
 
 void VqScriptView::restoreChange(bool redo)
 {
-    // Every modification of the step arrives before Undo or Redo returns: none is reported.
+    // Every modification of the step arrives before Undo or Redo returns: none is reported. Edits
+    // reported before it and still queued would bring back into the engine what the step took away.
+    startChangeGeneration();
     restoringChange = true;
     if (redo)
         Redo();

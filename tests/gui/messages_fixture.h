@@ -30,7 +30,7 @@ inline std::vector<std::string> viewScriptCalls(const TraceLog& trace)
 // Answers every message box after letting the queued events run, as a user who reads it late.
 class MessageBoxAnswer : public wxModalDialogHook {
 public:
-    MessageBoxAnswer() { Register(); }
+    explicit MessageBoxAnswer(int reply = wxID_OK) : reply(reply) { Register(); }
     ~MessageBoxAnswer() override { Unregister(); }
     std::vector<wxString> texts;
 
@@ -43,9 +43,12 @@ protected:
         texts.push_back(box->GetMessage());
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
         runEventsUntil([until] { return std::chrono::steady_clock::now() > until; });
-        return wxID_OK;
+        return reply;
     }
     void Exit(wxDialog*) override {}
+
+private:
+    int reply;
 };
 
 class MessagesTest : public MainViewTest {

@@ -1,0 +1,207 @@
+// Edits made while a debugging run stands at a break: the engine's copy of the script follows the
+// ones it can, and one it cannot follow stops the run or is taken back, whole.
+#include "gui/run_fixture.h"
+#include "vqs/vqssourceprovider.h"
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using Omrel::VQS::vqsSourceProvider;
+
+// Breaks on the statement of its third line; the traces tell which text ran.
+const std::wstring script = L"var a = 1;\ntrace(\"first \" + a);\nvar b = 2;\ntrace(\"second \" + b);\n";
+constexpr int breakLine = 2;
+const std::vector<std::string> oldTraces{"first 1", "second 2"};
+const wxString question = "Unsupported changes detected. Do You want continue editing and stop execution?|Vanquil";
+
+class ScriptEditsRunTest : public RunTest {
+protected:
+    wxString path() const { return scriptPath("s.vqs"); }
+
+    // The script opened in an editor page, with a breakpoint on its break line.
+    VqScriptView* openScript()
+    {
+        openProject({{"s.vqs", script}});
+        VqScriptView* view = addEditor(path());
+        frame->breakpointManager.addBp(path(), breakLine);
+        runner->debugMode = true;
+        return view;
+    }
+
+    // The engine's copy of a script; none when it holds no text for it.
+    static std::optional<std::string> engineText(const wxString& name)
+    {
+        if (!vqsSourceProvider.holdsFileContent(name.ToStdWstring()))
+            return std::nullopt;
+        return utf8(vqsSourceProvider.getFileContent(name.ToStdWstring(), false));
+    }
+    static std::string utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
+
+    // Selects the statement of a line, as the user would before typing over it or deleting it.
+    static void selectLine(VqScriptView* view, int line)
+    {
+        view->SetSelection(view->PositionFromLine(line), view->GetLineEndPosition(line));
+    }
+
+    std::vector<std::string> traces() const
+    {
+        std::vector<std::string> out;
+        for (const VqUserMessage* m : frame->userMessages)
+            if (m->type == umtTrace)
+                out.push_back(utf8(m->text));
+        return out;
+    }
+
+    static void stopped()
+    {
+        EXPECT_FALSE(runner->scriptThread.running());
+        EXPECT_NE(runner->getState(), VqRunnerBase::stBreak);
+    }
+};
+
+TEST_F(ScriptEditsRunTest, AnEditTheEngineFollowsIsTakenSilentlyAndTheRunGoesOnWithTheNewText)
+{
+    VqScriptView* view = openScript();
+    BoxReply boxes(wxID_NO);
+    EXPECT_TRUE(runProject([&] {
+        ASSERT_TRUE(waitForBreak());
+        view->InsertText(view->PositionFromLine(3) + static_cast<int>(std::strlen("trace(\"")), "new ");
+        runPendingEvents();
+        EXPECT_EQ(engineText(path()), utf8(view->GetText()));
+        runner->run();
+    }));
+    EXPECT_EQ(boxes.count, 0);
+    EXPECT_EQ(traces(), (std::vector<std::string>{"first 1", "new second 2"}));
+}
+
+TEST_F(ScriptEditsRunTest, AnEditTheEngineCannotFollowAsksAndNoTakesItBackSoTheRunGoesOnWithTheOldText)
+{
+    VqScriptView* view = openScript();
+    BoxReply no(wxID_NO);
+    EXPECT_TRUE(runProject([&] {
+        ASSERT_TRUE(waitForBreak());
+        // The statement the script stands on goes.
+        selectLine(view, breakLine);
+        view->ReplaceSelection("");
+        runPendingEvents();
+        EXPECT_EQ(no.asked, question);
+        EXPECT_EQ(no.style & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
+        EXPECT_EQ(utf8(view->GetText()), utf8(script));
+        EXPECT_EQ(engineText(path()), utf8(script));
+        EXPECT_EQ(runner->getState(), VqRunnerBase::stBreak);
+        runner->run();
+    }));
+    EXPECT_EQ(no.count, 1);
+    EXPECT_EQ(traces(), oldTraces);
+}
+
+TEST_F(ScriptEditsRunTest, AnEditTheEngineCannotFollowAsksAndYesStopsTheRunAndTheEngineDropsTheScript)
+{
+    VqScriptView* view = openScript();
+    runner->run();
+    ASSERT_TRUE(waitForBreak());
+    BoxReply yes(wxID_YES);
+    selectLine(view, breakLine);
+    view->ReplaceSelection("");
+    runPendingEvents();
+    EXPECT_EQ(yes.asked, question);
+    stopped();
+    EXPECT_EQ(engineText(path()), std::nullopt);
+    // The user goes on editing.
+    EXPECT_EQ(utf8(view->GetText()), "var a = 1;\ntrace(\"first \" + a);\n\ntrace(\"second \" + b);\n");
+    EXPECT_EQ(traces(), std::vector<std::string>{"first 1"});
+}
+
+TEST_F(ScriptEditsRunTest, AnUndoTheEngineCannotFollowStopsTheRunWithTheMessageAndNoQuestion)
+{
+    VqScriptView* view = openScript();
+    // Before the run the statement is cut and typed again: undoing the typing takes it away.
+    selectLine(view, breakLine);
+    const wxString statement = view->GetSelectedText();
+    view->ReplaceSelection("");
+    view->InsertText(view->PositionFromLine(breakLine), statement);
+    runPendingEvents();
+    ASSERT_EQ(utf8(view->GetText()), utf8(script));
+    runner->run();
+    ASSERT_TRUE(waitForBreak());
+
+    BoxReply ok(wxID_OK);
+    view->Undo();
+    runPendingEvents();
+    EXPECT_EQ(ok.count, 1);
+    EXPECT_EQ(ok.asked, "Unsupported changes detected. Can't continue execution.|Vanquil");
+    EXPECT_EQ(ok.style & (wxOK | wxICON_WARNING), wxOK | wxICON_WARNING);
+    stopped();
+    EXPECT_EQ(engineText(path()), std::nullopt);
+}
+
+TEST_F(ScriptEditsRunTest, AnEditOfAScriptTheEngineDoesNotHoldChangesNothing)
+{
+    VqScriptView* view = openScript();
+    const wxString notes = (projectDir / "notes.vqs").string();
+    std::ofstream(notes.ToStdString()) << "var n = 1;\n";
+    VqScriptView* other = addEditor(notes);
+    BoxReply boxes(wxID_YES);
+    EXPECT_TRUE(runProject([&] {
+        ASSERT_TRUE(waitForBreak());
+        other->SelectAll();
+        other->ReplaceSelection("");
+        runPendingEvents();
+        EXPECT_EQ(engineText(notes), std::nullopt);
+        EXPECT_EQ(engineText(path()), utf8(view->GetText()));
+        runner->run();
+    }));
+    EXPECT_EQ(boxes.count, 0);
+    EXPECT_EQ(traces(), oldTraces);
+}
+
+TEST_F(ScriptEditsRunTest, WhileTheScriptRunsNoEditReachesTheEngine)
+{
+    const std::wstring loop = L"var n = 0;\nwhile (true) n = n + 1;\n";
+    openProject({{"loop.vqs", loop}});
+    VqScriptView* view = addEditor(scriptPath("loop.vqs"));
+    runner->debugMode = false;
+    runner->run();
+    ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
+    BoxReply boxes(wxID_YES);
+    // The page is read-only while the script runs; an edit that got in all the same is left alone.
+    view->SetReadOnly(false);
+    view->SelectAll();
+    view->ReplaceSelection("");
+    runPendingEvents();
+    EXPECT_EQ(boxes.count, 0);
+    EXPECT_EQ(engineText(scriptPath("loop.vqs")), utf8(loop));
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stRunning);
+    stopRun();
+}
+
+// Regression: the insertion of a paste over a selection, queued behind the refused deletion,
+// reached the engine after the restore had taken the whole paste back.
+TEST_F(ScriptEditsRunTest, APasteOverASelectionTakenBackLeavesNothingOfItInTheEngine)
+{
+    VqScriptView* view = openScript();
+    EXPECT_TRUE(runProject([&] {
+        ASSERT_TRUE(waitForBreak());
+        // Answered at once, and answered only once the queued events ran, as a modal box lets them.
+        for (const bool eventsFirst : {false, true}) {
+            std::unique_ptr<wxModalDialogHook> no;
+            if (eventsFirst)
+                no = std::make_unique<MessageBoxAnswer>(wxID_NO);
+            else
+                no = std::make_unique<BoxReply>(wxID_NO);
+            selectLine(view, breakLine);
+            view->ReplaceSelection("var b = 5;\ntrace(\"pasted\");");
+            runPendingEvents();
+            EXPECT_EQ(utf8(view->GetText()), utf8(script)) << eventsFirst;
+            EXPECT_EQ(engineText(path()), utf8(script)) << eventsFirst;
+        }
+        runner->run();
+    }));
+    EXPECT_EQ(traces(), oldTraces);
+}
+
+} // namespace
