@@ -282,8 +282,10 @@ private:
     void OnRefreshBp(wxCommandEvent& event);
     void OnAnalizeEnd(wxThreadEvent& event);
     void OnScriptChanged(VqScriptChangedEvent& event);
-    // An edit the running script cannot follow: the run stops, or the edit is taken back.
-    void refuseChange(VqScriptView& view, const std::wstring& name, bool byUndo);
+    // An edit the stopped script cannot follow: endRunForChange stops the run with a message,
+    // askAboutChange lets the user choose between that and taking the edit back.
+    void endRunForChange(VqScriptView& view, const std::wstring& name);
+    void askAboutChange(VqScriptView& view, const std::wstring& name);
     // Stops the run with reason 1 and drops the engine's copy of the script.
     void stopRunForChange(const std::wstring& name);
     void bindAnalysis();

@@ -6,6 +6,7 @@
 #include "ide/vqscriptview.h"
 #include "omrellib/_debug.h"
 #include "runner/vqrunner.h"
+#include "vqs/vqserrorbase.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <wx/msgdlg.h>
@@ -105,21 +106,35 @@ void VqMainView::OnScriptChanged(VqScriptChangedEvent& event)
     const int start = event.GetInt();
     const int end = static_cast<int>(event.GetExtraLong());
     const std::wstring text = start == end ? event.GetString().ToStdWstring() : std::wstring();
-    if (!vqsSourceProvider.contentChanged(name, start, end, text))
-        refuseChange(*view, name, event.GetClientData() != nullptr);
-}
-
-void VqMainView::refuseChange(VqScriptView& view, const std::wstring& name, bool byUndo)
-{
-    // Whatever follows, the page's edits still queued must not reach the engine: No takes them back
-    // with this one, a stop drops the engine's copy. A message box runs them while it is open.
-    view.startChangeGeneration();
-    if (byUndo) {
-        stopRunForChange(name);
-        wxMessageBox(wxS("Unsupported changes detected. Can't continue execution."), wxS("Vanquil"),
-                     wxOK | wxICON_WARNING, this);
+    try {
+        if (vqsSourceProvider.contentChanged(name, start, end, text))
+            return;
+    } catch (const Omrel::VQS::VqsException& error) {
+        // The engine read the script before this page's text reached it: no edit can be carried over.
+        DBG_TRACE(L"VqMainView::OnScriptChanged - %ls", error.message.c_str());
+        endRunForChange(*view, name);
         return;
     }
+    if (event.GetClientData())
+        endRunForChange(*view, name);
+    else
+        askAboutChange(*view, name);
+}
+
+void VqMainView::endRunForChange(VqScriptView& view, const std::wstring& name)
+{
+    // The page's edits still queued were meant for the copy that goes now.
+    view.startChangeGeneration();
+    stopRunForChange(name);
+    wxMessageBox(wxS("Unsupported changes detected. Can't continue execution."), wxS("Vanquil"), wxOK | wxICON_WARNING,
+                 this);
+}
+
+void VqMainView::askAboutChange(VqScriptView& view, const std::wstring& name)
+{
+    // Whatever the answer, the page's edits still queued must not reach the engine: No takes them
+    // back with this one, Yes drops the engine's copy. A message box runs them while it is open.
+    view.startChangeGeneration();
     wxWeakRef<VqScriptView> page(&view);
     const int answer =
         wxMessageBox(wxS("Unsupported changes detected. Do You want continue editing and stop execution?"),

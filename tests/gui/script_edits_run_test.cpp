@@ -16,6 +16,7 @@ using Omrel::VQS::vqsSourceProvider;
 const std::wstring script = L"var a = 1;\ntrace(\"first \" + a);\nvar b = 2;\ntrace(\"second \" + b);\n";
 constexpr int breakLine = 2;
 const std::vector<std::string> oldTraces{"first 1", "second 2"};
+const wxString cannotContinue = "Unsupported changes detected. Can't continue execution.|Vanquil";
 const wxString question = "Unsupported changes detected. Do You want continue editing and stop execution?|Vanquil";
 
 class ScriptEditsRunTest : public RunTest {
@@ -133,8 +134,26 @@ TEST_F(ScriptEditsRunTest, AnUndoTheEngineCannotFollowStopsTheRunWithTheMessageA
     view->Undo();
     runPendingEvents();
     EXPECT_EQ(ok.count, 1);
-    EXPECT_EQ(ok.asked, "Unsupported changes detected. Can't continue execution.|Vanquil");
+    EXPECT_EQ(ok.asked, cannotContinue);
     EXPECT_EQ(ok.style & (wxOK | wxICON_WARNING), wxOK | wxICON_WARNING);
+    stopped();
+    EXPECT_EQ(engineText(path()), std::nullopt);
+}
+
+// Regression: an edit beyond the text the engine read threw out of the event handler and ended the program.
+TEST_F(ScriptEditsRunTest, AnEditOutsideTheTextTheEngineReadStopsTheRun)
+{
+    VqScriptView* view = openScript();
+    // Typed before the engine holds the script: the run reads the file, without this line.
+    view->AppendText("trace(\"third\");\n");
+    runPendingEvents();
+    runner->run();
+    ASSERT_TRUE(waitForBreak());
+    BoxReply ok(wxID_OK);
+    view->InsertText(view->GetLength(), "trace(\"fourth\");\n");
+    runPendingEvents();
+    EXPECT_EQ(ok.count, 1);
+    EXPECT_EQ(ok.asked, cannotContinue);
     stopped();
     EXPECT_EQ(engineText(path()), std::nullopt);
 }
