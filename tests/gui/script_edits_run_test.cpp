@@ -21,6 +21,19 @@ const wxString question = "Unsupported changes detected. Do You want continue ed
 
 class ScriptEditsRunTest : public RunTest {
 protected:
+    void SetUp() override
+    {
+        RunTest::SetUp();
+        // Otherwise every page stays read-only until the run is over.
+        prefs.markReadOnly = false;
+    }
+
+    // Waits for the break, and for the selected page to take edits again once the main thread has seen it.
+    static bool breakWithPage(VqScriptView* view)
+    {
+        return waitForBreak() && runEventsUntil([view] { return !view->GetReadOnly(); });
+    }
+
     wxString path() const { return scriptPath("s.vqs"); }
 
     // The script opened in an editor page, with a breakpoint on its break line.
@@ -69,7 +82,7 @@ TEST_F(ScriptEditsRunTest, AnEditTheEngineFollowsIsTakenSilentlyAndTheRunGoesOnW
     VqScriptView* view = openScript();
     BoxReply boxes(wxID_NO);
     EXPECT_TRUE(runProject([&] {
-        ASSERT_TRUE(waitForBreak());
+        ASSERT_TRUE(breakWithPage(view));
         view->InsertText(view->PositionFromLine(3) + static_cast<int>(std::strlen("trace(\"")), "new ");
         runPendingEvents();
         EXPECT_EQ(engineText(path()), utf8(view->GetText()));
@@ -84,7 +97,7 @@ TEST_F(ScriptEditsRunTest, AnEditTheEngineCannotFollowAsksAndNoTakesItBackSoTheR
     VqScriptView* view = openScript();
     BoxReply no(wxID_NO);
     EXPECT_TRUE(runProject([&] {
-        ASSERT_TRUE(waitForBreak());
+        ASSERT_TRUE(breakWithPage(view));
         // The statement the script stands on goes.
         selectLine(view, breakLine);
         view->ReplaceSelection("");
@@ -104,7 +117,7 @@ TEST_F(ScriptEditsRunTest, AnEditTheEngineCannotFollowAsksAndYesStopsTheRunAndTh
 {
     VqScriptView* view = openScript();
     runner->run();
-    ASSERT_TRUE(waitForBreak());
+    ASSERT_TRUE(breakWithPage(view));
     BoxReply yes(wxID_YES);
     selectLine(view, breakLine);
     view->ReplaceSelection("");
@@ -128,7 +141,7 @@ TEST_F(ScriptEditsRunTest, AnUndoTheEngineCannotFollowStopsTheRunWithTheMessageA
     runPendingEvents();
     ASSERT_EQ(utf8(view->GetText()), utf8(script));
     runner->run();
-    ASSERT_TRUE(waitForBreak());
+    ASSERT_TRUE(breakWithPage(view));
 
     BoxReply ok(wxID_OK);
     view->Undo();
@@ -148,7 +161,7 @@ TEST_F(ScriptEditsRunTest, AnEditOutsideTheTextTheEngineReadStopsTheRun)
     view->AppendText("trace(\"third\");\n");
     runPendingEvents();
     runner->run();
-    ASSERT_TRUE(waitForBreak());
+    ASSERT_TRUE(breakWithPage(view));
     BoxReply ok(wxID_OK);
     view->InsertText(view->GetLength(), "trace(\"fourth\");\n");
     runPendingEvents();
@@ -166,7 +179,7 @@ TEST_F(ScriptEditsRunTest, AnEditOfAScriptTheEngineDoesNotHoldChangesNothing)
     VqScriptView* other = addEditor(notes);
     BoxReply boxes(wxID_YES);
     EXPECT_TRUE(runProject([&] {
-        ASSERT_TRUE(waitForBreak());
+        ASSERT_TRUE(breakWithPage(other));
         other->SelectAll();
         other->ReplaceSelection("");
         runPendingEvents();
@@ -185,7 +198,10 @@ TEST_F(ScriptEditsRunTest, WhileTheScriptRunsNoEditReachesTheEngine)
     VqScriptView* view = addEditor(scriptPath("loop.vqs"));
     runner->debugMode = false;
     runner->run();
-    ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
+    // Running, and the script read.
+    ASSERT_TRUE(runEventsUntil([this] {
+        return runner->getState() == VqRunnerBase::stRunning && engineText(scriptPath("loop.vqs"));
+    }));
     BoxReply boxes(wxID_YES);
     // The page is read-only while the script runs; an edit that got in all the same is left alone.
     view->SetReadOnly(false);
@@ -204,7 +220,7 @@ TEST_F(ScriptEditsRunTest, APasteOverASelectionTakenBackLeavesNothingOfItInTheEn
 {
     VqScriptView* view = openScript();
     EXPECT_TRUE(runProject([&] {
-        ASSERT_TRUE(waitForBreak());
+        ASSERT_TRUE(breakWithPage(view));
         // Answered at once, and answered only once the queued events ran, as a modal box lets them.
         for (const bool eventsFirst : {false, true}) {
             std::unique_ptr<wxModalDialogHook> no;
