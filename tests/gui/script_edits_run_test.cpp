@@ -107,6 +107,7 @@ TEST_F(ScriptEditsRunTest, AnEditTheEngineCannotFollowAsksAndNoTakesItBackSoTheR
         EXPECT_EQ(utf8(view->GetText()), utf8(script));
         EXPECT_EQ(engineText(path()), utf8(script));
         EXPECT_EQ(runner->getState(), VqRunnerBase::stBreak);
+        saveScreenshot(frame, "script_edits_taken_back");
         runner->run();
     }));
     EXPECT_EQ(no.count, 1);
