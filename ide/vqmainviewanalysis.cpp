@@ -1,5 +1,6 @@
-// The frame's side of the background analysis: edits reach the source provider, and each finished
-// analysis goes to the editor of its script.
+// The frame's side of the background analysis and of edits while a script stands still: an edit
+// reaches the engine's copy of the script, or stops the run, or is taken back; each finished analysis
+// goes to the editor of its script.
 #include "ide/analysethread.h"
 #include "ide/vqmainview.h"
 #include "ide/vqnotebook.h"
