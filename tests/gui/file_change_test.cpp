@@ -346,4 +346,23 @@ TEST_F(FileChangeRunTest, TheExecutedScriptReloadedWithOtherTextStopsTheRun)
     EXPECT_EQ(view->GetText(), "var z = 0;\n");
 }
 
+TEST_F(FileChangeRunTest, AScriptReloadedWhileARunKeepsScriptsLockedStaysLocked)
+{
+    prefs.markReadOnly = true;
+    openProject({{"a.vqs", L"var a = 1;\nvar b = 2;\n"}, {"b.vqs", L"var x = 1;\n"}});
+    addEditor(scriptPath("a.vqs"));
+    VqScriptView* other = addEditor(scriptPath("b.vqs"));
+    breakAt(scriptPath("a.vqs"), 1);
+    ASSERT_TRUE(runEventsUntil([&] { return other->GetReadOnly(); }));
+    std::ofstream(scriptPath("b.vqs").ToStdString()) << "var x = 12345;\n";
+    {
+        DialogAnswers answers({{answerYes, ""}});
+        handleChange(frame, scriptsFolder());
+    }
+    EXPECT_EQ(other->GetText(), "var x = 12345;\n");
+    EXPECT_TRUE(other->GetReadOnly());
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stBreak);
+    stopRun();
+}
+
 } // namespace
