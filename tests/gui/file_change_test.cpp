@@ -316,14 +316,13 @@ TEST_F(FileChangeUnprivileged, AWritabilityChangeLocksOrFreesTheEditorWithoutAQu
 
 class FileChangeRunTest : public RunTest {
 protected:
-    // Starts a debugging run of the project, which stops at the breakpoint.
-    void breakAt(const wxString& path, int line)
+    // Starts a debugging run of the project; whether it stopped at the breakpoint.
+    bool breakAt(const wxString& path, int line)
     {
         frame->breakpointManager.addBp(path, line);
         runner->debugMode = true;
         runner->run();
-        ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stBreak; },
-                                   std::chrono::seconds(120)));
+        return waitForBreak();
     }
     std::filesystem::path scriptsFolder() const { return projectDir / "scripts"; }
 };
@@ -333,7 +332,7 @@ TEST_F(FileChangeRunTest, TheExecutedScriptReloadedWithOtherTextStopsTheRun)
     openProject({{"a.vqs", L"var a = 1;\nvar b = 2;\nvar c = 3;\n"}});
     const wxString path = scriptPath("a.vqs");
     VqScriptView* view = addEditor(path);
-    breakAt(path, 1);
+    ASSERT_TRUE(breakAt(path, 1));
     std::ofstream(path.ToStdString()) << "var z = 0;\n";
     {
         DialogAnswers answers({{answerYes, ""}, {wxID_OK, ""}});
@@ -352,7 +351,7 @@ TEST_F(FileChangeRunTest, AScriptReloadedWhileARunKeepsScriptsLockedStaysLocked)
     openProject({{"a.vqs", L"var a = 1;\nvar b = 2;\n"}, {"b.vqs", L"var x = 1;\n"}});
     addEditor(scriptPath("a.vqs"));
     VqScriptView* other = addEditor(scriptPath("b.vqs"));
-    breakAt(scriptPath("a.vqs"), 1);
+    ASSERT_TRUE(breakAt(scriptPath("a.vqs"), 1));
     ASSERT_TRUE(runEventsUntil([&] { return other->GetReadOnly(); }));
     std::ofstream(scriptPath("b.vqs").ToStdString()) << "var x = 12345;\n";
     {

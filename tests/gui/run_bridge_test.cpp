@@ -3,9 +3,7 @@
 // commands and the scripts' process requests.
 #include "gui/run_fixture.h"
 #include "ide/vqbpview.h"
-#include "ide/vqnotebook.h"
 #include "ide/vqprojectview.h"
-#include "ide/vqscriptview.h"
 #include "ide/vqscriptviewcallback.h"
 #include "vqs/vqsprocessrequest.h"
 
@@ -23,12 +21,7 @@ protected:
         std::vector<int> offsets;
         runner->debugMode = true;
         const bool ended = runProject([&] {
-            for (;;) {
-                const bool stopped = runEventsUntil([] {
-                    return runner->getState() == VqRunnerBase::stBreak || !runner->scriptThread.running();
-                }, std::chrono::seconds(120));
-                if (!stopped || runner->getState() != VqRunnerBase::stBreak)
-                    return;
+            while (waitForBreak()) {
                 // Stored before the break began, so read at once.
                 wxString file;
                 int offset = -1;

@@ -1,21 +1,19 @@
 #pragma once
-// A main frame whose tests run small projects through the runner with editors open over their
-// scripts, and answer the message boxes a run opens with one reply.
+// A main frame as the runner's front end: small projects run in it, their scripts open in editor
+// pages, and the message boxes a run raises are answered at once.
 #include "gui/messages_fixture.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqscriptview.h"
 #include "vqs/vqsrti.h"
 
-#include <wx/msgdlg.h>
-
-#include <chrono>
-
-// Answers message boxes with one reply, keeping what the last one asked and its caption.
+// Answers message boxes with one reply at once, keeping what the last one asked, its caption and style.
 class BoxReply : public wxModalDialogHook {
 public:
     explicit BoxReply(int reply) : reply(reply) { Register(); }
     ~BoxReply() override { Unregister(); }
     wxString asked;
+    long style = 0;
+    int count = 0;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -24,6 +22,8 @@ protected:
         if (!box)
             return wxID_NONE;
         asked = box->GetMessage() + "|" + box->GetTitle();
+        style = box->GetMessageDialogStyle();
+        ++count;
         return reply;
     }
     void Exit(wxDialog*) override {}
@@ -68,6 +68,15 @@ protected:
     {
         runner->stop(VqRunnerBase::sfStop);
         EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
+    }
+
+    // Waits until a debugging run breaks; false when it ended instead.
+    static bool waitForBreak()
+    {
+        const bool settled = runEventsUntil([] {
+            return runner->getState() == VqRunnerBase::stBreak || !runner->scriptThread.running();
+        }, std::chrono::seconds(120));
+        return settled && runner->getState() == VqRunnerBase::stBreak;
     }
 
     wxString scriptPath(const std::string& name) const { return (projectDir / "scripts" / name).string(); }
