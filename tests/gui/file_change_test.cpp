@@ -47,7 +47,7 @@ struct ReloadCase {
     const char* name;
     std::vector<bool> modified;  // the editors of a, b and c hold unsaved text
     std::deque<DialogAnswers::Answer> answers;
-    std::vector<int> askedAbout;  // the scripts asked about, in order
+    std::vector<size_t> askedAbout;  // the scripts asked about, in order
     std::vector<bool> reloaded;
 };
 
@@ -83,8 +83,8 @@ TEST_F(FileChangeTest, AnswersToTheReloadQuestionActOnOneScriptOrOnAll)
             DialogAnswers answers(c.answers);
             handle(folder);
             std::vector<wxString> expected;
-            for (int i : c.askedAbout)
-                expected.push_back(reloadQuestion(paths[static_cast<size_t>(i)], c.modified[static_cast<size_t>(i)]));
+            for (size_t i : c.askedAbout)
+                expected.push_back(reloadQuestion(paths[i], c.modified[i]));
             EXPECT_EQ(answers.shown, expected);
         }
         for (size_t i = 0; i < 3; ++i) {
