@@ -1,5 +1,5 @@
 // The frame as the runner's front end: its state, execution-position and recorded-text callbacks,
-// the execution line, the breakpoint commands, Show Execution Point and the scripts' process requests.
+// the breakpoint commands, Show Execution Point and the scripts' process requests.
 #include "ide/vqbpview.h"
 #include "ide/vqmainview.h"
 #include "ide/vqprojectview.h"
