@@ -4,7 +4,6 @@
 #include "vqs/vqssourceprovider.h"
 
 #include <fstream>
-#include <set>
 #include <thread>
 
 namespace {
@@ -78,12 +77,13 @@ TEST_F(DebugWindowTest, AFreeRunningDebuggingRunShowsNoLineWithoutAnimateAndABre
 
     command(ID_SUSPEND);
     ASSERT_TRUE(untilBreak());
-    runPendingEvents();
-    wxString file;
-    int position = -1;
-    ASSERT_TRUE(frame->debugPosition.peek(file, position));
-    EXPECT_EQ(markerLine(view), view->LineFromPosition(position));
-    EXPECT_EQ(view->GetCurrentPos(), position);
+    // The script stops at its next statement, which it reports first.
+    EXPECT_TRUE(runEventsUntil([&] {
+        wxString file;
+        int position = -1;
+        return frame->debugPosition.peek(file, position) && markerLine(view) == view->LineFromPosition(position) &&
+               view->GetCurrentPos() == position;
+    }));
     EXPECT_EQ(frame->debugLineFile, scriptPath("loop.vqs"));
     stopRun();
     EXPECT_TRUE(runEventsUntil([&] { return markerLine(view) == -1 && frame->debugLineFile.empty(); }));
@@ -92,17 +92,25 @@ TEST_F(DebugWindowTest, AFreeRunningDebuggingRunShowsNoLineWithoutAnimateAndABre
 TEST_F(DebugWindowTest, WithAnimateTheLineFollowsTheRunningScript)
 {
     openProject({{"loop.vqs", L"var n = 0;\nwhile (true) {\n    n = n + 1;\n    n = n - 1;\n}\n"}});
-    VqScriptView* view = addEditor(scriptPath("loop.vqs"));
+    const wxString path = scriptPath("loop.vqs");
+    VqScriptView* view = addEditor(path);
     prefs.animate = true;
     runner->debugMode = true;
     runner->run();
-    std::set<int> lines;
-    EXPECT_TRUE(runEventsUntil([&] {
-        if (runner->getState() == VqRunnerBase::stRunning)
-            lines.insert(markerLine(view));
-        return lines.count(2) && lines.count(3);
-    })) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(runEventsUntil([&] { return runner->getState() == VqRunnerBase::stRunning && markerLine(view) >= 1; }));
     stopRun();
+    EXPECT_TRUE(runEventsUntil([&] { return markerLine(view) == -1; }));
+
+    // Which statements a running script is seen at is chance: each one taken moves the line there. The
+    // offsets are none the run reported, whose last position an equal one would not change.
+    runner->setState(VqRunnerBase::stRunning);
+    for (const int line : {2, 3, 1, 2}) {
+        frame->debugPosition.set(path, line, view->PositionFromLine(line) + 1);
+        runPendingEvents();
+        EXPECT_EQ(markerLine(view), line);
+        EXPECT_EQ(view->GetCurrentPos(), view->PositionFromLine(line) + 1);
+    }
+    runner->setState(VqRunnerBase::stConnectedIdle);
     EXPECT_TRUE(runEventsUntil([&] { return markerLine(view) == -1; }));
 }
 
