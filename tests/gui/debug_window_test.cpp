@@ -239,17 +239,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, DebugPageClosingTest,
                                            ClosingCase{"ModifiedCancelled", false, true, wxID_CANCEL, true, false}),
                          [](const ::testing::TestParamInfo<ClosingCase>& info) { return info.param.name; });
 
-class OneWindowTest : public DebugWindowTest, public ::testing::WithParamInterface<bool> {};
+// What stands before the step from a, opened for debugging, into b.
+enum class BeforeB { nothing, aModified, bOpen };
 
-TEST_P(OneWindowTest, TheNextFileShowsInThePageOpenedForDebuggingUnlessItWasModified)
+class OneWindowTest : public DebugWindowTest, public ::testing::WithParamInterface<BeforeB> {};
+
+TEST_P(OneWindowTest, TheNextFileShowsInThePageOpenedForDebuggingUnlessItWasModifiedOrTheFileIsOpen)
 {
-    const bool modified = GetParam();
+    const BeforeB before = GetParam();
     openProject({{"a.vqs", L"var a = 1;\ninclude \"b.vqs\";\nvar c = 3;\n"}});
     writeScript("b.vqs", "var b = 2;\nvar d = 4;\n");
     const wxString a = scriptPath("a.vqs"), b = scriptPath("b.vqs");
     frame->breakpointManager.addBp(a, 0);
     prefs.oneWindow = true;
-    const size_t before = pages();
+    const size_t pagesBefore = pages();
+    VqScriptView* userB = before == BeforeB::bOpen ? addEditor(b) : nullptr;
     BoxReply reply(wxID_NO);
     runner->debugMode = true;
     EXPECT_TRUE(runProject([&] {
@@ -260,7 +264,7 @@ TEST_P(OneWindowTest, TheNextFileShowsInThePageOpenedForDebuggingUnlessItWasModi
         EXPECT_EQ(pageA->filePath, a);
         stepInto();
         EXPECT_EQ(markerLine(pageA), 1);
-        if (modified) {
+        if (before == BeforeB::aModified) {
             ASSERT_TRUE(runEventsUntil([&] { return !pageA->GetReadOnly(); }));
             pageA->AppendText("// seen\n");
         }
@@ -268,37 +272,55 @@ TEST_P(OneWindowTest, TheNextFileShowsInThePageOpenedForDebuggingUnlessItWasModi
         VqScriptView* pageB = frame->getCurrentScriptView();
         ASSERT_NE(pageB, nullptr);
         EXPECT_EQ(pageB->filePath, b);
-        EXPECT_EQ(frame->debugCurrWindow, pageB);
         EXPECT_EQ(markerLine(pageB), 0);
         EXPECT_EQ(frame->debugLineFile, b);
-        if (modified) {
+        switch (before) {
+        case BeforeB::nothing:
+            EXPECT_EQ(pageB, pageA);
+            EXPECT_EQ(frame->debugCurrWindow, pageA);
+            EXPECT_EQ(pages(), pagesBefore + 1);
+            EXPECT_EQ(frame->scriptNotebook->GetPageText(frame->scriptNotebook->GetSelection()), "b.vqs");
+            break;
+        case BeforeB::aModified:
             EXPECT_NE(pageB, pageA);
-            EXPECT_EQ(pages(), before + 2);
+            EXPECT_EQ(frame->debugCurrWindow, pageB);
+            EXPECT_EQ(pages(), pagesBefore + 2);
+            break;
+        case BeforeB::bOpen:
+            EXPECT_EQ(pageB, userB);
+            EXPECT_EQ(frame->debugCurrWindow, pageA);
+            EXPECT_EQ(pages(), pagesBefore + 2);
+            break;
+        }
+        if (before != BeforeB::nothing) {
             EXPECT_EQ(pageA->filePath, a);
             EXPECT_EQ(markerLine(pageA), -1);
-        } else {
-            EXPECT_EQ(pageB, pageA);
-            EXPECT_EQ(pages(), before + 1);
-            EXPECT_EQ(frame->scriptNotebook->GetPageText(frame->scriptNotebook->GetSelection()), "b.vqs");
         }
         runner->run();
     }));
     runPendingEvents();
-    // The page that showed b goes; a modified a stays, for its user to save.
-    EXPECT_EQ(pages(), modified ? before + 1 : before);
+    // The page opened for debugging goes; a modified one, and one the user opened, stay.
+    EXPECT_EQ(pages(), before == BeforeB::nothing ? pagesBefore : pagesBefore + 1);
     EXPECT_EQ(frame->debugCurrWindow, nullptr);
     EXPECT_EQ(reply.count, 0);
-    if (modified) {
-        VqScriptView* pageA = frame->getCurrentScriptView();
-        ASSERT_NE(pageA, nullptr);
-        EXPECT_EQ(pageA->filePath, a);
-        EXPECT_TRUE(pageA->GetModify());
-        ASSERT_TRUE(frame->close(pageA, true));
+    if (before != BeforeB::nothing) {
+        VqScriptView* kept = frame->getCurrentScriptView();
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->filePath, before == BeforeB::bOpen ? b : a);
+        EXPECT_EQ(kept->GetModify(), before == BeforeB::aModified);
+        EXPECT_EQ(markerLine(kept), -1);
+        ASSERT_TRUE(frame->close(kept, true));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, OneWindowTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Modified" : "Unmodified"; });
+std::string beforeBName(const ::testing::TestParamInfo<BeforeB>& info)
+{
+    const char* const names[] = {"Nothing", "AModified", "BOpen"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, OneWindowTest, ::testing::Values(BeforeB::nothing, BeforeB::aModified, BeforeB::bOpen),
+                         beforeBName);
 
 class UnloadableScriptTest : public DebugWindowTest, public ::testing::WithParamInterface<bool> {};
 
