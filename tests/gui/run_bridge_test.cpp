@@ -1,14 +1,11 @@
 // The frame as the runner's front end: breakpoints stop a debugging run once per line entered, where
 // a running script stands, state changes made on the script thread, recorded text, the breakpoint
 // commands and the scripts' process requests.
-#include "gui/messages_fixture.h"
+#include "gui/run_fixture.h"
 #include "ide/vqbpview.h"
-#include "ide/vqnotebook.h"
 #include "ide/vqprojectview.h"
-#include "ide/vqscriptview.h"
 #include "ide/vqscriptviewcallback.h"
 #include "vqs/vqsprocessrequest.h"
-#include "vqs/vqsrti.h"
 
 #include <wx/panel.h>
 
@@ -16,83 +13,15 @@
 
 namespace {
 
-// Answers message boxes with one reply, keeping what the last one asked and its caption.
-class BoxReply : public wxModalDialogHook {
-public:
-    explicit BoxReply(int reply) : reply(reply) { Register(); }
-    ~BoxReply() override { Unregister(); }
-    wxString asked;
-
+class RunBridgeTest : public RunTest {
 protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        asked = box->GetMessage() + "|" + box->GetTitle();
-        return reply;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    int reply;
-};
-
-class RunBridgeTest : public MessagesTest {
-protected:
-    void SetUp() override
-    {
-        // Scripts here use the built-in classes, as the program registers them at its start.
-        static const bool registered = (Omrel::VQS::vqsRegisterAllClasses(), true);
-        (void)registered;
-        MessagesTest::SetUp();
-        openFrame();
-    }
-    void TearDown() override
-    {
-        if (runner->scriptThread.running())
-            runner->stop(VqRunnerBase::sfStop);
-        MessagesTest::TearDown();
-    }
-
-    // An editor page over a file, selected, as the documents open them.
-    VqScriptView* addEditor(const wxString& path)
-    {
-        auto* view = new VqScriptView(frame->scriptNotebook, &frame->breakpointManager);
-        view->updateInfoData = frame;
-        view->updateInfoCallback = &VqMainView::OnScriptViewUpdateInfo;
-        view->refreshPreferences();
-        wxString text;
-        EXPECT_TRUE(view->LoadFromFile(path, text)) << path;
-        frame->scriptNotebook->AddPage(view, wxFileName(path).GetFullName(), true);
-        runPendingEvents();
-        return view;
-    }
-
-    // Stops the scripts and waits for their thread to go; a stopped run reports no end of project.
-    static void stopRun()
-    {
-        runner->stop(VqRunnerBase::sfStop);
-        EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
-    }
-
-    wxString scriptPath(const std::string& name) const { return (projectDir / "scripts" / name).string(); }
-
-    void command(int id) { sendMenuCommand(frame, id); }
-    bool enabled(int id) { return menuCommandEnabled(frame, id); }
-
     // Runs the project with debugging, continuing from every break; the statements it broke on.
     std::vector<int> debugBreaks()
     {
         std::vector<int> offsets;
         runner->debugMode = true;
         const bool ended = runProject([&] {
-            for (;;) {
-                const bool stopped = runEventsUntil([] {
-                    return runner->getState() == VqRunnerBase::stBreak || !runner->scriptThread.running();
-                }, std::chrono::seconds(120));
-                if (!stopped || runner->getState() != VqRunnerBase::stBreak)
-                    return;
+            while (waitForBreak()) {
                 // Stored before the break began, so read at once.
                 wxString file;
                 int offset = -1;

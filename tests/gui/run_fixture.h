@@ -1,0 +1,86 @@
+#pragma once
+// A main frame as the runner's front end: small projects run in it, their scripts open in editor
+// pages, and the message boxes a run raises are answered at once.
+#include "gui/messages_fixture.h"
+#include "ide/vqnotebook.h"
+#include "ide/vqscriptview.h"
+#include "vqs/vqsrti.h"
+
+// Answers message boxes with one reply at once, keeping what the last one asked, its caption and style.
+class BoxReply : public wxModalDialogHook {
+public:
+    explicit BoxReply(int reply) : reply(reply) { Register(); }
+    ~BoxReply() override { Unregister(); }
+    wxString asked;
+    long style = 0;
+    int count = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        asked = box->GetMessage() + "|" + box->GetTitle();
+        style = box->GetMessageDialogStyle();
+        ++count;
+        return reply;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int reply;
+};
+
+class RunTest : public MessagesTest {
+protected:
+    void SetUp() override
+    {
+        // Scripts here use the built-in classes, as the program registers them at its start.
+        static const bool registered = (Omrel::VQS::vqsRegisterAllClasses(), true);
+        (void)registered;
+        MessagesTest::SetUp();
+        openFrame();
+    }
+    void TearDown() override
+    {
+        if (runner->scriptThread.running())
+            runner->stop(VqRunnerBase::sfStop);
+        MessagesTest::TearDown();
+    }
+
+    // An editor page over a file, selected, as the documents open them.
+    VqScriptView* addEditor(const wxString& path)
+    {
+        auto* view = new VqScriptView(frame->scriptNotebook, &frame->breakpointManager);
+        view->updateInfoData = frame;
+        view->updateInfoCallback = &VqMainView::OnScriptViewUpdateInfo;
+        view->refreshPreferences();
+        wxString text;
+        EXPECT_TRUE(view->LoadFromFile(path, text)) << path;
+        frame->scriptNotebook->AddPage(view, wxFileName(path).GetFullName(), true);
+        runPendingEvents();
+        return view;
+    }
+
+    // Stops the scripts and waits for their thread to go; a stopped run reports no end of project.
+    static void stopRun()
+    {
+        runner->stop(VqRunnerBase::sfStop);
+        EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
+    }
+
+    // Waits until a debugging run breaks; false when it ended instead.
+    static bool waitForBreak()
+    {
+        const bool settled = runEventsUntil([] {
+            return runner->getState() == VqRunnerBase::stBreak || !runner->scriptThread.running();
+        }, std::chrono::seconds(120));
+        return settled && runner->getState() == VqRunnerBase::stBreak;
+    }
+
+    wxString scriptPath(const std::string& name) const { return (projectDir / "scripts" / name).string(); }
+
+    void command(int id) { sendMenuCommand(frame, id); }
+    bool enabled(int id) { return menuCommandEnabled(frame, id); }
+};
