@@ -1,6 +1,6 @@
 // The execution line of a debugging run: when it shows, which editor shows it, the page opened only
 // for it and how that page goes when the run ends, and a script that cannot be shown.
-#include "gui/project_run_fixture.h"
+#include "gui/run_fixture.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <fstream>
@@ -10,14 +10,14 @@ namespace {
 
 using Omrel::VQS::vqsSourceProvider;
 
-class DebugWindowTest : public ProjectRunTest {
+class DebugWindowTest : public RunTest {
 protected:
     void TearDown() override
     {
         runner->debugMode = false;
         for (const wxString& name : provided)
             (void)vqsSourceProvider.discardFileContent(name.ToStdWstring());
-        ProjectRunTest::TearDown();
+        RunTest::TearDown();
     }
 
     // A script beside the project's that the project does not run itself.
@@ -46,7 +46,7 @@ protected:
     static void stepInto()
     {
         runner->stepOver();
-        ASSERT_TRUE(untilBreak());
+        ASSERT_TRUE(waitForBreak());
         runPendingEvents();
     }
 
@@ -76,7 +76,7 @@ TEST_F(DebugWindowTest, AFreeRunningDebuggingRunShowsNoLineWithoutAnimateAndABre
     EXPECT_TRUE(frame->debugLineFile.empty());
 
     command(ID_SUSPEND);
-    ASSERT_TRUE(untilBreak());
+    ASSERT_TRUE(waitForBreak());
     // The script stops at its next statement, which it reports first.
     EXPECT_TRUE(runEventsUntil([&] {
         wxString file;
@@ -186,7 +186,7 @@ TEST_P(DebugPageClosingTest, TheEndOfARunClosesOnlyThePageOpenedForItAskingOnlyW
     BoxReply reply(c.reply);
     runner->debugMode = true;
     EXPECT_TRUE(runProject([&] {
-        ASSERT_TRUE(untilBreak());
+        ASSERT_TRUE(waitForBreak());
         runPendingEvents();
         view = frame->getCurrentScriptView();
         ASSERT_NE(view, nullptr);
@@ -257,7 +257,7 @@ TEST_P(OneWindowTest, TheNextFileShowsInThePageOpenedForDebuggingUnlessItWasModi
     BoxReply reply(wxID_NO);
     runner->debugMode = true;
     EXPECT_TRUE(runProject([&] {
-        ASSERT_TRUE(untilBreak());
+        ASSERT_TRUE(waitForBreak());
         runPendingEvents();
         VqScriptView* pageA = frame->debugCurrWindow;
         ASSERT_NE(pageA, nullptr);
@@ -337,13 +337,13 @@ TEST_P(UnloadableScriptTest, AScriptThatCannotBeLoadedHidesTheLineAndTheRunGoesO
     BoxReply reply(wxID_OK);
     runner->debugMode = true;
     EXPECT_TRUE(runProject([&] {
-        ASSERT_TRUE(untilBreak());
+        ASSERT_TRUE(waitForBreak());
         runPendingEvents();
         VqScriptView* pageA = frame->debugCurrWindow;
         ASSERT_NE(pageA, nullptr);
         EXPECT_EQ(markerLine(pageA), 1);
         runner->run();
-        ASSERT_TRUE(untilBreak());
+        ASSERT_TRUE(waitForBreak());
         runPendingEvents();
         EXPECT_EQ(reply.asked, "Can't open file '" + b + "'\n\nThe file is not UTF-8 text.|Vanquil");
         EXPECT_EQ(markerLine(pageA), -1);
@@ -375,7 +375,7 @@ TEST_F(DebugWindowTest, ARunStoppedAtABreakpointShowsItsLineMessagesAndCaption)
     frame->breakpointManager.addBp(path, 3);
     runner->debugMode = true;
     EXPECT_TRUE(runProject([&] {
-        ASSERT_TRUE(untilBreak());
+        ASSERT_TRUE(waitForBreak());
         runPendingEvents();
         VqScriptView* view = frame->getCurrentScriptView();
         ASSERT_NE(view, nullptr);

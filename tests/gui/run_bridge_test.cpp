@@ -1,7 +1,7 @@
 // The frame as the runner's front end: breakpoints stop a debugging run once per line entered, where
 // a running script stands, state changes made on the script thread, recorded text, the breakpoint
 // commands and the scripts' process requests.
-#include "gui/project_run_fixture.h"
+#include "gui/run_fixture.h"
 #include "ide/vqbpview.h"
 #include "ide/vqprojectview.h"
 #include "ide/vqscriptviewcallback.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-class RunBridgeTest : public ProjectRunTest {
+class RunBridgeTest : public RunTest {
 protected:
     // Runs the project with debugging, continuing from every break; the statements it broke on.
     std::vector<int> debugBreaks()
@@ -21,7 +21,7 @@ protected:
         std::vector<int> offsets;
         runner->debugMode = true;
         const bool ended = runProject([&] {
-            while (untilBreak()) {
+            while (waitForBreak()) {
                 // Stored before the break began, so read at once.
                 wxString file;
                 int offset = -1;

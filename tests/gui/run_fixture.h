@@ -1,17 +1,18 @@
 #pragma once
-// A main frame that runs small projects of its own through the runner, with editors opened over
-// their scripts and message boxes answered with one reply.
+// A main frame as the runner's front end: small projects run in it, their scripts open in editor
+// pages, and the message boxes a run raises are answered at once.
 #include "gui/messages_fixture.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqscriptview.h"
 #include "vqs/vqsrti.h"
 
-// Answers message boxes with one reply, keeping what the last one asked and its caption.
+// Answers message boxes with one reply at once, keeping what the last one asked, its caption and style.
 class BoxReply : public wxModalDialogHook {
 public:
     explicit BoxReply(int reply) : reply(reply) { Register(); }
     ~BoxReply() override { Unregister(); }
     wxString asked;
+    long style = 0;
     int count = 0;
 
 protected:
@@ -21,6 +22,7 @@ protected:
         if (!box)
             return wxID_NONE;
         asked = box->GetMessage() + "|" + box->GetTitle();
+        style = box->GetMessageDialogStyle();
         ++count;
         return reply;
     }
@@ -30,7 +32,7 @@ private:
     int reply;
 };
 
-class ProjectRunTest : public MessagesTest {
+class RunTest : public MessagesTest {
 protected:
     void SetUp() override
     {
@@ -68,8 +70,8 @@ protected:
         EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
     }
 
-    // Lets events run until the run stops at a break or its script thread ends; true at a break.
-    static bool untilBreak()
+    // Waits until a debugging run breaks; false when it ended instead.
+    static bool waitForBreak()
     {
         const bool settled = runEventsUntil([] {
             return runner->getState() == VqRunnerBase::stBreak || !runner->scriptThread.running();
