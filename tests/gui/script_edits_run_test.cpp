@@ -180,7 +180,12 @@ TEST_F(ScriptEditsRunTest, AnEditOfAScriptTheEngineDoesNotHoldChangesNothing)
     VqScriptView* other = addEditor(notes);
     BoxReply boxes(wxID_YES);
     EXPECT_TRUE(runProject([&] {
-        ASSERT_TRUE(breakWithPage(other));
+        ASSERT_TRUE(waitForBreak());
+        // The break shows the running script's page; the user goes back to the other one, which
+        // takes edits again as it gets the focus.
+        frame->scriptNotebook->SetSelection(static_cast<size_t>(frame->scriptNotebook->GetPageIndex(other)));
+        other->refreshReadOnly();
+        ASSERT_FALSE(other->GetReadOnly());
         other->SelectAll();
         other->ReplaceSelection("");
         runPendingEvents();
