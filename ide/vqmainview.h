@@ -10,6 +10,7 @@
 // vqmainviewstart.cpp (the first idle moment), vqmainviewclose.cpp (closing the window),
 // vqmainviewrun.cpp (the runner's front end: states, execution position, breakpoints, recording,
 // process requests).
+// vqmainviewruncommands.cpp starts, resumes and steps runs and launches the application.
 
 #include "ide/vqbp.h"
 #include "ide/vqdebugposition.h"
@@ -238,6 +239,11 @@ public:
     VqDebugPosition debugPosition;
     wxString debugLineFile;  // the script whose editor shows the execution line
 
+    // Starting, resuming and stepping runs, and launching (vqmainviewruncommands.cpp).
+    // A fresh run's sources: every editor's current text under its script name, and the project's
+    // predefined globals; false after a box when the engine still holds texts in use.
+    [[nodiscard]] bool prepareVqsForRun();
+
 private:
     void createProjectPane();
     void makeProjectCurrent(VqProject* newProject);
@@ -343,6 +349,14 @@ private:
     void OnUpdateBreakpointViewCommand(wxUpdateUIEvent& event);
     // The message list as the HTML results page, through a temporary report; false after a box.
     bool writeResultsPage(wxMemoryOutputStream& html);
+
+    enum class RunCommand { debug, withoutDebugging, stepInto };
+    // A fresh run is saved when the preferences ask and prepared; a run stopped at a break goes on.
+    void startRun(RunCommand command);
+    void OnMenuDebug(wxCommandEvent& event);
+    void OnMenuRun(wxCommandEvent& event);
+    void OnMenuStepInto(wxCommandEvent& event);
+    void OnMenuLaunch(wxCommandEvent& event);
 
     // The command event being offered to the focused window: the guard against it coming back.
     wxEventType forwardedType = wxEVT_NULL;

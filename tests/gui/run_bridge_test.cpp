@@ -1,14 +1,10 @@
-// The frame as the runner's front end: breakpoints stop a debugging run once per line entered, where
-// a running script stands, state changes made on the script thread, recorded text, the breakpoint
-// commands and the scripts' process requests.
-#include "gui/messages_fixture.h"
+// The frame as the runner's front end: where a running script stands, state changes made on the
+// script thread, recorded text, the breakpoint commands and the scripts' process requests.
+#include "gui/run_fixture.h"
 #include "ide/vqbpview.h"
-#include "ide/vqnotebook.h"
 #include "ide/vqprojectview.h"
-#include "ide/vqscriptview.h"
 #include "ide/vqscriptviewcallback.h"
 #include "vqs/vqsprocessrequest.h"
-#include "vqs/vqsrti.h"
 
 #include <wx/panel.h>
 
@@ -16,116 +12,7 @@
 
 namespace {
 
-// Answers message boxes with one reply, keeping what the last one asked and its caption.
-class BoxReply : public wxModalDialogHook {
-public:
-    explicit BoxReply(int reply) : reply(reply) { Register(); }
-    ~BoxReply() override { Unregister(); }
-    wxString asked;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        asked = box->GetMessage() + "|" + box->GetTitle();
-        return reply;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    int reply;
-};
-
-class RunBridgeTest : public MessagesTest {
-protected:
-    void SetUp() override
-    {
-        // Scripts here use the built-in classes, as the program registers them at its start.
-        static const bool registered = (Omrel::VQS::vqsRegisterAllClasses(), true);
-        (void)registered;
-        MessagesTest::SetUp();
-        openFrame();
-    }
-    void TearDown() override
-    {
-        if (runner->scriptThread.running())
-            runner->stop(VqRunnerBase::sfStop);
-        MessagesTest::TearDown();
-    }
-
-    // An editor page over a file, selected, as the documents open them.
-    VqScriptView* addEditor(const wxString& path)
-    {
-        auto* view = new VqScriptView(frame->scriptNotebook, &frame->breakpointManager);
-        view->updateInfoData = frame;
-        view->updateInfoCallback = &VqMainView::OnScriptViewUpdateInfo;
-        view->refreshPreferences();
-        wxString text;
-        EXPECT_TRUE(view->LoadFromFile(path, text)) << path;
-        frame->scriptNotebook->AddPage(view, wxFileName(path).GetFullName(), true);
-        runPendingEvents();
-        return view;
-    }
-
-    // Stops the scripts and waits for their thread to go; a stopped run reports no end of project.
-    static void stopRun()
-    {
-        runner->stop(VqRunnerBase::sfStop);
-        EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
-    }
-
-    wxString scriptPath(const std::string& name) const { return (projectDir / "scripts" / name).string(); }
-
-    void command(int id) { sendMenuCommand(frame, id); }
-    bool enabled(int id) { return menuCommandEnabled(frame, id); }
-
-    // Runs the project with debugging, continuing from every break; the statements it broke on.
-    std::vector<int> debugBreaks()
-    {
-        std::vector<int> offsets;
-        runner->debugMode = true;
-        const bool ended = runProject([&] {
-            for (;;) {
-                const bool stopped = runEventsUntil([] {
-                    return runner->getState() == VqRunnerBase::stBreak || !runner->scriptThread.running();
-                }, std::chrono::seconds(120));
-                if (!stopped || runner->getState() != VqRunnerBase::stBreak)
-                    return;
-                // Stored before the break began, so read at once.
-                wxString file;
-                int offset = -1;
-                EXPECT_TRUE(frame->debugPosition.peek(file, offset));
-                offsets.push_back(offset);
-                runner->run();
-            }
-        });
-        EXPECT_TRUE(ended);
-        return offsets;
-    }
-};
-
-TEST_F(RunBridgeTest, ADebuggingRunStopsOncePerLineEnteredAtABreakpointAndARunWithoutDebuggingNever)
-{
-    openProject({{"c.vqs", L"var n = 0; var m = 0;\nwhile (n < 5) n = n + 1;\nm = n;\nwhile (m > 0) m = m - 1;\n"}});
-    const wxString path = scriptPath("c.vqs");
-    frame->breakpointManager.addBp(path, 0);
-    frame->breakpointManager.addBp(path, 1);
-    frame->breakpointManager.addBp(path, 3);
-    // The first statements of lines 0, 1 and 3.
-    EXPECT_EQ(debugBreaks(), (std::vector<int>{0, 22, 54}));
-    // Once the run ended, its last line counts as entered again in the next run.
-    frame->breakpointManager.removeBp(path, 0);
-    frame->breakpointManager.removeBp(path, 1);
-    EXPECT_EQ(debugBreaks(), (std::vector<int>{54}));
-
-    runner->debugMode = false;
-    EXPECT_TRUE(runProject([] {
-        EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
-    }));
-    EXPECT_FALSE(enabled(ID_SUSPEND));
-}
+class RunBridgeTest : public RunTest {};
 
 TEST_F(RunBridgeTest, ARunningDebuggedScriptStandsWhereItLastReportedAndOneWithoutDebuggingNowhere)
 {
@@ -153,28 +40,6 @@ TEST_F(RunBridgeTest, ARunningDebuggedScriptStandsWhereItLastReportedAndOneWitho
     file.clear();
     EXPECT_FALSE(VqMainView::getRunningPosition(file, position));
     EXPECT_TRUE(file.empty());
-    stopRun();
-}
-
-TEST_F(RunBridgeTest, SuspendBreaksADebuggingRunAndIsOffInARunWithoutDebugging)
-{
-    openProject({{"loop.vqs", L"var n = 0;\nwhile (true) n = n + 1;\n"}});
-    runner->debugMode = true;
-    runner->run();
-    ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
-    EXPECT_TRUE(enabled(ID_SUSPEND));
-    command(ID_SUSPEND);
-    EXPECT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stBreak; }));
-    EXPECT_FALSE(enabled(ID_SUSPEND));
-    EXPECT_TRUE(enabled(ID_STOP_TESTS));
-    stopRun();
-
-    runner->debugMode = false;
-    runner->run();
-    ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
-    EXPECT_FALSE(enabled(ID_SUSPEND));
-    command(ID_SUSPEND);
-    EXPECT_EQ(runner->getState(), VqRunnerBase::stRunning);
     stopRun();
 }
 

@@ -1,0 +1,119 @@
+#pragma once
+// A main frame that runs small projects of its own with debugging: editors over their scripts, the
+// run, debug and step commands, breaks waited for, and the message boxes a run opens answered.
+#include "gui/messages_fixture.h"
+#include "ide/vqnotebook.h"
+#include "ide/vqscriptview.h"
+#include "vqs/vqsrti.h"
+
+#include <utility>
+#include <vector>
+
+// Answers message boxes with one reply, keeping what the last one asked and its caption.
+class BoxReply : public wxModalDialogHook {
+public:
+    explicit BoxReply(int reply) : reply(reply) { Register(); }
+    ~BoxReply() override { Unregister(); }
+    wxString asked;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        asked = box->GetMessage() + "|" + box->GetTitle();
+        return reply;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int reply;
+};
+
+class RunTest : public MessagesTest {
+protected:
+    void SetUp() override
+    {
+        // Scripts here use the built-in classes, as the program registers them at its start.
+        static const bool registered = (Omrel::VQS::vqsRegisterAllClasses(), true);
+        (void)registered;
+        MessagesTest::SetUp();
+        openFrame();
+    }
+    void TearDown() override
+    {
+        if (runner->scriptThread.running())
+            runner->stop(VqRunnerBase::sfStop);
+        MessagesTest::TearDown();
+    }
+
+    // An editor page over a file, selected, as the documents open them, but without giving the script
+    // engine its text: only a run's preparation does.
+    VqScriptView* addEditor(const wxString& path)
+    {
+        auto* view = new VqScriptView(frame->scriptNotebook, &frame->breakpointManager);
+        view->updateInfoData = frame;
+        view->updateInfoCallback = &VqMainView::OnScriptViewUpdateInfo;
+        view->refreshPreferences();
+        wxString text;
+        EXPECT_TRUE(view->LoadFromFile(path, text)) << path;
+        frame->scriptNotebook->AddPage(view, wxFileName(path).GetFullName(), true);
+        runPendingEvents();
+        return view;
+    }
+
+    // Stops the scripts and waits for their thread to go; a stopped run reports no end of project.
+    static void stopRun()
+    {
+        runner->stop(VqRunnerBase::sfStop);
+        EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
+    }
+
+    // Until the run stands at a break (true) or its script thread has gone (false).
+    static bool waitForBreak()
+    {
+        const bool settled = runEventsUntil([] {
+            return runner->getState() == VqRunnerBase::stBreak || !runner->scriptThread.running();
+        }, std::chrono::seconds(120));
+        EXPECT_TRUE(settled) << "neither a break nor the end, state " << runner->getState();
+        return settled && runner->getState() == VqRunnerBase::stBreak;
+    }
+
+    // Where the run stands at its break, as the break stored it: the file and the statement's offset.
+    std::pair<wxString, int> breakPosition() const
+    {
+        std::pair<wxString, int> at{wxString(), -1};
+        EXPECT_TRUE(frame->debugPosition.peek(at.first, at.second));
+        return at;
+    }
+
+    // Starts the run with the command and continues it with Run Tests from every break until the
+    // project has ended; the statements it broke on.
+    std::vector<int> breaksOfRun(int startCommand)
+    {
+        std::vector<int> offsets;
+        command(startCommand);
+        while (waitForBreak()) {
+            offsets.push_back(breakPosition().second);
+            command(ID_RUN_TESTS);
+        }
+        EXPECT_TRUE(waitForProjectEnd());
+        return offsets;
+    }
+
+    wxString scriptPath(const std::string& name) const { return (projectDir / "scripts" / name).string(); }
+
+    void command(int id) { sendMenuCommand(frame, id); }
+    bool enabled(int id) { return menuCommandEnabled(frame, id); }
+
+    // The texts of the run's Trace messages, in order.
+    std::vector<wxString> traces() const
+    {
+        std::vector<wxString> out;
+        for (const VqUserMessage* message : frame->userMessages)
+            if (message->type == umtTrace)
+                out.push_back(message->text);
+        return out;
+    }
+};
