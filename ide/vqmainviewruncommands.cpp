@@ -88,7 +88,9 @@ void VqMainView::OnMenuStepInto(wxCommandEvent&)
 
 void VqMainView::OnMenuLaunch(wxCommandEvent&)
 {
-    if (!runner)
+    // A launch begins by entering its own state: one that came late would pass through it in the
+    // middle of a run, emptying the run's messages.
+    if (!runner || runner->getState() != VqRunnerBase::stProjectSet)
         return;
     closeResultsPage();
     // What follows the launch is debugged: its positions reach the editors.

@@ -274,26 +274,38 @@ TEST_F(RunCommandsTest, AfterTerminateStepIntoLeavesTheRunMarkedAsStoppedByTheUs
     }
 }
 
-TEST_F(RunCommandsTest, ARunCommandArrivingWhileTheRunnerCannotRunChangesNothing)
+TEST_F(RunCommandsTest, ACommandArrivingWhileItIsDisabledChangesNothing)
 {
     openProject({{"a.vqs", L"trace(1);\n"}});
-    for (const VqRunnerBase::State state : {VqRunnerBase::stRunning, VqRunnerBase::stSteppingInto,
-                                            VqRunnerBase::stSteppingOver, VqRunnerBase::stRecordingSent,
-                                            VqRunnerBase::stRecordingReady}) {
-        runner->setState(state);
-        for (const int id : {ID_RUN_TESTS, ID_RUN_WITHOUT_DEBUG, ID_STEP_INTO}) {
-            EXPECT_FALSE(enabled(id)) << state << " " << id;
+    using State = VqRunnerBase::State;
+    const std::vector<State> cannotRun = {VqRunnerBase::stRunning, VqRunnerBase::stSteppingInto,
+                                          VqRunnerBase::stSteppingOver, VqRunnerBase::stRecordingSent,
+                                          VqRunnerBase::stRecordingReady};
+    const std::vector<State> cannotLaunch = {VqRunnerBase::stConnectedIdle, VqRunnerBase::stRunning,
+                                             VqRunnerBase::stBreak, VqRunnerBase::stRecordingReady};
+    const std::pair<int, std::vector<State>> cases[] = {
+        {ID_RUN_TESTS, cannotRun},
+        {ID_RUN_WITHOUT_DEBUG, cannotRun},
+        {ID_STEP_INTO, cannotRun},
+        {ID_LAUNCH, cannotLaunch},
+    };
+    for (const auto& [id, states] : cases) {
+        for (const State state : states) {
+            runner->setState(state);
+            runPendingEvents();
+            EXPECT_FALSE(enabled(id)) << id << " " << state;
             frame->execStoppedByUser = true;
             runner->debugMode = id == ID_RUN_WITHOUT_DEBUG;
             command(id);
+            runPendingEvents();
             EXPECT_EQ(runner->getState(), state) << id;
-            EXPECT_FALSE(runner->scriptThread.running()) << state << " " << id;
-            EXPECT_TRUE(frame->execStoppedByUser) << state << " " << id;
-            EXPECT_EQ(runner->debugMode, id == ID_RUN_WITHOUT_DEBUG) << state << " " << id;
+            EXPECT_FALSE(runner->scriptThread.running()) << id << " " << state;
+            EXPECT_TRUE(frame->execStoppedByUser) << id << " " << state;
+            EXPECT_EQ(runner->debugMode, id == ID_RUN_WITHOUT_DEBUG) << id << " " << state;
+            EXPECT_TRUE(frame->userMessages.empty()) << id << " " << state;
         }
     }
     runner->setState(VqRunnerBase::stProjectSet);
-    EXPECT_TRUE(frame->userMessages.empty());
 }
 
 TEST_F(RunCommandsTest, ASecondRunBreakingWhereTheLastOneEndedStillTellsItsPosition)
