@@ -54,8 +54,7 @@ void VqMainView::startRun(RunCommand command)
         return;
     if (command != RunCommand::stepInto)
         execStoppedByUser = false;
-    const int state = runner->getState();
-    if (state != VqRunnerBase::stRunning && state != VqRunnerBase::stBreak) {
+    if (runner->getState() != VqRunnerBase::stBreak) {
         if (prefs.autoSaveOnRun && !saveAll())
             return;
         if (!prepareVqsForRun())
