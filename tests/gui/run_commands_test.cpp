@@ -53,7 +53,7 @@ TEST_F(RunCommandsTest, ABreakpointStopsOnceWhereALineIsEnteredAndARunWithoutDeb
     frame->breakpointManager.addBp(path, 3);
     // The first statements of lines 0, 1 and 3.
     EXPECT_EQ(breaksOfRun(ID_RUN_TESTS), (std::vector<int>{0, 22, 54}));
-    // Once the run ended, its last line counts as entered again in the next run.
+    // A later run stops again where an earlier one stopped.
     frame->breakpointManager.removeBp(path, 0);
     frame->breakpointManager.removeBp(path, 1);
     EXPECT_EQ(breaksOfRun(ID_RUN_TESTS), (std::vector<int>{54}));
