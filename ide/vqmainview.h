@@ -19,6 +19,7 @@
 
 #include <wx/aui/aui.h>
 #include <wx/docview.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/mstream.h>
 #include <wx/toolbar.h>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class VqBreakpointView;
 class VqFileChangeNotifier;
@@ -243,6 +245,22 @@ public:
     // A fresh run's sources: every editor's current text under its script name, and the project's
     // predefined globals; false after a box when the engine still holds texts in use.
     [[nodiscard]] bool prepareVqsForRun();
+
+    // Outside changes to open files (vqmainviewfilechange.cpp): the watcher reports changed folders.
+    struct FileChangeAnswers {
+        bool yesToAll = false;
+        bool noToAll = false;
+    };
+    void OnFileChangeNotify(wxThreadEvent& event);
+    // Asks to reload the project when its file in the folder changed; true when the answer was Yes.
+    bool reloadChangedProject(const wxFileName& folder);
+    void reloadChangedScripts(const wxFileName& folder, FileChangeAnswers& answers);
+    // Reads the file again into the editor and gives the text to the engine; a failure is shown.
+    void reloadScript(VqScriptView* view);
+    // Set while a report is handled: its questions' modal loops let further reports in.
+    bool handlingFileChanges = false;
+    // Folders reported while one was handled, in order of arrival, each once.
+    std::vector<wxFileName> pendingFileChanges;
 
 private:
     void createProjectPane();

@@ -7,6 +7,7 @@
 #include "ide/vqresource.h"
 #include "ide/vqupdate.h"
 #include "runner/vqrunner.h"
+#include "vqfilechangenotifier.h"
 #include "vqproject.h"
 
 #include <wx/menu.h>
@@ -266,6 +267,7 @@ void VqMainView::bindCommandTable()
     Bind(wxEVT_CLOSE_WINDOW, &VqMainView::OnFrameClose, this);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &VqMainView::OnDock1PageChanged, this, ID_DOCK_NOTEBOOK);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &VqMainView::OnDock1PageClose, this, ID_DOCK_NOTEBOOK);
+    Bind(VQ_FILECHANGE_NOTIFY, &VqMainView::OnFileChangeNotify, this);
 }
 
 namespace {

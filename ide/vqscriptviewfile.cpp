@@ -137,7 +137,8 @@ bool VqScriptView::resetFileChangeInfo()
         fileSize = 0;
         fileWritable = false;
     }
-    SetReadOnly(!fileWritable);
+    // A run that keeps scripts from being edited keeps this one locked too.
+    refreshReadOnly();
     return true;
 }
 

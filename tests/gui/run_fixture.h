@@ -1,6 +1,6 @@
 #pragma once
-// A main frame that runs small projects of its own with debugging: editors over their scripts, the
-// run, debug and step commands, breaks waited for, and the message boxes a run opens answered.
+// A main frame as the runner's front end: small projects run in it, their scripts open in editor
+// pages, and the message boxes a run raises are answered at once.
 #include "gui/messages_fixture.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqscriptview.h"
@@ -9,12 +9,14 @@
 #include <utility>
 #include <vector>
 
-// Answers message boxes with one reply, keeping what the last one asked and its caption.
+// Answers message boxes with one reply at once, keeping what the last one asked, its caption and style.
 class BoxReply : public wxModalDialogHook {
 public:
     explicit BoxReply(int reply) : reply(reply) { Register(); }
     ~BoxReply() override { Unregister(); }
     wxString asked;
+    long style = 0;
+    int count = 0;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -23,6 +25,8 @@ protected:
         if (!box)
             return wxID_NONE;
         asked = box->GetMessage() + "|" + box->GetTitle();
+        style = box->GetMessageDialogStyle();
+        ++count;
         return reply;
     }
     void Exit(wxDialog*) override {}
@@ -70,13 +74,12 @@ protected:
         EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
     }
 
-    // Until the run stands at a break (true) or its script thread has gone (false).
+    // Waits until a debugging run breaks; false when it ended instead.
     static bool waitForBreak()
     {
         const bool settled = runEventsUntil([] {
             return runner->getState() == VqRunnerBase::stBreak || !runner->scriptThread.running();
         }, std::chrono::seconds(120));
-        EXPECT_TRUE(settled) << "neither a break nor the end, state " << runner->getState();
         return settled && runner->getState() == VqRunnerBase::stBreak;
     }
 
@@ -102,11 +105,6 @@ protected:
         return offsets;
     }
 
-    wxString scriptPath(const std::string& name) const { return (projectDir / "scripts" / name).string(); }
-
-    void command(int id) { sendMenuCommand(frame, id); }
-    bool enabled(int id) { return menuCommandEnabled(frame, id); }
-
     // The texts of the run's Trace messages, in order.
     std::vector<wxString> traces() const
     {
@@ -116,4 +114,9 @@ protected:
                 out.push_back(message->text);
         return out;
     }
+
+    wxString scriptPath(const std::string& name) const { return (projectDir / "scripts" / name).string(); }
+
+    void command(int id) { sendMenuCommand(frame, id); }
+    bool enabled(int id) { return menuCommandEnabled(frame, id); }
 };

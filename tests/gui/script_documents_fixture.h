@@ -1,28 +1,35 @@
 #pragma once
 // A main frame whose script pages the tests open, save and close, with the message boxes and file
 // dialogs they raise answered in order and recorded.
+#include "ide/vqmiscdlg.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqscriptview.h"
 #include "main_view_fixture.h"
 #include "support/temp_dir.h"
 
+#include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 
 #include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 // Answers the modal dialogs in order: a message box with its button, a file dialog with a path
-// (OK) or without one (Cancel). Each dialog shown is recorded as "message" or, for a file dialog,
-// "message|proposed file name". A dialog beyond the answers fails the test and is cancelled.
+// (OK) or without one (Cancel), the question box with the index of a button. Each dialog shown is
+// recorded as "message", for a file dialog as "message|proposed file name", for the question box as
+// "message|default button". An answer's action runs first, while the dialog is up, as events
+// delivered before the user answers. A dialog beyond the answers fails the test and is cancelled.
 class DialogAnswers : public wxModalDialogHook {
 public:
     struct Answer {
         int id;
-        wxString path;
+        wxString path = wxString();
+        std::function<void()> before = nullptr;
     };
     explicit DialogAnswers(std::deque<Answer> answers = {}) : answers(std::move(answers)) { Register(); }
     ~DialogAnswers() override
@@ -44,6 +51,8 @@ protected:
             shown.push_back(file->GetMessage() + "|" + file->GetFilename());
         else if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
             shown.push_back(box->GetMessage());
+        else if (auto* question = dynamic_cast<VqModalDlg*>(dialog))
+            shown.push_back(questionText(*question));
         else
             shown.push_back(dialog->GetTitle());
         captions.push_back(dialog->GetTitle());
@@ -53,6 +62,8 @@ protected:
         }
         const Answer answer = answers.front();
         answers.pop_front();
+        if (answer.before)
+            answer.before();
         if (!file || answer.path.empty())
             return answer.id;
         // The native file dialog takes a name only once shown, and under Xvfb keeps the current
@@ -70,6 +81,16 @@ protected:
     }
 
 private:
+    static wxString questionText(VqModalDlg& question)
+    {
+        wxString text;
+        for (wxWindow* child : question.GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child))
+                text = label->GetLabelText();
+        auto* button = dynamic_cast<wxButton*>(question.GetDefaultItem());
+        return text + "|" + (button ? button->GetLabel() : wxString());
+    }
+
     static void confirmWhenSet(wxFileDialog* file, const Answer& answer, std::chrono::steady_clock::time_point deadline)
     {
         file->CallAfter([file, answer, deadline] {
