@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <ratio>
 
 namespace Omrel::Debug {
 
@@ -322,21 +323,9 @@ CpuTime::CpuTime()
 {
     if (_cpuSpeedMhz != 0)
         return;
-    uint64_t m[5];
-    for (auto& v : m)
-        v = messureCpuSpeed();
-    int smallest = 0;
-    int largest = 0;
-    uint64_t sum = 0;
-    for (int i = 0; i < 5; ++i) {
-        sum += m[i];
-        if (m[i] < m[smallest])
-            smallest = i;
-        if (m[i] > m[largest])
-            largest = i;
-    }
-    // With all five equal both picks are the first, and the result is that value.
-    _cpuSpeedHz = (sum - m[smallest] - m[largest]) / 3;
+    // The counter reads the steady clock in nanoseconds: measuring its rate against the millisecond
+    // clock would only find that rate again, after a busy wait at every program start.
+    _cpuSpeedHz = std::nano::den;
     _cpuSpeedKhz = static_cast<uint32_t>(_cpuSpeedHz / 1000);
     _cpuSpeedMhz = static_cast<uint32_t>(_cpuSpeedHz / 1000000);
 }

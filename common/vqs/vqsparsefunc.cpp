@@ -24,7 +24,11 @@ VqsValue takeLocals(VqsParserImp& imp)
     return takeSpare(imp.m_SpareLocals, [] { return VqsValue::newComplex(new VqsObjectImp); });
 }
 
-// Registered at the caller's read position; a reused one keeps its storage for the file name.
+// Where an ended call's return position waits for the next call: still registered, so that the next
+// call in the same file needs no round trip to the source provider, and before every edit range.
+constexpr int parkedOffset = -1;
+
+// Registered at the caller's read position.
 std::unique_ptr<VqsLexerPos> takeReturnPosition(VqsParserImp& imp)
 {
     auto pos = takeSpare(imp.m_SpareReturnPositions, [] { return std::make_unique<VqsLexerPos>(); });
@@ -51,7 +55,7 @@ public:
         imp.m_Locals = savedLocals;
         if (localsImp()->emptyForReuse())
             imp.m_SpareLocals.push_back(std::move(locals));
-        returnPos->set(0, std::wstring());
+        returnPos->m_Offset = parkedOffset;
         imp.m_SpareReturnPositions.push_back(std::move(returnPos));
     }
     CallFrame(const CallFrame&) = delete;

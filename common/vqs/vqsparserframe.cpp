@@ -20,29 +20,30 @@ constexpr size_t maxMessageLength = 1023;
 // Takes the parser's lexer for the outermost pass on this thread and marks the parser running.
 class PassScope {
 public:
-    PassScope(VqsParserImp& imp, bool& held) : running(imp.m_Parser), held(held), owner(!held)
+    PassScope(VqsParserImp& imp, bool& held) : imp(imp), running(imp.m_Parser), held(held), owner(!held)
     {
         if (owner) {
             imp.m_LexerMutex.lock();
             held = true;
-            mutex = &imp.m_LexerMutex;
         }
     }
     ~PassScope()
     {
         if (owner) {
+            // A parked return position would keep its file from being discarded once the run is over.
+            imp.m_SpareReturnPositions.clear();
             held = false;
-            mutex->unlock();
+            imp.m_LexerMutex.unlock();
         }
     }
     PassScope(const PassScope&) = delete;
     PassScope& operator=(const PassScope&) = delete;
 
 private:
+    VqsParserImp& imp;
     VqsParserBase::RunningScope running;
     bool& held;
     bool owner;
-    std::recursive_mutex* mutex = nullptr;
 };
 
 // Marks the parser as inside its step callback for a scope; only the outermost scope clears the mark.

@@ -144,7 +144,7 @@ public:
     VqsValue* m_Locals = nullptr;
     // Locals objects of ended calls that nothing else kept, emptied for the next calls.
     std::vector<VqsValue> m_SpareLocals;
-    // Return positions of ended calls, unregistered, for the next calls.
+    // Return positions of ended calls, for the next calls; parked, and let go when the outermost pass ends.
     std::vector<std::unique_ptr<VqsLexerPos>> m_SpareReturnPositions;
     int32_t m_FuncDepth = 0;
     int32_t m_IncludeDepth = 0;

@@ -4,19 +4,20 @@ namespace Omrel::VQS {
 
 VqsValueStored* VqsScopeCache::find(VqsObjectImp* scope, const std::wstring& name)
 {
-    const size_t bucket = name.empty() ? 0 : (name.size() * 31 + name.front() * 7 + name.back());
+    // The scope counts too: a name looked up in the locals and then in the globals, or in the
+    // locals of nested calls, would otherwise keep taking the same entry from itself.
+    const size_t nameHash = name.empty() ? 0 : (name.size() * 31 + name.front() * 7 + name.back());
+    const size_t bucket = nameHash + (reinterpret_cast<uintptr_t>(scope) >> 4) * 13;
     Entry& entry = m_Entries[bucket % m_Entries.size()];
     // A layout number belongs to one object only, so a freed scope's entry never matches another.
     if (entry.scope == scope && entry.layout == scope->layout() && entry.name == name)
         return entry.slot;
-    VqsValueStored* slot = scope->propertySlot(name);
-    if (slot) {
-        entry.scope = scope;
-        entry.layout = scope->layout();
-        entry.name = name;
-        entry.slot = slot;
-    }
-    return slot;
+    // A name missing from the scope is remembered as well: it stays missing until the layout changes.
+    entry.scope = scope;
+    entry.layout = scope->layout();
+    entry.name = name;
+    entry.slot = scope->propertySlot(name);
+    return entry.slot;
 }
 
 } // namespace Omrel::VQS

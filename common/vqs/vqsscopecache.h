@@ -1,6 +1,7 @@
 #pragma once
-// Where the variables of a parser's scopes were last found: a script reads and assigns the same few
-// names over and over, and a scope's map is searched again only when a name came or went.
+// Where the variables of a parser's scopes were last found, or that they were not there: a script
+// reads and assigns the same few names over and over, and a scope's map is searched again only when
+// a name came or went.
 
 #include "vqs/vqsobject.h"
 

@@ -263,6 +263,33 @@ TEST(InterpFrame, APausedRunFollowsAnEditOfItsScript)
     EXPECT_EQ(s.num(L"after"), 3);
 }
 
+// An ended call keeps nothing in its caller's text that an edit could cut into, though the run
+// reuses its return position for the next call.
+TEST(InterpFrame, AnEditOverTheCallOfAnEndedFunctionIsAccepted)
+{
+    static Interp* running = nullptr;
+    static bool edited = false;
+    edited = false;
+    const std::wstring text = L"function f() {\n  return 7;\n}\nvar z = 0;\nvar a = f();\nvar b = a;\nvar after = b + f();";
+    static int pauseAt = 0;
+    static int editFrom = 0;
+    static int editTo = 0;
+    pauseAt = editTo = at(text, L"var b");
+    editFrom = at(text, L"var a");
+    Interp s(text);
+    running = &s;
+    s.parser.setExecCallback([](VqsParser* parser, const VqsLexerPosBase& pos, int) {
+        if (edited || pos.m_Offset != pauseAt)
+            return;
+        edited = true;
+        std::lock_guard lock(parser->lexerMutex());
+        EXPECT_TRUE(vqsSourceProvider.contentChanged(running->name, editFrom, editTo, L"var a = 0;\n"));
+    });
+    s.run();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(s.num(L"after"), 14);
+}
+
 // A run reads a loop body or a function body again from tokens it keeps; an edit made while the run
 // is paused must reach the statements read after it.
 TEST(InterpFrame, AnEditWhilePausedReachesTextAlreadyRead)

@@ -122,6 +122,22 @@ TEST(InterpFunc, ACallSeesOnlyItsOwnLocalsAndWhatItsLocalsObjectBecameStaysAsItW
     }
 }
 
+// A name looked up where it is not is looked up again once it has come.
+TEST(InterpFunc, ANameMissingFromAScopeIsFoundOnceItComes)
+{
+    const PlainCallCase cases[] = {
+        {L"var x = 1; function f() { var before = x; var x = 2; return before + \",\" + x; } var r = f();", L"1,2"},
+        {L"var x = \"g\"; function f() { var s = \"\"; for (var i = 0; i < 2; i++) { s = s + x; var x = \"l\"; }\n"
+         L"return s; } var r = f();",
+         L"gl"},
+    };
+    for (const PlainCallCase& c : cases) {
+        Interp s(c.script);
+        const std::wstring error = s.error();
+        EXPECT_EQ(error.empty() ? s.str(L"r") : error, c.result) << std::wstring(c.script);
+    }
+}
+
 TEST(InterpFunc, FunctionValueKeepsItsDescriptionAndPositions)
 {
     const std::wstring text = L"// Adds.\nfunction add(a, b) { return a + b; }\nvar r = 1;";
