@@ -9,7 +9,7 @@
 // (the project and its pane), vqmainviewworkspace.cpp (the project desktop file),
 // vqmainviewstart.cpp (the first idle moment), vqmainviewclose.cpp (closing the window),
 // vqmainviewrun.cpp (the runner's front end: states, execution position, breakpoints, recording,
-// process requests).
+// process requests), vqmainviewdebug.cpp (the execution line and the page opened to show it).
 // vqmainviewruncommands.cpp starts, resumes and steps runs and launches the application.
 
 #include "ide/vqbp.h"
@@ -178,9 +178,8 @@ public:
     // The name a script is known by everywhere: its path, or a never-saved page's caption
     // without its modified mark; empty when the editor is no page of the notebook.
     static wxString getScriptName(VqScriptView* view);
-    // The file and character offset of the statement the runner's interpreter is at: its lexer while
-    // the script is stopped (state 8), when it stands still; while a debugging run runs, the last
-    // position the run reported.
+    // The file and character offset of the statement a debugging run last reported, running or stopped;
+    // false outside a debugging run.
     static bool getRunningPosition(wxString& file, int& position);
     // The editor page of a script, by the name it is known by, compared exactly; null when none.
     VqScriptView* findScriptPage(const wxString& name);
@@ -236,10 +235,16 @@ public:
     // The runner's recorded-text callback, main thread: the text goes above the current editor's caret
     // line, or into a new editor when the selected page is none.
     static void onRecord(std::wstring text);
+    VqDebugPosition debugPosition;
+
+    // The execution line (vqmainviewdebug.cpp).
     // Removes the execution line from the editor that shows it.
     void hideDebugLine();
-    VqDebugPosition debugPosition;
     wxString debugLineFile;  // the script whose editor shows the execution line
+    // The page opened only to show the execution line, closed when the run ends; null when none.
+    VqScriptView* debugCurrWindow = nullptr;
+    // Its user refused to close it at the end of the last run that showed it.
+    bool debugWindowKept = false;
 
     // Starting, resuming and stepping runs, and launching (vqmainviewruncommands.cpp).
     // A fresh run's sources: every editor's current text under its script name, and the project's
@@ -358,6 +363,11 @@ private:
     void unbindRunBridge();
     // The window work of a runner state change, main thread.
     void showRunnerState();
+    void OnDebug(wxCommandEvent& event);
+    // Shows the latest execution position as the run's state and the preferences ask.
+    void showDebugPosition();
+    // The editor that shows the script at the execution position, selected; null when none can.
+    VqScriptView* chooseDebugEditor(const wxString& file);
     void OnCloseDebugWindow(wxCommandEvent& event);
     void OnBreakpointCommand(wxCommandEvent& event);
     void OnBreakpointViewCommand(wxCommandEvent& event);

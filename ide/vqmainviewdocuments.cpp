@@ -201,6 +201,8 @@ bool VqMainView::close(VqScriptView* view, bool deletePage)
     if (!view->filePath.empty() && wxFileName::FileExists(view->filePath))
         addToRecentList(recentScripts, view->filePath);
     moveFolderWatch(view->filePath, wxEmptyString);
+    if (view == debugCurrWindow)
+        debugCurrWindow = nullptr;
     if (deletePage)
         scriptNotebook->DeletePage(static_cast<size_t>(scriptNotebook->GetPageIndex(view)));
     return true;

@@ -1,11 +1,10 @@
 // The frame as the runner's front end: its state, execution-position and recorded-text callbacks,
-// the execution line, the breakpoint commands, Show Execution Point and the scripts' process requests.
+// the breakpoint commands, Show Execution Point and the scripts' process requests.
 #include "ide/vqbpview.h"
 #include "ide/vqmainview.h"
 #include "ide/vqprojectview.h"
 #include "ide/vqscriptview.h"
 #include "runner/vqrunner.h"
-#include "vqs/vqslexer.h"
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqsprocessrequesthandler.h"
 
@@ -15,6 +14,7 @@ void VqMainView::bindRunBridge()
 {
     // At most one is pending: its handler reads whatever position is latest by then.
     debugPosition.setNotify([this] { GetEventHandler()->QueueEvent(new wxCommandEvent(VQ_DEBUG_EVT, 1)); });
+    Bind(VQ_DEBUG_EVT, &VqMainView::OnDebug, this);
     Bind(VQ_CLOSE_DEBUG_WINDOW, &VqMainView::OnCloseDebugWindow, this);
     Bind(Omrel::VQS::VQ_PROCESS_EXECUTE, &Omrel::VQS::onProcessExecute);
     Bind(Omrel::VQS::VQ_ATTACH_PROCESS, &Omrel::VQS::onAttachProcess);
@@ -78,40 +78,21 @@ void VqMainView::showRunnerState()
         view->refreshReadOnly();
     if (projectView && projectView->tree)
         projectView->tree->readOnly = VqScriptView::runBlocksEdits();
-    if (runner && runner->getState() == VqRunnerBase::stBreak && !IsActive())
-        Raise();
-}
-
-void VqMainView::hideDebugLine()
-{
-    if (debugLineFile.empty())
-        return;
-    if (VqScriptView* view = findScriptPage(debugLineFile))
-        view->unsetDebugLine();
-    debugLineFile.clear();
-}
-
-void VqMainView::OnCloseDebugWindow(wxCommandEvent&)
-{
-    hideDebugLine();
+    if (runner && runner->getState() == VqRunnerBase::stBreak) {
+        // The break's position may have reached the main thread while the run still ran, and was hidden then.
+        if (runner->debugMode)
+            showDebugPosition();
+        if (!IsActive())
+            Raise();
+    }
 }
 
 bool VqMainView::getRunningPosition(wxString& file, int& position)
 {
-    if (!runner)
-        return false;
-    if (runner->getState() == VqRunnerBase::stBreak) {
-        const Omrel::VQS::VqsLexer* lexer = runner->parser.getLexer();
-        if (!lexer)
-            return false;
-        Omrel::VQS::VqsLexerPosUnmanaged pos;
-        lexer->getPosition(pos);
-        file = pos.m_FileName;
-        position = pos.m_Offset;
-        return true;
-    }
-    // A running script moves its lexer: what it last reported is where it stands.
-    return mainView && runner->debugMode && runner->isRunnigOrDebugging() &&
+    // A debugging run reports each statement before it may stop there, so the last report is also where a
+    // stopped script stands: its start, where the lexer would already be past the first word, and read
+    // without touching a lexer that a script told to stop may still be moving.
+    return runner && mainView && runner->debugMode && runner->isRunnigOrDebugging() &&
            mainView->debugPosition.peek(file, position);
 }
 

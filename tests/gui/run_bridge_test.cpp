@@ -55,11 +55,21 @@ TEST_F(RunBridgeTest, ShowExecutionPointPutsTheCaretOnTheStatementWhereTheRunSto
     EXPECT_TRUE(runProject([&] {
         ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stBreak; }));
         runPendingEvents();
+        view->GotoPos(0);
         EXPECT_TRUE(enabled(ID_SHOW_EXEC_POINT));
         command(ID_SHOW_EXEC_POINT);
-        EXPECT_EQ(view->GetCurrentLine(), 2);
+        // At the statement's start, not after its first word.
+        EXPECT_EQ(view->GetCurrentPos(), view->PositionFromLine(2));
         EXPECT_TRUE(frame->GetTitle().Contains("(Debugging)")) << frame->GetTitle();
         saveScreenshot(frame, "run_bridge_break");
+
+        // Closed meanwhile, the script opens again at the statement.
+        ASSERT_TRUE(frame->close(view, true));
+        command(ID_SHOW_EXEC_POINT);
+        VqScriptView* reopened = frame->getCurrentScriptView();
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->filePath, path);
+        EXPECT_EQ(reopened->GetCurrentPos(), reopened->PositionFromLine(2));
         runner->run();
     }));
 }
