@@ -223,7 +223,7 @@ TEST_F(RunCommandsTest, StepIntoFromABreakStopsOnTheNextLineAndAtTheFirstStateme
             VqScriptView* lib = frame->getCurrentScriptView();
             ASSERT_NE(lib, nullptr);
             EXPECT_EQ(lib->filePath, next.first);
-            EXPECT_EQ(lib->GetCurrentLine(), 1);
+            EXPECT_EQ(lib->GetCurrentPos(), 3);
             runPendingEvents();
             EXPECT_TRUE(frame->GetTitle().Contains("(Debugging)")) << frame->GetTitle();
             saveScreenshot(frame, "run_commands_step_into");
