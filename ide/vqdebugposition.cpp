@@ -61,3 +61,11 @@ void VqDebugPosition::forgetLastExec()
     std::lock_guard<std::mutex> lock(mutex);
     lastExecFile.clear();
 }
+
+void VqDebugPosition::clear()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    file.clear();
+    line = -1;
+    position = -1;
+}

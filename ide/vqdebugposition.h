@@ -30,6 +30,8 @@ public:
     bool reachStatement(const wxString& file, int line, int position, VqBreakpointManager& breakpoints);
     // While no statement runs: the next run's first statement counts as entering its line.
     void forgetLastExec();
+    // Before a run: no position, so that the run's first one is told even where the last run ended.
+    void clear();
 
 private:
     mutable std::mutex mutex;

@@ -10,6 +10,7 @@
 // vqmainviewstart.cpp (the first idle moment), vqmainviewclose.cpp (closing the window),
 // vqmainviewrun.cpp (the runner's front end: states, execution position, breakpoints, recording,
 // process requests), vqmainviewdebug.cpp (the execution line and the page opened to show it).
+// vqmainviewruncommands.cpp starts, resumes and steps runs and launches the application.
 
 #include "ide/vqbp.h"
 #include "ide/vqdebugposition.h"
@@ -246,6 +247,11 @@ public:
     // Its user refused to close it at the end of the last run that showed it.
     bool debugWindowKept = false;
 
+    // Starting, resuming and stepping runs, and launching (vqmainviewruncommands.cpp).
+    // A fresh run's sources: every editor's current text under its script name, and the project's
+    // predefined globals; false after a box when the engine still holds texts in use.
+    [[nodiscard]] bool prepareVqsForRun();
+
     // Outside changes to open files (vqmainviewfilechange.cpp): the watcher reports changed folders.
     struct FileChangeAnswers {
         bool yesToAll = false;
@@ -378,6 +384,14 @@ private:
     void OnUpdateBreakpointViewCommand(wxUpdateUIEvent& event);
     // The message list as the HTML results page, through a temporary report; false after a box.
     bool writeResultsPage(wxMemoryOutputStream& html);
+
+    enum class RunCommand { debug, withoutDebugging, stepInto };
+    // A fresh run is saved when the preferences ask and prepared; a run stopped at a break goes on.
+    void startRun(RunCommand command);
+    void OnMenuDebug(wxCommandEvent& event);
+    void OnMenuRun(wxCommandEvent& event);
+    void OnMenuStepInto(wxCommandEvent& event);
+    void OnMenuLaunch(wxCommandEvent& event);
 
     // The command event being offered to the focused window: the guard against it coming back.
     wxEventType forwardedType = wxEVT_NULL;

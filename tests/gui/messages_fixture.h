@@ -130,7 +130,12 @@ protected:
         runner->run();
         if (started)
             started();
-        // The run is over once its end-of-project message is drawn and the script thread is gone.
+        return waitForProjectEnd();
+    }
+
+    // The run is over once its end-of-project message is drawn and the script thread is gone.
+    bool waitForProjectEnd()
+    {
         return runEventsUntil([this] {
             const VqUserMessageList& list = frame->userMessages;
             const bool ended = std::any_of(list.begin(), list.end(),

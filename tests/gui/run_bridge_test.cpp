@@ -1,6 +1,5 @@
-// The frame as the runner's front end: breakpoints stop a debugging run once per line entered, where
-// a running script stands, state changes made on the script thread, recorded text, the breakpoint
-// commands and the scripts' process requests.
+// The frame as the runner's front end: where a running script stands, state changes made on the
+// script thread, recorded text, the breakpoint commands and the scripts' process requests.
 #include "gui/run_fixture.h"
 #include "ide/vqbpview.h"
 #include "ide/vqprojectview.h"
@@ -13,48 +12,7 @@
 
 namespace {
 
-class RunBridgeTest : public RunTest {
-protected:
-    // Runs the project with debugging, continuing from every break; the statements it broke on.
-    std::vector<int> debugBreaks()
-    {
-        std::vector<int> offsets;
-        runner->debugMode = true;
-        const bool ended = runProject([&] {
-            while (waitForBreak()) {
-                // Stored before the break began, so read at once.
-                wxString file;
-                int offset = -1;
-                EXPECT_TRUE(frame->debugPosition.peek(file, offset));
-                offsets.push_back(offset);
-                runner->run();
-            }
-        });
-        EXPECT_TRUE(ended);
-        return offsets;
-    }
-};
-
-TEST_F(RunBridgeTest, ADebuggingRunStopsOncePerLineEnteredAtABreakpointAndARunWithoutDebuggingNever)
-{
-    openProject({{"c.vqs", L"var n = 0; var m = 0;\nwhile (n < 5) n = n + 1;\nm = n;\nwhile (m > 0) m = m - 1;\n"}});
-    const wxString path = scriptPath("c.vqs");
-    frame->breakpointManager.addBp(path, 0);
-    frame->breakpointManager.addBp(path, 1);
-    frame->breakpointManager.addBp(path, 3);
-    // The first statements of lines 0, 1 and 3.
-    EXPECT_EQ(debugBreaks(), (std::vector<int>{0, 22, 54}));
-    // Once the run ended, its last line counts as entered again in the next run.
-    frame->breakpointManager.removeBp(path, 0);
-    frame->breakpointManager.removeBp(path, 1);
-    EXPECT_EQ(debugBreaks(), (std::vector<int>{54}));
-
-    runner->debugMode = false;
-    EXPECT_TRUE(runProject([] {
-        EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
-    }));
-    EXPECT_FALSE(enabled(ID_SUSPEND));
-}
+class RunBridgeTest : public RunTest {};
 
 TEST_F(RunBridgeTest, ARunningDebuggedScriptStandsWhereItLastReportedAndOneWithoutDebuggingNowhere)
 {
@@ -82,28 +40,6 @@ TEST_F(RunBridgeTest, ARunningDebuggedScriptStandsWhereItLastReportedAndOneWitho
     file.clear();
     EXPECT_FALSE(VqMainView::getRunningPosition(file, position));
     EXPECT_TRUE(file.empty());
-    stopRun();
-}
-
-TEST_F(RunBridgeTest, SuspendBreaksADebuggingRunAndIsOffInARunWithoutDebugging)
-{
-    openProject({{"loop.vqs", L"var n = 0;\nwhile (true) n = n + 1;\n"}});
-    runner->debugMode = true;
-    runner->run();
-    ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
-    EXPECT_TRUE(enabled(ID_SUSPEND));
-    command(ID_SUSPEND);
-    EXPECT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stBreak; }));
-    EXPECT_FALSE(enabled(ID_SUSPEND));
-    EXPECT_TRUE(enabled(ID_STOP_TESTS));
-    stopRun();
-
-    runner->debugMode = false;
-    runner->run();
-    ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
-    EXPECT_FALSE(enabled(ID_SUSPEND));
-    command(ID_SUSPEND);
-    EXPECT_EQ(runner->getState(), VqRunnerBase::stRunning);
     stopRun();
 }
 

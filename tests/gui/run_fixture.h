@@ -6,6 +6,9 @@
 #include "ide/vqscriptview.h"
 #include "vqs/vqsrti.h"
 
+#include <utility>
+#include <vector>
+
 // Answers message boxes with one reply at once, keeping what the last one asked, its caption and style.
 class BoxReply : public wxModalDialogHook {
 public:
@@ -49,7 +52,8 @@ protected:
         MessagesTest::TearDown();
     }
 
-    // An editor page over a file, selected, as the documents open them.
+    // An editor page over a file, selected, as the documents open them, but without giving the script
+    // engine its text: only a run's preparation does.
     VqScriptView* addEditor(const wxString& path)
     {
         auto* view = new VqScriptView(frame->scriptNotebook, &frame->breakpointManager);
@@ -77,6 +81,38 @@ protected:
             return runner->getState() == VqRunnerBase::stBreak || !runner->scriptThread.running();
         }, std::chrono::seconds(120));
         return settled && runner->getState() == VqRunnerBase::stBreak;
+    }
+
+    // Where the run stands at its break, as the break stored it: the file and the statement's offset.
+    std::pair<wxString, int> breakPosition() const
+    {
+        std::pair<wxString, int> at{wxString(), -1};
+        EXPECT_TRUE(frame->debugPosition.peek(at.first, at.second));
+        return at;
+    }
+
+    // Starts the run with the command and continues it with Run Tests from every break until the
+    // project has ended; the statements it broke on.
+    std::vector<int> breaksOfRun(int startCommand)
+    {
+        std::vector<int> offsets;
+        command(startCommand);
+        while (waitForBreak()) {
+            offsets.push_back(breakPosition().second);
+            command(ID_RUN_TESTS);
+        }
+        EXPECT_TRUE(waitForProjectEnd());
+        return offsets;
+    }
+
+    // The texts of the run's Trace messages, in order.
+    std::vector<wxString> traces() const
+    {
+        std::vector<wxString> out;
+        for (const VqUserMessage* message : frame->userMessages)
+            if (message->type == umtTrace)
+                out.push_back(message->text);
+        return out;
     }
 
     wxString scriptPath(const std::string& name) const { return (projectDir / "scripts" / name).string(); }
