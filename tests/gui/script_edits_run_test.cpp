@@ -15,7 +15,7 @@ using Omrel::VQS::vqsSourceProvider;
 // Breaks on the statement of its third line; the traces tell which text ran.
 const std::wstring script = L"var a = 1;\ntrace(\"first \" + a);\nvar b = 2;\ntrace(\"second \" + b);\n";
 constexpr int breakLine = 2;
-const std::vector<std::string> oldTraces{"first 1", "second 2"};
+const std::vector<wxString> oldTraces{"first 1", "second 2"};
 const wxString cannotContinue = "Unsupported changes detected. Can't continue execution.|Vanquil";
 const wxString question = "Unsupported changes detected. Do You want continue editing and stop execution?|Vanquil";
 
@@ -61,15 +61,6 @@ protected:
         view->SetSelection(view->PositionFromLine(line), view->GetLineEndPosition(line));
     }
 
-    std::vector<std::string> traces() const
-    {
-        std::vector<std::string> out;
-        for (const VqUserMessage* m : frame->userMessages)
-            if (m->type == umtTrace)
-                out.push_back(utf8(m->text));
-        return out;
-    }
-
     static void stopped()
     {
         EXPECT_FALSE(runner->scriptThread.running());
@@ -89,7 +80,7 @@ TEST_F(ScriptEditsRunTest, AnEditTheEngineFollowsIsTakenSilentlyAndTheRunGoesOnW
         runner->run();
     }));
     EXPECT_EQ(boxes.count, 0);
-    EXPECT_EQ(traces(), (std::vector<std::string>{"first 1", "new second 2"}));
+    EXPECT_EQ(traces(), (std::vector<wxString>{"first 1", "new second 2"}));
 }
 
 TEST_F(ScriptEditsRunTest, AnEditTheEngineCannotFollowAsksAndNoTakesItBackSoTheRunGoesOnWithTheOldText)
@@ -128,7 +119,7 @@ TEST_F(ScriptEditsRunTest, AnEditTheEngineCannotFollowAsksAndYesStopsTheRunAndTh
     EXPECT_EQ(engineText(path()), std::nullopt);
     // The user goes on editing.
     EXPECT_EQ(utf8(view->GetText()), "var a = 1;\ntrace(\"first \" + a);\n\ntrace(\"second \" + b);\n");
-    EXPECT_EQ(traces(), std::vector<std::string>{"first 1"});
+    EXPECT_EQ(traces(), std::vector<wxString>{"first 1"});
 }
 
 TEST_F(ScriptEditsRunTest, AnUndoTheEngineCannotFollowStopsTheRunWithTheMessageAndNoQuestion)
