@@ -42,6 +42,13 @@ protected:
 
     size_t pages() const { return frame->scriptNotebook->GetPageCount(); }
 
+    // The runner leaves the running states as at a run's end: the editor's execution line goes.
+    static void leaveRun(VqScriptView* view)
+    {
+        runner->setState(VqRunnerBase::stConnectedIdle);
+        EXPECT_TRUE(runEventsUntil([&] { return markerLine(view) == -1; }));
+    }
+
     // Steps to the next statement on another line or in another file, and waits for the break there.
     static void stepInto()
     {
@@ -110,8 +117,7 @@ TEST_F(DebugWindowTest, WithAnimateTheLineFollowsTheRunningScript)
         EXPECT_EQ(markerLine(view), line);
         EXPECT_EQ(view->GetCurrentPos(), view->PositionFromLine(line) + 1);
     }
-    runner->setState(VqRunnerBase::stConnectedIdle);
-    EXPECT_TRUE(runEventsUntil([&] { return markerLine(view) == -1; }));
+    leaveRun(view);
 }
 
 TEST_F(DebugWindowTest, ManyPositionsWhileTheMainThreadIsBusyAreShownOnceAtTheLatest)
@@ -132,8 +138,7 @@ TEST_F(DebugWindowTest, ManyPositionsWhileTheMainThreadIsBusyAreShownOnceAtTheLa
     // The last position set was line 999 % 3 == 0.
     EXPECT_EQ(markerLine(view), 0);
     EXPECT_EQ(frame->debugLineFile, path);
-    runner->setState(VqRunnerBase::stConnectedIdle);
-    EXPECT_TRUE(runEventsUntil([&] { return markerLine(view) == -1; }));
+    leaveRun(view);
 }
 
 TEST_F(DebugWindowTest, ABreakWhosePositionArrivedWhileTheRunStillRanShowsTheLine)
@@ -152,8 +157,7 @@ TEST_F(DebugWindowTest, ABreakWhosePositionArrivedWhileTheRunStillRanShowsTheLin
     std::thread([] { runner->setState(VqRunnerBase::stBreak); }).join();
     EXPECT_TRUE(runEventsUntil([&] { return markerLine(view) == 1; }));
     EXPECT_EQ(view->GetCurrentPos(), 11);
-    runner->setState(VqRunnerBase::stConnectedIdle);
-    EXPECT_TRUE(runEventsUntil([&] { return markerLine(view) == -1; }));
+    leaveRun(view);
 }
 
 struct ClosingCase {
