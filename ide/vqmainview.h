@@ -315,8 +315,9 @@ private:
     // askAboutChange lets the user choose between that and taking the edit back.
     void endRunForChange(VqScriptView& view, const std::wstring& name);
     void askAboutChange(VqScriptView& view, const std::wstring& name);
-    // Stops the run with reason 1 and drops the engine's copy of the script.
-    void stopRunForChange(const std::wstring& name);
+    // Stops the run with reason 1 and drops the engine's copy of the script; false when a script that
+    // did not stop in time still reads it.
+    bool stopRunForChange(const std::wstring& name);
     void bindAnalysis();
     void unbindAnalysis();
     void OnUpdateNotify(wxCommandEvent& event);

@@ -54,21 +54,25 @@ bool VqMainView::synchronizeSourceProvider(const wxString& path, const wxString&
     const std::wstring held = vqsSourceProvider.getFileContent(name, false);
     if (held == content || vqsSourceProvider.contentChanged(name, 0, static_cast<int>(held.length()), content))
         return true;
-    stopRunForChange(name);
+    const bool dropped = stopRunForChange(name);
     wxMessageBox(wxS("Currently running file content has been changed. Can't continue execution."), wxS("Vanquil"),
                  wxOK | wxICON_WARNING, this);
-    vqsSourceProvider.overrideFileContent(name, content);
+    // Otherwise the engine keeps its copy until the next run's preparation replaces it.
+    if (dropped)
+        vqsSourceProvider.overrideFileContent(name, content);
     return false;
 }
 
-void VqMainView::stopRunForChange(const std::wstring& name)
+bool VqMainView::stopRunForChange(const std::wstring& name)
 {
     if (runner)
         runner->stop(VqRunnerBase::sfStop);
     // A job's stream would keep the copy alive.
     analyseThread.terminate();
-    if (!vqsSourceProvider.discardFileContent(name))
-        DBG_TRACE(L"VqMainView::stopRunForChange - the stopped script still holds %ls", name.c_str());
+    if (vqsSourceProvider.discardFileContent(name))
+        return true;
+    DBG_TRACE(L"VqMainView::stopRunForChange - the stopped script still holds %ls", name.c_str());
+    return false;
 }
 
 void VqMainView::OnAnalizeEnd(wxThreadEvent&)

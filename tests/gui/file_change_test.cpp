@@ -3,6 +3,7 @@
 #include "gui/run_fixture.h"
 #include "gui/script_documents_fixture.h"
 #include "ide/vqmiscdlg.h"
+#include "vqs/vqssourceprovider.h"
 #include "vqfilechangenotifier.h"
 #include "vqproject.h"
 
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 namespace {
+
+using Omrel::VQS::vqsSourceProvider;
 
 // The question's buttons, by index.
 enum { answerYes, answerYesAll, answerNo, answerNoAll };
@@ -343,6 +346,27 @@ TEST_F(FileChangeRunTest, TheExecutedScriptReloadedWithOtherTextStopsTheRun)
     }
     EXPECT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
     EXPECT_EQ(view->GetText(), "var z = 0;\n");
+}
+
+TEST_F(FileChangeRunTest, AReloadWhileAScriptLeftRunningStillReadsTheFileKeepsTheProgramAndTheEngineCopy)
+{
+    openProject({{"a.vqs", L"var a = 1;\n"}});
+    const wxString path = scriptPath("a.vqs");
+    VqScriptView* view = addEditor(path);
+    const std::wstring script = path.ToStdWstring();
+    vqsSourceProvider.getFileContent(script, true);
+    {
+        // As a script left running by a stop that timed out holds it.
+        Omrel::VQS::VqsLexerPos held;
+        held.set(0, script);
+        std::ofstream(path.ToStdString()) << "var z = 0;\n";
+        DialogAnswers answers({{answerYes, ""}, {wxID_OK, ""}});
+        handleChange(frame, scriptsFolder());
+        EXPECT_EQ(answers.shown.back(), "Currently running file content has been changed. Can't continue execution.");
+        EXPECT_EQ(view->GetText(), "var z = 0;\n");
+        EXPECT_EQ(vqsSourceProvider.getFileContent(script, false), L"var a = 1;\n");
+    }
+    EXPECT_TRUE(vqsSourceProvider.discardFileContent(script));
 }
 
 TEST_F(FileChangeRunTest, AScriptReloadedWhileARunKeepsScriptsLockedStaysLocked)
