@@ -237,6 +237,7 @@ public:
     // line, or into a new editor when the selected page is none.
     static void onRecord(std::wstring text);
     VqDebugPosition debugPosition;
+    std::atomic<bool> debugEventDue{false};  // set by the script thread, taken at the next idle moment
 
     // The execution line (vqmainviewdebug.cpp).
     // Removes the execution line from the editor that shows it.
@@ -368,6 +369,7 @@ private:
 
     // The runner's front end.
     void bindRunBridge();
+    void OnIdleDebugPosition(wxIdleEvent& event);
     void unbindRunBridge();
     // The window work of a runner state change, main thread.
     void showRunnerState();

@@ -8,12 +8,19 @@
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqsprocessrequesthandler.h"
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 
 void VqMainView::bindRunBridge()
 {
-    // At most one is pending: its handler reads whatever position is latest by then.
-    debugPosition.setNotify([this] { GetEventHandler()->QueueEvent(new wxCommandEvent(VQ_DEBUG_EVT, 1)); });
+    // At most one is due: its handler reads whatever position is latest by then. It runs when the queue
+    // has drained, since a script re-arms it as soon as it is read: queued, it would keep the queue from
+    // ever draining, and input and repaints from ever coming.
+    debugPosition.setNotify([this] {
+        debugEventDue = true;
+        wxWakeUpIdle();
+    });
+    Bind(wxEVT_IDLE, &VqMainView::OnIdleDebugPosition, this);
     Bind(VQ_DEBUG_EVT, &VqMainView::OnDebug, this);
     Bind(VQ_CLOSE_DEBUG_WINDOW, &VqMainView::OnCloseDebugWindow, this);
     Bind(Omrel::VQS::VQ_PROCESS_EXECUTE, &Omrel::VQS::onProcessExecute);
@@ -23,6 +30,15 @@ void VqMainView::bindRunBridge()
         runner->execPositionCallback = &VqMainView::OnExecCallback;
         runner->recordCallback = &VqMainView::onRecord;
     }
+}
+
+void VqMainView::OnIdleDebugPosition(wxIdleEvent& event)
+{
+    event.Skip();
+    if (!debugEventDue.exchange(false))
+        return;
+    wxCommandEvent debugEvent(VQ_DEBUG_EVT, 1);
+    GetEventHandler()->ProcessEvent(debugEvent);
 }
 
 void VqMainView::unbindRunBridge()
