@@ -45,6 +45,10 @@ public:
 
 class UpdateCheckTest : public ::testing::Test {
 protected:
+    // Active before the check's thread starts: the thread wakes the loop it finds, so one made later
+    // would be created while that thread reads it.
+    RunningEventLoop loop;
+
     void SetUp() override
     {
         setUpdateReceiverLookup(
