@@ -24,12 +24,6 @@ VqsInputStream::~VqsInputStream()
     vqsSourceProvider.unregisterStream(this);
 }
 
-void VqsInputStream::setPosition(int _pos)
-{
-    DBG_ASSERT(_pos<=m_StrSize);
-    m_Pos = _pos;
-}
-
 std::wstring VqsInputStream::getFileName() const
 {
     std::lock_guard lock(m_CS);

@@ -3,6 +3,7 @@
 // source provider. Reads take no lock; the lock guards name, text and read position against
 // the main thread, which moves them when the user edits a paused script.
 
+#include "omrellib/_assert.h"
 #include "vqs/vqslexerpos.h"
 #include "vqs/vqslineindex.h"
 #include "vqs/vqstokencache.h"
@@ -30,7 +31,11 @@ public:
         if (c != EndOfStream && m_Pos > 0)
             --m_Pos;
     }
-    void setPosition(int pos);
+    void setPosition(int pos)
+    {
+        DBG_ASSERT(pos <= m_StrSize);
+        m_Pos = pos;
+    }
     int getPosition() const { return m_Pos; }
 
     // The bound file's name, copied under the lock for readers on other threads.

@@ -110,6 +110,9 @@ public:
 
     static std::wstring token2str(Token token);
 
+    // For the parser's own reads, which skip this facade.
+    VqsLexerImp& imp() const { return *m_Imp; }
+
 private:
     std::unique_ptr<VqsLexerImp> m_Imp;
     // The implementation's current token, read inline: the parser asks for it at every step.

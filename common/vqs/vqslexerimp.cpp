@@ -50,22 +50,10 @@ void VqsLexerImp::error(const wchar_t* text)
     m_Observer->SyntaxError(text);
 }
 
-VqsLexerImp::Token VqsLexerImp::getNextToken()
+VqsLexerImp::Token VqsLexerImp::scanAndCache()
 {
-    VqsTokenCache& cache = m_Input->tokens();
-    const int from = m_Input->getPosition();
-    if (const VqsCachedToken* cached = cache.find(from)) {
-        m_Cached = cached;
-        m_TokenStart.m_Offset = cached->start;
-        m_IsKeyword = cached->isKeyword;
-        if (hasText(cached->token, cached->isKeyword)) {
-            m_Text = cached->text.c_str();
-            m_TextLength = cached->text.size();
-        }
-        m_Input->setPosition(cached->end);
-        return m_CurToken = cached->token;
-    }
     m_Cached = nullptr;
+    const int from = m_Input->getPosition();
     const int errors = m_ErrorCount;
     const Token token = scanToken();
     const bool isText = hasText(token, m_IsKeyword);
@@ -75,11 +63,11 @@ VqsLexerImp::Token VqsLexerImp::getNextToken()
     }
     // A token with an error is scanned again each time, so that its error is reported each time.
     if (m_ErrorCount == errors) {
-        m_Cached = &cache.add(from, {token, m_TokenStart.m_Offset, m_Input->getPosition(), m_IsKeyword,
-                                     token == VqsLexer::ttINT ? m_Value.i : 0,
-                                     token == VqsLexer::ttFLOAT ? m_Value.d : 0.0,
-                                     isText ? std::wstring(m_Value.text) : std::wstring(), m_TokenString,
-                                     m_LastComment});
+        m_Cached = &m_Input->tokens().add(from, {token, m_TokenStart.m_Offset, m_Input->getPosition(), m_IsKeyword,
+                                                 isText, token == VqsLexer::ttINT ? m_Value.i : 0,
+                                                 token == VqsLexer::ttFLOAT ? m_Value.d : 0.0,
+                                                 isText ? std::wstring(m_Value.text) : std::wstring(), m_TokenString,
+                                                 m_LastComment});
     }
     return token;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The lexer's state and scanning; VqsLexer is its facade.
 
+#include "vqs/vqsinput.h"
 #include "vqs/vqslexer.h"
 #include "vqs/vqstokencache.h"
 
@@ -13,7 +14,14 @@ public:
     VqsLexerImp(VqsInputStream* stream, VqsRuntimeErrorObserver* observer, int keywordCount,
                 const VqsLexer::BIKeywordEntry* keywords);
 
-    Token getNextToken();
+    // Inline for the parser, which reads every token through here: text read again finds its token
+    // already scanned, and only new text goes on to the scanner.
+    Token getNextToken()
+    {
+        if (const VqsCachedToken* cached = m_Input->tokens().find(m_Input->getPosition()))
+            return takeCached(*cached);
+        return scanAndCache();
+    }
     // The current token's texts: from its cache entry, or as just scanned when it has none.
     const wchar_t* text() const { return m_Text; }
     std::wstring_view textView() const { return {m_Text, m_TextLength}; }
@@ -49,6 +57,19 @@ public:
     int m_ErrorCount = 0;
 
 private:
+    Token takeCached(const VqsCachedToken& cached)
+    {
+        m_Cached = &cached;
+        m_TokenStart.m_Offset = cached.start;
+        m_IsKeyword = cached.isKeyword;
+        if (cached.hasText) {
+            m_Text = cached.text.c_str();
+            m_TextLength = cached.text.size();
+        }
+        m_Input->setPosition(cached.end);
+        return m_CurToken = cached.token;
+    }
+    Token scanAndCache();
     Token scanToken();
     void error(const wchar_t* text);
     int readLineComment();

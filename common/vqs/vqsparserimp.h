@@ -6,6 +6,7 @@
 #include "omrellib/_vector.h"
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqslexer.h"
+#include "vqs/vqslexerimp.h"
 #include "vqs/vqsparser.h"
 #include "vqs/vqsscopecache.h"
 #include "vqs/vqsvalueref.h"
@@ -135,7 +136,7 @@ public:
     void addObjectAutoCompleteList(VqsValue& value);
 
     Token cur() const { return m_Lexer->getCurToken(); }
-    Token next() { return m_Lexer->getNextToken(); }
+    Token next() { return m_Lexer->imp().getNextToken(); }
 
     VqsParser* m_Parser;
     std::unique_ptr<VqsLexer> m_Lexer;

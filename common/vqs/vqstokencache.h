@@ -13,6 +13,7 @@ struct VqsCachedToken {
     int start; // where the token starts, behind blanks and comments
     int end; // the read position behind it
     bool isKeyword;
+    bool hasText; // an identifier, a keyword or a string
     int intValue;
     double floatValue;
     std::wstring text; // an identifier's name or a string's value
