@@ -19,25 +19,7 @@ Debug::RecursiveCriticalSection vqsValueCS;
 const double nan = std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFF});
 const double VqsValue::_NAN_ = std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFF});
 
-VqsComplexValueImp* VqsValueData::getImp() const
-{
-    DBG_ASSERT(type==vtObject);
-    return payload.imp;
-}
-
 // --- VqsValue: construction and counts ---
-
-VqsValue::VqsValue(double value)
-{
-    payload.number = value;
-    type = vtFloat;
-}
-
-VqsValue::VqsValue(bool value)
-{
-    payload.number = value ? 1.0 : 0.0;
-    type = vtBool;
-}
 
 VqsValue::VqsValue(const std::wstring& text)
 {
@@ -49,66 +31,16 @@ VqsValue::VqsValue(const wchar_t* text)
     *this = newComplex(new VqsStringImp(text ? std::wstring_view(text) : std::wstring_view()));
 }
 
-VqsValue::VqsValue(const VqsValue& other)
+void VqsValue::addExternal()
 {
-    takeRaw(other);
-    if (type == vtObject) {
-        std::lock_guard lock(vqsValueCS);
-        ++payload.imp->extRefCnt;
-    }
+    std::lock_guard lock(vqsValueCS);
+    ++payload.imp->extRefCnt;
 }
 
-VqsValue::VqsValue(VqsValue&& other) noexcept
+void VqsValue::releaseExternal()
 {
-    takeRaw(other);
-    other.clearRaw();
-}
-
-VqsValue::VqsValue(const VqsValueStored& other)
-{
-    takeRaw(other);
-    if (type == vtObject) {
-        std::lock_guard lock(vqsValueCS);
-        ++payload.imp->extRefCnt;
-    }
-}
-
-VqsValue& VqsValue::operator=(const VqsValue& other)
-{
-    if (this != &other) {
-        VqsValue copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-VqsValue& VqsValue::operator=(VqsValue&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        takeRaw(other);
-        other.clearRaw();
-    }
-    return *this;
-}
-
-VqsValue& VqsValue::operator=(const VqsValueStored& other)
-{
-    return *this = VqsValue(other);
-}
-
-VqsValue::~VqsValue()
-{
-    release();
-}
-
-void VqsValue::release()
-{
-    if (type == vtObject) {
-        std::lock_guard lock(vqsValueCS);
-        VqsComplexValueImp::releaseExternal(payload.imp);
-    }
-    clearRaw();
+    std::lock_guard lock(vqsValueCS);
+    VqsComplexValueImp::releaseExternal(payload.imp);
 }
 
 VqsValue VqsValue::newComplex(VqsComplexValueImp* imp)
@@ -141,61 +73,16 @@ VqsValue VqsValue::fromExistingComplex(const VqsComplexValueImp* imp)
 
 // --- VqsValueStored ---
 
-VqsValueStored::VqsValueStored(const VqsValue& other)
+void VqsValueStored::addStored()
 {
-    takeRaw(other);
-    if (type == vtObject) {
-        std::lock_guard lock(vqsValueCS);
-        ++payload.imp->storedRefCnt;
-    }
+    std::lock_guard lock(vqsValueCS);
+    ++payload.imp->storedRefCnt;
 }
 
-VqsValueStored::VqsValueStored(const VqsValueStored& other)
+void VqsValueStored::releaseStored()
 {
-    takeRaw(other);
-    if (type == vtObject) {
-        std::lock_guard lock(vqsValueCS);
-        ++payload.imp->storedRefCnt;
-    }
-}
-
-VqsValueStored::VqsValueStored(VqsValueStored&& other) noexcept
-{
-    takeRaw(other);
-    other.clearRaw();
-}
-
-VqsValueStored& VqsValueStored::operator=(const VqsValueStored& other)
-{
-    if (this != &other) {
-        VqsValueStored copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-VqsValueStored& VqsValueStored::operator=(VqsValueStored&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        takeRaw(other);
-        other.clearRaw();
-    }
-    return *this;
-}
-
-VqsValueStored::~VqsValueStored()
-{
-    release();
-}
-
-void VqsValueStored::release()
-{
-    if (type == vtObject) {
-        std::lock_guard lock(vqsValueCS);
-        VqsComplexValueImp::releaseStored(payload.imp);
-    }
-    clearRaw();
+    std::lock_guard lock(vqsValueCS);
+    VqsComplexValueImp::releaseStored(payload.imp);
 }
 
 // --- kind, class and conversions ---

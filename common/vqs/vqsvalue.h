@@ -6,6 +6,7 @@
 // VqsValueStored is held inside an object's property map and counts as a stored reference.
 // Every count change takes vqsValueCS; numbers, booleans and null are copied without it.
 
+#include "omrellib/_assert.h"
 #include "omrellib/_btree.h"
 #include "omrellib/_debug.h"
 #include "omrellib/_vector.h"
@@ -53,7 +54,11 @@ public:
     bool isNumericType() const { return type == vtFloat; }
     bool isEmpty() const { return type == vtEmpty; }
     bool isObject() const { return type == vtObject; }
-    VqsComplexValueImp* getImp() const;
+    VqsComplexValueImp* getImp() const
+    {
+        DBG_ASSERT(type == vtObject);
+        return payload.imp;
+    }
 
 protected:
     void takeRaw(const VqsValueData& other)
@@ -79,18 +84,51 @@ public:
     static const double _NAN_;
 
     VqsValue() = default;
-    VqsValue(double value);
+    VqsValue(double value)
+    {
+        payload.number = value;
+        type = vtFloat;
+    }
     VqsValue(int value) : VqsValue(static_cast<double>(value)) {}
-    VqsValue(bool value);
+    VqsValue(bool value)
+    {
+        payload.number = value ? 1.0 : 0.0;
+        type = vtBool;
+    }
     VqsValue(const std::wstring& text);
     VqsValue(const wchar_t* text);
-    VqsValue(const VqsValue& other);
-    VqsValue(VqsValue&& other) noexcept;
+    // Inline: numbers and booleans, the most copied values, need no count and no call.
+    VqsValue(const VqsValue& other)
+    {
+        takeRaw(other);
+        if (type == vtObject)
+            addExternal();
+    }
+    VqsValue(VqsValue&& other) noexcept
+    {
+        takeRaw(other);
+        other.clearRaw();
+    }
     VqsValue(const VqsValueStored& other);
-    VqsValue& operator=(const VqsValue& other);
-    VqsValue& operator=(VqsValue&& other) noexcept;
+    VqsValue& operator=(const VqsValue& other)
+    {
+        if (this != &other) {
+            VqsValue copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    VqsValue& operator=(VqsValue&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            takeRaw(other);
+            other.clearRaw();
+        }
+        return *this;
+    }
     VqsValue& operator=(const VqsValueStored& other);
-    ~VqsValue();
+    ~VqsValue() { release(); }
 
     // Wraps a fresh implementation: its first external reference, linked at the head of the list.
     static VqsValue newComplex(VqsComplexValueImp* imp);
@@ -122,22 +160,77 @@ public:
                             std::wstring& description) const;
 
 private:
-    void release();
+    void release()
+    {
+        if (type == vtObject)
+            releaseExternal();
+        clearRaw();
+    }
+    void addExternal();
+    void releaseExternal();
 };
 
 class VqsValueStored : public VqsValueData {
 public:
     VqsValueStored() = default;
-    VqsValueStored(const VqsValue& other);
-    VqsValueStored(const VqsValueStored& other);
-    VqsValueStored(VqsValueStored&& other) noexcept;
-    VqsValueStored& operator=(const VqsValueStored& other);
-    VqsValueStored& operator=(VqsValueStored&& other) noexcept;
-    ~VqsValueStored();
+    VqsValueStored(const VqsValue& other)
+    {
+        takeRaw(other);
+        if (type == vtObject)
+            addStored();
+    }
+    VqsValueStored(const VqsValueStored& other)
+    {
+        takeRaw(other);
+        if (type == vtObject)
+            addStored();
+    }
+    VqsValueStored(VqsValueStored&& other) noexcept
+    {
+        takeRaw(other);
+        other.clearRaw();
+    }
+    VqsValueStored& operator=(const VqsValueStored& other)
+    {
+        if (this != &other) {
+            VqsValueStored copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    VqsValueStored& operator=(VqsValueStored&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            takeRaw(other);
+            other.clearRaw();
+        }
+        return *this;
+    }
+    ~VqsValueStored() { release(); }
 
 private:
-    void release();
+    void release()
+    {
+        if (type == vtObject)
+            releaseStored();
+        clearRaw();
+    }
+    void addStored();
+    void releaseStored();
 };
+
+inline VqsValue::VqsValue(const VqsValueStored& other)
+{
+    takeRaw(other);
+    if (type == vtObject)
+        addExternal();
+}
+
+inline VqsValue& VqsValue::operator=(const VqsValueStored& other)
+{
+    return *this = VqsValue(other);
+}
 
 // The 32-bit integer of a number, as the ECMAScript standard converts it.
 int doubleToInt32(double value);
