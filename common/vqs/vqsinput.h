@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace Omrel::VQS {
 
@@ -56,6 +58,8 @@ public:
 
     // The tokens already scanned from the bound text; the owning thread's lexer reads and fills it.
     VqsTokenCache& tokens() { return m_Current->tokens; }
+    // The one string of an identifier for every text the stream reads; it lives as long as the stream.
+    const std::wstring& internName(std::wstring_view name) { return *m_Names.emplace(name).first; }
 
 private:
     // A text the stream has been bound to, kept with its tokens while the provider's text is the same.
@@ -72,6 +76,7 @@ private:
     std::wstring m_FileName;
     std::map<std::wstring, FileText> m_Texts;
     FileText* m_Current;
+    std::unordered_set<std::wstring> m_Names;
     mutable std::recursive_mutex m_CS;
     // Built on the first line query after a change of the text.
     std::unique_ptr<VqsLineIndex> m_LineIndex;

@@ -66,8 +66,9 @@ VqsLexerImp::Token VqsLexerImp::scanAndCache()
         m_Cached = &m_Input->tokens().add(from, {token, m_TokenStart.m_Offset, m_Input->getPosition(), m_IsKeyword,
                                                  isText, token == VqsLexer::ttINT ? m_Value.i : 0,
                                                  token == VqsLexer::ttFLOAT ? m_Value.d : 0.0,
-                                                 isText ? std::wstring(m_Value.text) : std::wstring(), m_TokenString,
-                                                 m_LastComment});
+                                                 isText ? std::wstring(m_Value.text) : std::wstring(),
+                                                 token == VqsLexer::ttIDENT ? &m_Input->internName(textView()) : nullptr,
+                                                 m_TokenString, m_LastComment});
     }
     return token;
 }

@@ -25,6 +25,8 @@ public:
     // The current token's texts: from its cache entry, or as just scanned when it has none.
     const wchar_t* text() const { return m_Text; }
     std::wstring_view textView() const { return {m_Text, m_TextLength}; }
+    // The current identifier's interned name; null for a token the cache does not hold.
+    const std::wstring* name() const { return m_Cached ? m_Cached->name : nullptr; }
     const std::wstring& tokenString() const { return m_Cached ? m_Cached->tokenString : m_TokenString; }
     const std::wstring& lastComment() const { return m_Cached ? m_Cached->comment : m_LastComment; }
     int intValue() const { return m_Cached ? m_Cached->intValue : m_Value.i; }

@@ -126,7 +126,7 @@ bool VqsParserImp::parseConditionalExpr(VqsValueRef& ref, ParseMode mode)
     }
     if (lastMode == pmExecute)
         ref.setPlain(last.getValue(this));
-    ref.name.clear();
+    ref.clearName();
     return true;
 }
 

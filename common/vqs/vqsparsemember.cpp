@@ -74,10 +74,12 @@ bool VqsParserImp::parsePrimaryExpr(VqsValueRef& ref, ParseMode mode)
     case VqsLexer::ttIDENT:
         ref.base = VqsValue();
         // Skipped text never reads the name; an analysis may look at it for completion.
-        if (mode == pmExecute || m_AnalyseMode)
-            ref.name = m_Lexer->getIdentView();
+        if (mode != pmExecute && !m_AnalyseMode)
+            ref.clearName();
+        else if (const std::wstring* name = m_Lexer->imp().name())
+            ref.setInternedName(*name);
         else
-            ref.name.clear();
+            ref.setName(std::wstring(m_Lexer->getIdentView()));
         next();
         return true;
     case VqsLexer::ttSTRING:
@@ -169,7 +171,7 @@ bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Tok
         if (mode == pmExecute || m_AnalyseMode) {
             VqsValue object = ref.getValue(this);
             ref.base = std::move(object);
-            ref.name = std::move(name);
+            ref.setName(std::move(name));
         }
         return true;
     }
@@ -184,7 +186,7 @@ bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Tok
             std::wstring name = key.getValue(this).toString(m_Parser);
             VqsValue object = ref.getValue(this);
             ref.base = std::move(object);
-            ref.name = std::move(name);
+            ref.setName(std::move(name));
         }
         return eatToken(']');
     }
@@ -195,20 +197,21 @@ bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Tok
     }
 }
 
-VqsParserImp::ScopeMethod VqsParserImp::scopeMethod(VqsObjectImp* scope, const std::wstring& name) const
+VqsParserImp::ScopeMethod VqsParserImp::scopeMethod(VqsObjectImp* scope, const std::wstring& name,
+                                                     NameStorage storage) const
 {
     if (scope->hasBuiltInMethod(name))
         return ScopeMethod::builtIn;
-    return holdsFunction(m_ScopeCache.find(scope, name)) ? ScopeMethod::function : ScopeMethod::none;
+    return holdsFunction(m_ScopeCache.find(scope, name, storage)) ? ScopeMethod::function : ScopeMethod::none;
 }
 
-VqsValue VqsParserImp::callInScope(VqsObjectImp* scope, const std::wstring& name, ScopeMethod method,
-                                   const VqsValueVector& args)
+VqsValue VqsParserImp::callInScope(VqsObjectImp* scope, const std::wstring& name, NameStorage storage,
+                                   ScopeMethod method, const VqsValueVector& args)
 {
     if (method == ScopeMethod::builtIn)
         return scope->callMethod(m_Parser, name, args);
     // Read again: the arguments may have assigned the name.
-    const VqsValueStored* slot = m_ScopeCache.find(scope, name);
+    const VqsValueStored* slot = m_ScopeCache.find(scope, name, storage);
     if (!holdsFunction(slot))
         return VqsValue();
     // Not held for the call: a body that drops the scope's reference may free the function, which
@@ -218,21 +221,23 @@ VqsValue VqsParserImp::callInScope(VqsObjectImp* scope, const std::wstring& name
 
 bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
 {
+    static const std::wstring unread;
     VqsValue base;
-    std::wstring name;
+    // Read in place: ref stays as it is until the call's result replaces it.
+    const std::wstring& name = mode == pmExecute ? ref.name() : unread;
+    const NameStorage storage = ref.nameStorage();
     // The locals or the globals, when a plain name is called outside analysis.
     VqsObjectImp* scope = nullptr;
     ScopeMethod method = ScopeMethod::none;
     if (mode == pmExecute) {
         base = ref.base;
-        name = ref.name;
         if (base.isEmpty() && !m_AnalyseMode) {
             auto* locals = m_Locals ? static_cast<VqsObjectImp*>(m_Locals->getImp()) : nullptr;
             if (locals)
-                method = scopeMethod(locals, name);
+                method = scopeMethod(locals, name, storage);
             scope = method != ScopeMethod::none ? locals : static_cast<VqsObjectImp*>(globalImp());
             if (method == ScopeMethod::none)
-                method = scopeMethod(scope, name);
+                method = scopeMethod(scope, name, storage);
             if (method == ScopeMethod::none) {
                 giveErrorMsg(L"undefined function " + name);
                 return false;
@@ -254,7 +259,7 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
     VqsValue result;
     if (!m_AnalyseMode) {
         const auto call = [&] {
-            result = scope ? callInScope(scope, name, method, args) : base.callMethod(m_Parser, name, args);
+            result = scope ? callInScope(scope, name, storage, method, args) : base.callMethod(m_Parser, name, args);
         };
         if (!evaluate(call))
             return false;

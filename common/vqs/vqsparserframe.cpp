@@ -117,6 +117,7 @@ VqsParserImp::~VqsParserImp()
 void VqsParserImp::setInput(VqsInputStream* stream)
 {
     m_Lexer.reset();
+    m_ScopeCache.clear();
     m_Lexer = std::make_unique<VqsLexer>(stream, m_Observer, VqsKeywordCount, VqsKeywords);
 }
 

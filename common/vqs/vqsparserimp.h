@@ -77,10 +77,11 @@ public:
     }
 
     // Variables.
-    bool getVarValue(const std::wstring& name, VqsValue& out) const;
+    bool getVarValue(const std::wstring& name, VqsValue& out, NameStorage storage = NameStorage::temporary) const;
     // Where a variable lives: the innermost call's locals, else the globals; null when neither has it.
-    VqsValueStored* variableSlot(const std::wstring& name) const;
-    void setVarValue(const std::wstring& name, const VqsValue& value, bool declare);
+    VqsValueStored* variableSlot(const std::wstring& name, NameStorage storage) const;
+    void setVarValue(const std::wstring& name, const VqsValue& value, bool declare,
+                     NameStorage storage = NameStorage::temporary);
     bool parsePropertyName(std::wstring& name);
 
     // Statements.
@@ -195,8 +196,9 @@ private:
     // A call of a plain name in the locals or the globals: the scope's built-in methods as its class
     // dispatches them, its script functions straight from the variable slot.
     enum class ScopeMethod { none, builtIn, function };
-    ScopeMethod scopeMethod(VqsObjectImp* scope, const std::wstring& name) const;
-    VqsValue callInScope(VqsObjectImp* scope, const std::wstring& name, ScopeMethod method, const VqsValueVector& args);
+    ScopeMethod scopeMethod(VqsObjectImp* scope, const std::wstring& name, NameStorage storage) const;
+    VqsValue callInScope(VqsObjectImp* scope, const std::wstring& name, NameStorage storage, ScopeMethod method,
+                         const VqsValueVector& args);
     void analyseFuncBody(const Containers::Vector<std::wstring>& params, const VqsLexerPosBase& bodyPos);
     // Whether a hook may still settle what its flag guards in this pass.
     bool analysisOpen(bool settled) const;

@@ -11,15 +11,22 @@
 
 namespace Omrel::VQS {
 
+// How a looked-up name is stored. An identifier's interned name keeps its address for as long as the
+// parser reads the same input, so that address alone tells the name.
+enum class NameStorage { temporary, token };
+
 class VqsScopeCache {
 public:
     // The scope's slot of the name, or null when the scope has no such property.
-    VqsValueStored* find(VqsObjectImp* scope, const std::wstring& name);
+    VqsValueStored* find(VqsObjectImp* scope, const std::wstring& name, NameStorage storage = NameStorage::temporary);
+    // For a new input, whose tokens may reuse the addresses of the old one's.
+    void clear() { m_Entries = {}; }
 
 private:
     struct Entry {
         const VqsObjectImp* scope = nullptr;
         uint64_t layout = 0;
+        const std::wstring* tokenName = nullptr; // when the name was an identifier's interned one
         std::wstring name;
         VqsValueStored* slot = nullptr;
     };

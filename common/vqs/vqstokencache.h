@@ -17,6 +17,8 @@ struct VqsCachedToken {
     int intValue;
     double floatValue;
     std::wstring text; // an identifier's name or a string's value
+    // An identifier's name once more, the stream's one string for it: look-ups key by its address.
+    const std::wstring* name;
     std::wstring tokenString;
     std::wstring comment;
 };

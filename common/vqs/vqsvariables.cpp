@@ -27,31 +27,32 @@ void reportUndefined(VqsRuntimeErrorObserver* observer, const std::wstring& name
 
 } // namespace
 
-VqsValueStored* VqsParserImp::variableSlot(const std::wstring& name) const
+VqsValueStored* VqsParserImp::variableSlot(const std::wstring& name, NameStorage storage) const
 {
     // Both scopes are plain objects whose reads have no side effects.
     VqsValueStored* slot = nullptr;
     if (m_Locals)
-        slot = m_ScopeCache.find(static_cast<VqsObjectImp*>(m_Locals->getImp()), name);
-    return slot ? slot : m_ScopeCache.find(globalImp(), name);
+        slot = m_ScopeCache.find(static_cast<VqsObjectImp*>(m_Locals->getImp()), name, storage);
+    return slot ? slot : m_ScopeCache.find(globalImp(), name, storage);
 }
 
-bool VqsParserImp::getVarValue(const std::wstring& name, VqsValue& out) const
+bool VqsParserImp::getVarValue(const std::wstring& name, VqsValue& out, NameStorage storage) const
 {
-    const VqsValueStored* slot = variableSlot(name);
+    const VqsValueStored* slot = variableSlot(name, storage);
     if (slot)
         out = *slot;
     return slot != nullptr;
 }
 
-void VqsParserImp::setVarValue(const std::wstring& name, const VqsValue& value, bool declare)
+void VqsParserImp::setVarValue(const std::wstring& name, const VqsValue& value, bool declare, NameStorage storage)
 {
-    VqsValueStored* local = m_Locals ? m_ScopeCache.find(static_cast<VqsObjectImp*>(m_Locals->getImp()), name) : nullptr;
+    VqsValueStored* local =
+        m_Locals ? m_ScopeCache.find(static_cast<VqsObjectImp*>(m_Locals->getImp()), name, storage) : nullptr;
     if (m_Locals && !local && declare) {
         m_Locals->setProperty(m_Parser, name, value);
         return;
     }
-    if (VqsValueStored* slot = local ? local : m_ScopeCache.find(globalImp(), name)) {
+    if (VqsValueStored* slot = local ? local : m_ScopeCache.find(globalImp(), name, storage)) {
         // Counts change only when an object comes or goes; a number over a number needs no lock.
         std::unique_lock lock(vqsValueCS, std::defer_lock);
         if (slot->isObject() || value.isObject())
@@ -87,18 +88,20 @@ bool VqsParserImp::parsePropertyName(std::wstring& name)
 
 VqsValue VqsValueRef::getValue(VqsParserImp* imp) const
 {
+    const std::wstring& name = this->name();
     if (name.empty())
         return base;
     if (!base.isEmpty())
         return readAtParser(imp, [&] { return base.getProperty(imp->m_Parser, name); });
     VqsValue out;
-    if (!imp->getVarValue(name, out) && !imp->m_AnalyseMode)
+    if (!imp->getVarValue(name, out, nameStorage()) && !imp->m_AnalyseMode)
         reportUndefined(imp->m_Observer, name);
     return out;
 }
 
 void VqsValueRef::setValue(const VqsValue& value, VqsParserImp* imp) const
 {
+    const std::wstring& name = this->name();
     if (name.empty()) {
         if (!imp->m_AnalyseMode)
             imp->giveErrorMsg(L"Reference error. Assignable value expected");
@@ -107,7 +110,7 @@ void VqsValueRef::setValue(const VqsValue& value, VqsParserImp* imp) const
     if (!base.isEmpty())
         base.setProperty(imp->m_Parser, name, value);
     else
-        imp->setVarValue(name, value, false);
+        imp->setVarValue(name, value, false, nameStorage());
 }
 
 } // namespace Omrel::VQS

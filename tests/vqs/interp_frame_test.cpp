@@ -241,6 +241,32 @@ TEST(InterpFrame, EvaluateExprReadsOneAssignmentExpression)
     EXPECT_EQ(s.num(L"x"), 8);
 }
 
+// Names are remembered by the address of the input's one string for them. A parser given a new input,
+// whose strings may take the freed addresses of the old one's, must look its names up afresh: "abc"
+// and "aqc" share a slot of that memory, and the globals do not change between the two reads.
+TEST(InterpFrame, ANewInputReadsItsOwnNamesWhereTheOldInputsNamesWere)
+{
+    registerClassesOnce();
+    const std::wstring first = cacheScript(L"abc");
+    const std::wstring second = cacheScript(L"aqc");
+    VqsRuntimeErrorObserver observer;
+    auto parser = std::make_unique<VqsParser>(&observer);
+    parser->getGlobalObject().setProperty(parser.get(), L"abc", VqsValue(1));
+    parser->getGlobalObject().setProperty(parser.get(), L"aqc", VqsValue(2));
+    auto stream = std::make_unique<VqsInputStream>(first);
+    parser->setInput(stream.get());
+    EXPECT_EQ(parser->evaluateExpr().toNumber(), 1);
+    stream.reset();
+    stream = std::make_unique<VqsInputStream>(second);
+    parser->setInput(stream.get());
+    EXPECT_EQ(parser->evaluateExpr().toNumber(), 2);
+    parser.reset();
+    vqsComplexValueManager.GC();
+    stream.reset();
+    vqsSourceProvider.discardFileContent(first);
+    vqsSourceProvider.discardFileContent(second);
+}
+
 TEST(InterpFrame, APausedRunFollowsAnEditOfItsScript)
 {
     // The edit comes in while the run is held in the callback, as a paused debugging run is, at the
