@@ -65,33 +65,6 @@ private:
 
 } // namespace
 
-NestingLevel::NestingLevel(VqsParserImp& imp, int32_t& depth, int32_t limit, const wchar_t* error)
-    : depth(depth), counted(depth < limit)
-{
-    if (counted)
-        ++depth;
-    else
-        imp.giveErrorMsg(error);
-}
-
-NestingLevel::~NestingLevel()
-{
-    if (counted)
-        --depth;
-}
-
-NestingLevel VqsParserImp::nestExpression()
-{
-    return NestingLevel(*this, m_ExprDepth, maxExprDepth,
-                        L"Maximum expression nesting reached, split the expression into smaller ones");
-}
-
-NestingLevel VqsParserImp::nestStatement()
-{
-    return NestingLevel(*this, m_StmtDepth, maxStmtDepth,
-                        L"Maximum statement nesting reached, move inner statements into functions");
-}
-
 LexerRelease::LexerRelease(VqsParserImp& imp) : imp(imp)
 {
     if (imp.m_LexerHeld)
@@ -136,12 +109,6 @@ void VqsParserImp::clearVars()
 VqsGlobalImp* VqsParserImp::globalImp() const
 {
     return static_cast<VqsGlobalImp*>(m_Global.getImp());
-}
-
-const VqsLexerPosBase& VqsParserImp::tokenStart() const
-{
-    static const VqsLexerPosBase noInput;
-    return m_Lexer ? m_Lexer->getTokenStartPosition() : noInput;
 }
 
 void VqsParserImp::startPass()
@@ -219,11 +186,8 @@ VqsParser::ExecFlag VqsParserImp::getExecFlag() const
     return static_cast<VqsParser::ExecFlag>(m_ExecFlag.load());
 }
 
-void VqsParserImp::checkExecFlag()
+void VqsParserImp::stopIfTerminated()
 {
-    // The flag is written under the mutex; a relaxed look first keeps the lock off every statement.
-    if (m_ExecFlag.load(std::memory_order_acquire) == VqsParser::efRun)
-        return;
     std::lock_guard lock(m_ExecMutex);
     if (m_ExecFlag == VqsParser::efTerminate)
         throw VqsTerminateException(L"", tokenStart());
@@ -271,12 +235,8 @@ void VqsParserImp::giveErrorMsg(const std::wstring& text)
     m_Observer->SyntaxError(text.c_str());
 }
 
-bool VqsParserImp::eatToken(Token token)
+bool VqsParserImp::missingToken(Token token)
 {
-    if (cur() == token) {
-        next();
-        return true;
-    }
     giveError(L"%s expected", VqsLexer::token2str(token).c_str());
     return false;
 }

@@ -48,17 +48,29 @@ public:
     VqsValue evaluateExpr();
     void setExecFlag(VqsParser::ExecFlag flag);
     VqsParser::ExecFlag getExecFlag() const;
-    void checkExecFlag();
+    // Inline: every statement and operand asks.
+    void checkExecFlag()
+    {
+        // The flag is written under the mutex; a relaxed look first keeps the lock off every statement.
+        if (m_ExecFlag.load(std::memory_order_acquire) != VqsParser::efRun)
+            stopIfTerminated();
+    }
     void reportExecStep(ParseMode mode, int kind);
     void giveError(const wchar_t* format, ...);
     void giveErrorMsg(const std::wstring& text);
-    bool eatToken(Token token);
+    bool eatToken(Token token)
+    {
+        if (cur() != token)
+            return missingToken(token);
+        next();
+        return true;
+    }
     void errorExprExpected();
-    const VqsLexerPosBase& tokenStart() const;
+    const VqsLexerPosBase& tokenStart() const { return m_Lexer ? m_Lexer->imp().m_TokenStart : noInput; }
     VqsGlobalImp* globalImp() const;
     // One more level of expression or statement nesting; not entered at the limit, which is reported.
-    NestingLevel nestExpression();
-    NestingLevel nestStatement();
+    inline NestingLevel nestExpression();
+    inline NestingLevel nestStatement();
     // Runs an operator or a method of a value. An exception of the foundation library that it lets
     // out, such as a date that does not exist, is no script exception: it becomes the error
     // "evaluation error, " and its message, and the result is false.
@@ -178,6 +190,12 @@ public:
     bool m_LexerHeld = false; // by the owning thread, for the current pass
 
 private:
+    static inline const VqsLexerPosBase noInput;
+
+    void stopIfTerminated();
+    // Reports the token as expected; false.
+    bool missingToken(Token token);
+
     // The one place that locks the lexer for a pass and lets go of it while the thread waits.
     friend class LexerRelease;
 
@@ -217,8 +235,19 @@ private:
 // and counts nothing; the construct then stops there instead of recursing on.
 class NestingLevel {
 public:
-    NestingLevel(VqsParserImp& imp, int32_t& depth, int32_t limit, const wchar_t* error);
-    ~NestingLevel();
+    NestingLevel(VqsParserImp& imp, int32_t& depth, int32_t limit, const wchar_t* error)
+        : depth(depth), counted(depth < limit)
+    {
+        if (counted)
+            ++depth;
+        else
+            imp.giveErrorMsg(error);
+    }
+    ~NestingLevel()
+    {
+        if (counted)
+            --depth;
+    }
     NestingLevel(const NestingLevel&) = delete;
     NestingLevel& operator=(const NestingLevel&) = delete;
 
@@ -228,6 +257,18 @@ private:
     int32_t& depth;
     bool counted;
 };
+
+NestingLevel VqsParserImp::nestExpression()
+{
+    return NestingLevel(*this, m_ExprDepth, maxExprDepth,
+                        L"Maximum expression nesting reached, split the expression into smaller ones");
+}
+
+NestingLevel VqsParserImp::nestStatement()
+{
+    return NestingLevel(*this, m_StmtDepth, maxStmtDepth,
+                        L"Maximum statement nesting reached, move inner statements into functions");
+}
 
 // Lets go of the parser's lexer for a scope in which the owning thread waits, and takes it back.
 class LexerRelease {
