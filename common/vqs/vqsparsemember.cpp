@@ -18,17 +18,25 @@ namespace {
 const wchar_t* const leftLocatorExpected = L"locator expression expected on the left of =>";
 const wchar_t* const rightLocatorExpected = L"locator expression expected on the right of =>";
 
-// The argument-position list of a call, popped however the call ends. Lists and the file names in
-// them stay allocated for the next call at the same depth, which overwrites them.
+// The argument positions and values of a call, popped however the call ends. Lists, the file names
+// in them and the value vectors stay allocated for the next call at the same depth, which overwrites
+// them; the values go when the call ends.
 class CallArgsFrame {
 public:
     explicit CallArgsFrame(VqsParserImp& imp) : imp(imp)
     {
-        if (imp.m_CallArgsDepth == imp.m_CallArgsPos.size())
+        if (imp.m_CallArgsDepth == imp.m_CallArgsPos.size()) {
             imp.m_CallArgsPos.push_back(new VqsLexerPosUnmanagedList);
+            imp.m_CallArgValues.push_back(new VqsValueVector);
+        }
         ++imp.m_CallArgsDepth;
     }
-    ~CallArgsFrame() { --imp.m_CallArgsDepth; }
+    ~CallArgsFrame()
+    {
+        --imp.m_CallArgsDepth;
+        imp.m_CallArgValues[imp.m_CallArgsDepth]->clear();
+    }
+    VqsValueVector& values() { return *imp.m_CallArgValues[imp.m_CallArgsDepth - 1]; }
     CallArgsFrame(const CallArgsFrame&) = delete;
     CallArgsFrame& operator=(const CallArgsFrame&) = delete;
 
@@ -251,7 +259,7 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
         }
     }
     CallArgsFrame frame(*this);
-    VqsValueVector args;
+    VqsValueVector& args = frame.values();
     if (!parseArguments(base, name, args, mode))
         return false;
     if (mode != pmExecute)

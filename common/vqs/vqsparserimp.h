@@ -176,6 +176,7 @@ public:
     std::wstring m_IncludePath;
     Containers::VectorPtr<VqsLexerPosUnmanagedList, true> m_CallArgsPos;
     size_t m_CallArgsDepth = 0; // the lists in use, from the front of m_CallArgsPos
+    Containers::VectorPtr<VqsValueVector, true> m_CallArgValues; // beside m_CallArgsPos
     bool m_AnalyseMode = false;
     bool m_AutoCompleteDone = false;
     bool m_CallTipDone = false;
