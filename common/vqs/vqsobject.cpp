@@ -89,18 +89,27 @@ bool VqsObjectImp::holdsExactly(const Containers::Vector<std::wstring>& names)
 
 void VqsObjectImp::bindNames(const Containers::Vector<std::wstring>& names, const VqsValueVector& values)
 {
-    std::lock_guard lock(vqsValueCS);
+    static const VqsValue none;
+    // Only this thread changes the map, so it reads it unlocked. Numbers bound to the names an earlier
+    // call left change neither a count nor the map: like a variable's assignment of a number, no lock.
     const bool kept = holdsExactly(names);
+    std::unique_lock lock(vqsValueCS, std::defer_lock);
     if (!kept) {
+        lock.lock();
         m_Props.clear();
         newLayout();
     }
     for (size_t i = 0; i < names.size(); ++i) {
-        VqsValueStored value(i < values.size() ? values[i] : VqsValue());
-        if (kept)
-            *m_Props.lookup(names[i]) = std::move(value);
-        else
-            m_Props.insert(names[i], value);
+        // By reference: the vector's const [] hands out copies.
+        const VqsValue& value = i < values.size() ? *(values.begin() + i) : none;
+        if (!kept) {
+            m_Props.insert(names[i], VqsValueStored(value));
+            continue;
+        }
+        VqsValueStored& slot = *m_Props.lookup(names[i]);
+        if ((slot.isObject() || value.isObject()) && !lock.owns_lock())
+            lock.lock();
+        slot = VqsValueStored(value);
     }
 }
 
