@@ -89,7 +89,7 @@ public:
     }
 
     // Variables.
-    bool getVarValue(const std::wstring& name, VqsValue& out, NameStorage storage = NameStorage::temporary) const;
+    bool getVarValue(const std::wstring& name, VqsValue& out) const;
     // Where a variable lives: the innermost call's locals, else the globals; null when neither has it.
     VqsValueStored* variableSlot(const std::wstring& name, NameStorage storage) const;
     void setVarValue(const std::wstring& name, const VqsValue& value, bool declare,

@@ -17,9 +17,19 @@ enum class NameStorage { temporary, token };
 
 class VqsScopeCache {
 public:
-    // The scope's slot of the name, or null when the scope has no such property.
-    VqsValueStored* find(VqsObjectImp* scope, const std::wstring& name, NameStorage storage = NameStorage::temporary);
-    // For a new input, whose tokens may reuse the addresses of the old one's.
+    // The scope's slot of the name, or null when the scope has no such property. Inline for an
+    // identifier found again, the case of nearly every read and assignment of a variable.
+    VqsValueStored* find(VqsObjectImp* scope, const std::wstring& name, NameStorage storage = NameStorage::temporary)
+    {
+        if (storage == NameStorage::temporary)
+            return findText(scope, name);
+        Entry& entry = m_Entries[bucket(reinterpret_cast<uintptr_t>(&name) >> 4, scope)];
+        // A layout number belongs to one object only, so a freed scope's entry never matches another.
+        if (entry.tokenName == &name && entry.scope == scope && entry.layout == scope->layout())
+            return entry.slot;
+        return fill(entry, scope, name, &name);
+    }
+    // For a new input, whose names may take the addresses of the old one's.
     void clear() { m_Entries = {}; }
 
 private:
@@ -30,6 +40,16 @@ private:
         std::wstring name;
         VqsValueStored* slot = nullptr;
     };
+
+    // The scope counts too: a name looked up in the locals and then in the globals, or in the locals
+    // of nested calls, would otherwise keep taking the same entry from itself.
+    size_t bucket(size_t nameHash, const VqsObjectImp* scope) const
+    {
+        return (nameHash + (reinterpret_cast<uintptr_t>(scope) >> 4) * 13) % m_Entries.size();
+    }
+    VqsValueStored* findText(VqsObjectImp* scope, const std::wstring& name);
+    // A name missing from the scope is remembered as well: it stays missing until the layout changes.
+    VqsValueStored* fill(Entry& entry, VqsObjectImp* scope, const std::wstring& name, const std::wstring* tokenName);
 
     std::array<Entry, 64> m_Entries;
 };

@@ -36,9 +36,9 @@ VqsValueStored* VqsParserImp::variableSlot(const std::wstring& name, NameStorage
     return slot ? slot : m_ScopeCache.find(globalImp(), name, storage);
 }
 
-bool VqsParserImp::getVarValue(const std::wstring& name, VqsValue& out, NameStorage storage) const
+bool VqsParserImp::getVarValue(const std::wstring& name, VqsValue& out) const
 {
-    const VqsValueStored* slot = variableSlot(name, storage);
+    const VqsValueStored* slot = variableSlot(name, NameStorage::temporary);
     if (slot)
         out = *slot;
     return slot != nullptr;
@@ -93,10 +93,11 @@ VqsValue VqsValueRef::getValue(VqsParserImp* imp) const
         return base;
     if (!base.isEmpty())
         return readAtParser(imp, [&] { return base.getProperty(imp->m_Parser, name); });
-    VqsValue out;
-    if (!imp->getVarValue(name, out, nameStorage()) && !imp->m_AnalyseMode)
+    if (const VqsValueStored* slot = imp->variableSlot(name, nameStorage()))
+        return VqsValue(*slot);
+    if (!imp->m_AnalyseMode)
         reportUndefined(imp->m_Observer, name);
-    return out;
+    return VqsValue();
 }
 
 void VqsValueRef::setValue(const VqsValue& value, VqsParserImp* imp) const
