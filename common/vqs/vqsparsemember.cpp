@@ -44,6 +44,12 @@ private:
     VqsParserImp& imp;
 };
 
+// The tokens parseMemberListElemExpr reads.
+bool continuesMemberList(VqsLexer::Token token)
+{
+    return token == '.' || token == '[' || token == '(';
+}
+
 } // namespace
 
 bool VqsParserImp::parsePrimaryExpr(VqsValueRef& ref, ParseMode mode)
@@ -159,7 +165,8 @@ bool VqsParserImp::parseMemberExpr(VqsValueRef& ref, ParseMode mode)
 {
     if (!parsePrimaryExpr(ref, mode))
         return false;
-    while (parseMemberListElemExpr(ref, mode, cur())) {
+    // Most operands end at once: the test spares them the call.
+    while (continuesMemberList(cur()) && parseMemberListElemExpr(ref, mode, cur())) {
     }
     return true;
 }
