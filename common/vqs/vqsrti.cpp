@@ -135,14 +135,8 @@ VqsValue VqsClassRTI::callMethod(VqsParserBase* parser, const VqsValue& value, c
 
 void VqsClassRTI::registerBinaryOper(VqsOperToken token, VqsBinaryOperFunc function)
 {
-    binaryOpers.insert(token, function);
-}
-
-VqsBinaryOperFunc VqsClassRTI::findBinaryOper(VqsOperToken token) const
-{
-    VqsBinaryOperFunc function = nullptr;
-    binaryOpers.find(token, function);
-    return function;
+    DBG_ASSERT(token>=0 && token<VqsLexer::tokenCodeCount);
+    binaryOpers[token] = function;
 }
 
 void VqsClassRTI::registerClass()

@@ -11,6 +11,7 @@
 #include "vqs/vqstokencodes.h"
 #include "vqs/vqsvalue.h"
 
+#include <array>
 #include <string>
 #include <variant>
 
@@ -107,7 +108,11 @@ public:
                         const VqsValueVector& args) const;
 
     void registerBinaryOper(VqsOperToken token, VqsBinaryOperFunc function);
-    VqsBinaryOperFunc findBinaryOper(VqsOperToken token) const;
+    // Inline, by index: every binary operation asks.
+    VqsBinaryOperFunc findBinaryOper(VqsOperToken token) const
+    {
+        return token >= 0 && token < VqsLexer::tokenCodeCount ? binaryOpers[token] : nullptr;
+    }
 
     void registerClass();
 
@@ -115,7 +120,7 @@ public:
     std::wstring typeName;
     std::wstring description;
     VqsConstructorFunc constructorFunc = nullptr;
-    Containers::Map<VqsOperToken, VqsBinaryOperFunc> binaryOpers;
+    std::array<VqsBinaryOperFunc, VqsLexer::tokenCodeCount> binaryOpers{}; // by token code
     Containers::Hashtable<VqsImpMethod> instanceMethods{113};
     Containers::Hashtable<VqsClassMethod> classMethods{113};
 };
