@@ -250,7 +250,7 @@ bool VqsParserImp::continueBinaryLevel(int level, VqsValueRef& ref, ParseMode mo
         }
         if (!evaluate([&] { function(m_Observer, left, right, token); }))
             return false;
-        ref.setPlain(left);
+        ref.setPlain(std::move(left));
     }
     return true;
 }
@@ -271,7 +271,7 @@ bool VqsParserImp::parseUnaryExpr(VqsValueRef& ref, ParseMode mode)
         VqsValue result;
         parseWaitFor(mode, result);
         if (mode == pmExecute)
-            ref.setPlain(result);
+            ref.setPlain(std::move(result));
         return true;
     }
     default:

@@ -82,7 +82,7 @@ bool VqsParserImp::parsePrimaryExpr(VqsValueRef& ref, ParseMode mode)
             parseArrayLiteral(literal, mode);
         else
             parseObjectLiteral(literal, mode);
-        ref.setPlain(literal);
+        ref.setPlain(std::move(literal));
         return true;
     }
     case VqsLexer::ttIDENT:
@@ -285,7 +285,7 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
         } catch (const Exceptions::ExceptionBase&) {
         }
     }
-    ref.setPlain(result);
+    ref.setPlain(std::move(result));
     return true;
 }
 

@@ -29,9 +29,10 @@ public:
             clearName();
         }
     }
-    void setPlain(const VqsValue& value)
+    // By value: a temporary, the usual argument, moves in without a copy.
+    void setPlain(VqsValue value)
     {
-        base = value;
+        base = std::move(value);
         clearName();
     }
 
