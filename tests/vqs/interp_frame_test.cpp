@@ -345,6 +345,9 @@ TEST(InterpFrame, AnEditWhilePausedReachesTextAlreadyRead)
         // In a function body read by an earlier call, while paused in that function.
         {L"function f(x) {\n  var y = x;\n  return y + 1;\n}\nvar a = f(1);\nvar after = f(10);", L"var y", 2,
          L"1;", L"5", 15},
+        // A name in a function body read by an earlier call, changed to another variable's name.
+        {L"var k = 100;\nfunction f(x) {\n  var y = x;\n  return y + 1;\n}\nvar a = f(1);\nvar after = f(10);",
+         L"var y", 2, L"y + 1", L"k", 101},
         // In a function body, while paused at top level between two calls.
         {L"function f() {\n  return 7;\n}\nvar a = f();\nvar b = a;\nvar after = f();", L"var b", 1, L"7", L"8", 8},
     };
