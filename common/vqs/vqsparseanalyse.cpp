@@ -26,7 +26,7 @@ bool VqsParserImp::inAnalysedFile(const VqsLexerPosBase& pos) const
     return pos.m_FileName == m_Analyse->m_FileName;
 }
 
-void VqsParserImp::checkAnalysePos()
+void VqsParserImp::analysePos()
 {
     if (!analysisOpen(m_AutoCompleteDone))
         return;
@@ -135,8 +135,8 @@ void VqsParserImp::addObjectAutoCompleteList(VqsValue& value)
         vqsAddDescribedClassCompletions(list, className);
 }
 
-void VqsParserImp::analyseCallTip(VqsValue& base, const std::wstring& name, const VqsLexerPosUnmanaged& callStart,
-                                  int index)
+void VqsParserImp::analyseCallTipPos(VqsValue& base, const std::wstring& name, const VqsLexerPosUnmanaged& callStart,
+                                     int index)
 {
     if (!analysisOpen(m_CallTipDone))
         return;
@@ -160,7 +160,7 @@ void VqsParserImp::analyseCallTip(VqsValue& base, const std::wstring& name, cons
     m_Analyse->m_CallTipDescription = std::move(description);
 }
 
-void VqsParserImp::analyseCallEnd()
+void VqsParserImp::analyseCallEndPos()
 {
     if (!analysisOpen(m_CallTipDone))
         return;

@@ -140,12 +140,25 @@ public:
     bool parseObjectLiteral(VqsValue& value, ParseMode mode);
     bool parseArrayLiteral(VqsValue& value, ParseMode mode);
 
-    // Analysis hooks; the completion and call-tip work of an analysis pass hangs here.
-    void checkAnalysePos();
+    // Analysis hooks; the completion and call-tip work of an analysis pass hangs here. Every
+    // statement, expression and call passes the inline ones, which a run leaves at once.
+    void checkAnalysePos()
+    {
+        if (m_AnalyseMode)
+            analysePos();
+    }
     void analyseMemberCompletion(const VqsValueRef& ref);
     void analyseNewCompletion();
-    void analyseCallTip(VqsValue& base, const std::wstring& name, const VqsLexerPosUnmanaged& callStart, int index);
-    void analyseCallEnd();
+    void analyseCallTip(VqsValue& base, const std::wstring& name, const VqsLexerPosUnmanaged& callStart, int index)
+    {
+        if (m_AnalyseMode)
+            analyseCallTipPos(base, name, callStart, index);
+    }
+    void analyseCallEnd()
+    {
+        if (m_AnalyseMode)
+            analyseCallEndPos();
+    }
     void addObjectAutoCompleteList(VqsValue& value);
 
     Token cur() const { return m_Lexer->getCurToken(); }
@@ -218,6 +231,9 @@ private:
     ScopeMethod scopeMethod(VqsObjectImp* scope, const std::wstring& name, NameStorage storage) const;
     VqsValue callInScope(VqsObjectImp* scope, const std::wstring& name, NameStorage storage, ScopeMethod method,
                          const VqsValueVector& args);
+    void analysePos();
+    void analyseCallTipPos(VqsValue& base, const std::wstring& name, const VqsLexerPosUnmanaged& callStart, int index);
+    void analyseCallEndPos();
     void analyseFuncBody(const Containers::Vector<std::wstring>& params, const VqsLexerPosBase& bodyPos);
     // Whether a hook may still settle what its flag guards in this pass.
     bool analysisOpen(bool settled) const;
