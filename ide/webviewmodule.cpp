@@ -7,12 +7,16 @@
 
 namespace {
 
-// While in place, keeps what the toolkit logs on this thread instead of showing it to the user: a failed
-// load becomes the text the page shows.
+// While in place, keeps what the toolkit logs on the main thread instead of showing it to the user, also
+// under a caller's wxLogNull: a failed load becomes the text the page shows.
 class CapturedLog : public wxLog {
 public:
-    CapturedLog() : previous(wxLog::SetActiveTarget(this)) {}
-    ~CapturedLog() override { wxLog::SetActiveTarget(previous); }
+    CapturedLog() : previous(wxLog::SetActiveTarget(this)), wasEnabled(wxLog::EnableLogging(true)) {}
+    ~CapturedLog() override
+    {
+        wxLog::EnableLogging(wasEnabled);
+        wxLog::SetActiveTarget(previous);
+    }
 
     wxString text;
 
@@ -26,6 +30,7 @@ protected:
 
 private:
     wxLog* const previous;
+    const bool wasEnabled;
 };
 
 } // namespace
@@ -38,7 +43,7 @@ WebViewModule loadWebViewModule(const wxString& folder)
     wxDynamicLibrary library;
     bool found = false;
     if (!library.Load(path, wxDL_NOW | wxDL_VERBATIM)) {
-        module.error = log.text.empty() ? wxS("Failed to load ") + path : log.text;
+        module.error = log.text;
     } else if (void* const factory = library.GetSymbol(wxS(VQ_WEBVIEW_FACTORY), &found); !found) {
         // The toolkit names the file the loader resolved, which need not be the one asked for.
         module.error = path + wxS(": ") + log.text;

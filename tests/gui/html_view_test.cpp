@@ -60,6 +60,11 @@ TEST(HtmlView, AModuleThatCannotBeLoadedLeavesItsErrorInPlaceOfThePage)
         EXPECT_THAT(loaded.error.ToStdString(), HasSubstr(module.string()));
         EXPECT_THAT(loaded.error.ToStdString(), HasSubstr(broken.why));
         EXPECT_EQ(loaded.error.Find('\n'), wxNOT_FOUND);
+        {
+            const wxLogNull quiet;
+            EXPECT_THAT(loadWebViewModule(dir.path.string()).error.ToStdString(), HasSubstr(broken.why))
+                << "under a caller's wxLogNull";
+        }
 
         auto* view = new HtmlView(frame, loaded);
         frame->SendSizeEvent();
