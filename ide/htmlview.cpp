@@ -8,6 +8,10 @@
 
 DBG_UNIT_REGISTER()
 
+// The web view's type information is in the web engine's library, which the program does not link: the
+// sanitizer's dynamic type check of a call through the web view would need it.
+#define CALLS_INTO_WEB_VIEW __attribute__((no_sanitize("vptr")))
+
 HtmlView::HtmlView(wxWindow* parent, const WebViewModule& module)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE)
 {
@@ -29,7 +33,7 @@ HtmlView::HtmlView(wxWindow* parent, const WebViewModule& module)
     SetSizer(sizer);
 }
 
-void HtmlView::setHtml(std::unique_ptr<wxMemoryInputStream> stream, const wxString& baseUrl)
+CALLS_INTO_WEB_VIEW void HtmlView::setHtml(std::unique_ptr<wxMemoryInputStream> stream, const wxString& baseUrl)
 {
     wxStreamBuffer* buffer = stream->GetInputStreamBuffer();
     const wxString text = wxString::FromUTF8(static_cast<const char*>(buffer->GetBufferStart()),
@@ -39,10 +43,20 @@ void HtmlView::setHtml(std::unique_ptr<wxMemoryInputStream> stream, const wxStri
         webView->SetPage(text, baseUrl);
 }
 
-void HtmlView::LoadURL(const wxString& url)
+CALLS_INTO_WEB_VIEW void HtmlView::LoadURL(const wxString& url)
 {
     if (webView)
         webView->LoadURL(url);
+}
+
+CALLS_INTO_WEB_VIEW bool HtmlView::IsBusy() const
+{
+    return webView && webView->IsBusy();
+}
+
+CALLS_INTO_WEB_VIEW bool HtmlView::RunScript(const wxString& javascript, wxString* output) const
+{
+    return webView && webView->RunScript(javascript, output);
 }
 
 bool HtmlView::beforeNavigate(const wxString&)

@@ -22,7 +22,10 @@ public:
     // Shows the stream's bytes, decoded as UTF-8, as the page source. Relative links resolve
     // against baseUrl, a file: URL: without one WebKit blocks the page's file: links unseen.
     void setHtml(std::unique_ptr<wxMemoryInputStream> stream, const wxString& baseUrl);
+    // The web view's own operations. Without one nothing loads, nothing is busy and no script runs.
     void LoadURL(const wxString& url);
+    bool IsBusy() const;
+    bool RunScript(const wxString& javascript, wxString* output = nullptr) const;
     // The URL URL-unescaped; false keeps the view where it is.
     virtual bool beforeNavigate(const wxString& url);
 
