@@ -8,10 +8,6 @@
 
 DBG_UNIT_REGISTER()
 
-// The web view's type information is in the web engine's library, which the program does not link: the
-// sanitizer's dynamic type check of a call through the web view would need it.
-#define CALLS_INTO_WEB_VIEW __attribute__((no_sanitize("vptr")))
-
 HtmlView::HtmlView(wxWindow* parent, const WebViewModule& module)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE)
 {
@@ -33,7 +29,7 @@ HtmlView::HtmlView(wxWindow* parent, const WebViewModule& module)
     SetSizer(sizer);
 }
 
-CALLS_INTO_WEB_VIEW void HtmlView::setHtml(std::unique_ptr<wxMemoryInputStream> stream, const wxString& baseUrl)
+void HtmlView::setHtml(std::unique_ptr<wxMemoryInputStream> stream, const wxString& baseUrl)
 {
     wxStreamBuffer* buffer = stream->GetInputStreamBuffer();
     const wxString text = wxString::FromUTF8(static_cast<const char*>(buffer->GetBufferStart()),
@@ -43,18 +39,18 @@ CALLS_INTO_WEB_VIEW void HtmlView::setHtml(std::unique_ptr<wxMemoryInputStream> 
         webView->SetPage(text, baseUrl);
 }
 
-CALLS_INTO_WEB_VIEW void HtmlView::LoadURL(const wxString& url)
+void HtmlView::LoadURL(const wxString& url)
 {
     if (webView)
         webView->LoadURL(url);
 }
 
-CALLS_INTO_WEB_VIEW bool HtmlView::IsBusy() const
+bool HtmlView::IsBusy() const
 {
     return webView && webView->IsBusy();
 }
 
-CALLS_INTO_WEB_VIEW bool HtmlView::RunScript(const wxString& javascript, wxString* output) const
+bool HtmlView::RunScript(const wxString& javascript, wxString* output) const
 {
     return webView && webView->RunScript(javascript, output);
 }
