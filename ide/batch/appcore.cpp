@@ -13,6 +13,7 @@
 #include "vqversion.h"
 
 #include <wx/filename.h>
+#include <wx/msgout.h>
 
 #include <chrono>
 #include <cstdio>
@@ -147,6 +148,17 @@ namespace {
 
 enum class CmdLineReading { ok, help, refused };
 
+// Takes the parser's complaints while no application object exists to print them.
+class DiscardedMessages : public wxMessageOutput {
+public:
+    DiscardedMessages() : previous(wxMessageOutput::Set(this)) {}
+    ~DiscardedMessages() override { wxMessageOutput::Set(previous); }
+    void Output(const wxString&) override {}
+
+private:
+    wxMessageOutput* previous;
+};
+
 // Parses the line and its two list-valued options; with showUsage the toolkit prints the usage
 // for a line it refuses.
 CmdLineReading readCmdLine(wxCmdLineParser& parser, bool showUsage, VqCmdLineDefines& defines,
@@ -225,5 +237,6 @@ bool wantsConsole(int argc, char** argv)
     wxCmdLineParser parser(argc, args.data());
     VqCmdLineDefines defines;
     VqEnableDisableEntries entries;
+    const DiscardedMessages quiet;
     return readCmdLine(parser, false, defines, entries) != CmdLineReading::ok || parser.Found(wxS("b"));
 }

@@ -126,6 +126,11 @@ TEST_F(Batch, ExitCodesOfStartUp)
         else
             EXPECT_EQ(out(), c.stdoutHas) << c.args;
         EXPECT_NE(err().find(c.stderrHas), std::string::npos) << c.args << "\n" << err();
+        // The line is read once quietly to choose the application: its complaint is printed once.
+        EXPECT_EQ(err().find("assert"), std::string::npos) << c.args << "\n" << err();
+        if (!c.stderrHas.empty()) {
+            EXPECT_EQ(err().find(c.stderrHas), err().rfind(c.stderrHas)) << c.args << "\n" << err();
+        }
     }
 }
 
