@@ -3,22 +3,29 @@
 #include "omrellib/_debug.h"
 
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/uri.h>
 
 DBG_UNIT_REGISTER()
 
-wxBEGIN_EVENT_TABLE(HtmlView, wxPanel)
-    EVT_WEBVIEW_NAVIGATING(wxID_ANY, HtmlView::wxWebKitBeforeLoad)
-    EVT_WEBVIEW_NEWWINDOW(wxID_ANY, HtmlView::wxWebKitNewWindow)
-wxEND_EVENT_TABLE()
-
-HtmlView::HtmlView(wxWindow* parent)
+HtmlView::HtmlView(wxWindow* parent, const WebViewModule& module)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE)
 {
-    webView = wxWebView::New(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxWebViewBackendDefault,
-                             0, wxS("webkitctrl"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(webView, 1, wxEXPAND);
+    if (module.create)
+        webView = module.create(this, [this](const wxString& url) { return wxWebKitBeforeLoad(url); });
+    if (webView) {
+        sizer->Add(webView, 1, wxEXPAND);
+    } else {
+        const wxString why = module.create ? wxS("the toolkit has no web view") : module.error;
+        DBG_TRACE(L"No web view: %s", why.wc_str());
+        const wxString text = wxS("The page cannot be shown: ") + why;
+        errorText = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+        // A narrow pane cuts the line short: the whole of it stays a hover away.
+        errorText->SetToolTip(text);
+        sizer->Add(errorText, 0, wxEXPAND | wxALL, FromDIP(8));
+    }
     SetSizer(sizer);
 }
 
@@ -28,7 +35,24 @@ void HtmlView::setHtml(std::unique_ptr<wxMemoryInputStream> stream, const wxStri
     const wxString text = wxString::FromUTF8(static_cast<const char*>(buffer->GetBufferStart()),
                                              buffer->GetBufferSize());
     pageUrl = baseUrl;
-    webView->SetPage(text, baseUrl);
+    if (webView)
+        webView->SetPage(text, baseUrl);
+}
+
+void HtmlView::LoadURL(const wxString& url)
+{
+    if (webView)
+        webView->LoadURL(url);
+}
+
+bool HtmlView::IsBusy() const
+{
+    return webView && webView->IsBusy();
+}
+
+bool HtmlView::RunScript(const wxString& javascript, wxString* output) const
+{
+    return webView && webView->RunScript(javascript, output);
 }
 
 bool HtmlView::beforeNavigate(const wxString&)
@@ -36,14 +60,8 @@ bool HtmlView::beforeNavigate(const wxString&)
     return true;
 }
 
-void HtmlView::wxWebKitBeforeLoad(wxWebViewEvent& event)
+bool HtmlView::wxWebKitBeforeLoad(const wxString& url)
 {
     // WebKit gives no navigation type: every navigation, the page's own load included, is asked.
-    if (!beforeNavigate(wxURI::Unescape(event.GetURL())))
-        event.Veto();
-}
-
-void HtmlView::wxWebKitNewWindow(wxWebViewEvent& event)
-{
-    event.Veto();
+    return beforeNavigate(wxURI::Unescape(url));
 }

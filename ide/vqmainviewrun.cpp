@@ -23,9 +23,7 @@ void VqMainView::bindRunBridge()
     Bind(wxEVT_IDLE, &VqMainView::OnIdleDebugPosition, this);
     Bind(VQ_DEBUG_EVT, &VqMainView::OnDebug, this);
     Bind(VQ_CLOSE_DEBUG_WINDOW, &VqMainView::OnCloseDebugWindow, this);
-    Bind(Omrel::VQS::VQ_PROCESS_EXECUTE, &Omrel::VQS::onProcessExecute);
-    Bind(Omrel::VQS::VQ_ATTACH_PROCESS, &Omrel::VQS::onAttachProcess);
-    Omrel::VQS::setProcessRequestHandler(this);
+    Omrel::VQS::serveProcessRequests(*this);
     if (runner) {
         runner->execPositionCallback = &VqMainView::OnExecCallback;
         runner->recordCallback = &VqMainView::onRecord;

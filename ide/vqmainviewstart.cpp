@@ -55,5 +55,5 @@ void VqMainView::showStartPage()
     const wxString file = getDataDir() + wxS("/help/") + helpContentsPage;
     const wxString url = wxFileSystem::FileNameToURL(wxFileName(file));
     DBG_TRACE(L"Attempting to load file %s", url.wc_str());
-    page->webView->LoadURL(url);
+    page->LoadURL(url);
 }

@@ -21,6 +21,13 @@ Record* takeRecord(VqProcessRequestEvent& event)
 
 } // namespace
 
+void serveProcessRequests(wxEvtHandler& handler)
+{
+    handler.Bind(VQ_PROCESS_EXECUTE, &onProcessExecute);
+    handler.Bind(VQ_ATTACH_PROCESS, &onAttachProcess);
+    setProcessRequestHandler(&handler);
+}
+
 void onProcessExecute(VqProcessRequestEvent& event)
 {
     auto* record = takeRecord<VqProcessExecuteData>(event);

@@ -1,7 +1,8 @@
 #pragma once
-// The main thread's answers to process requests (vqsprocessrequest.h). Both front ends bind
-// VQ_PROCESS_EXECUTE and VQ_ATTACH_PROCESS, for any id, to handlers that call these.
+// The main thread's answers to process requests (vqsprocessrequest.h): a front end serves them
+// through serveProcessRequests.
 
+class wxEvtHandler;
 
 namespace Omrel::VQS {
 
@@ -11,5 +12,9 @@ class VqProcessRequestEvent;
 // any other is answered under its mutex and its requester woken.
 void onProcessExecute(VqProcessRequestEvent& event);
 void onAttachProcess(VqProcessRequestEvent& event);
+
+// Binds both request events, for any id, to the two answers above and registers the handler for
+// the requests; the handler clears the registration (setProcessRequestHandler(nullptr)) before it goes.
+void serveProcessRequests(wxEvtHandler& handler);
 
 } // namespace Omrel::VQS

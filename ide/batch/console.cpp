@@ -36,9 +36,7 @@ VqConsole::VqConsole(wxFile* output, bool& reportLost) : reportLost(reportLost),
     console = this;
     printMsg(wxString::Format(wxS("\nVanquil Version %d.%d.%d%s Build %d.\n"), VQ_VERSION_MAJOR, VQ_VERSION_MINOR, 0,
                               wxString(), VQ_BUILD_NUMBER));
-    Bind(Omrel::VQS::VQ_PROCESS_EXECUTE, &Omrel::VQS::onProcessExecute);
-    Bind(Omrel::VQS::VQ_ATTACH_PROCESS, &Omrel::VQS::onAttachProcess);
-    Omrel::VQS::setProcessRequestHandler(this);
+    Omrel::VQS::serveProcessRequests(*this);
     if (runner) {
         runner->stateChangeCallback = &VqConsole::onRunnerStateChange;
         runner->userMessageCallback = &VqConsole::onUserMessage;

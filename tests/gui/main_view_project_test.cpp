@@ -1,6 +1,7 @@
 // The main frame's project: opening, creating, saving and closing it, the Project pane, the first
 // idle moment, and the settings written when the window closes.
 #include "gui/main_view_fixture.h"
+#include "ide/htmlview.h"
 #include "ide/ideguiapp.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqprojectdptree.h"
@@ -14,6 +15,7 @@
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 
 #include <unistd.h>
 
@@ -280,6 +282,9 @@ TEST_F(MainViewProjectTest, WithoutALastProjectTheFirstIdleShowsTheStartPage)
     ASSERT_TRUE(runEventsUntil([this] { return !frame->startupPending; }));
     ASSERT_EQ(frame->scriptNotebook->GetPageCount(), 1u);
     EXPECT_EQ(frame->scriptNotebook->GetPageText(0), "Start Page");
+    auto* page = dynamic_cast<HtmlView*>(frame->scriptNotebook->GetPage(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->webView, nullptr) << page->errorText->GetLabel();
     EXPECT_EQ(frame->project, nullptr);
 }
 

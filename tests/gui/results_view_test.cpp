@@ -58,9 +58,9 @@ protected:
     {
         wxString text;
         yieldUntil([&] {
-            if (!frame->resultsView || frame->resultsView->webView->IsBusy())
+            if (!frame->resultsView || frame->resultsView->IsBusy())
                 return false;
-            return frame->resultsView->webView->RunScript(wxS("document.body.innerText"), &text) &&
+            return frame->resultsView->RunScript(wxS("document.body.innerText"), &text) &&
                    text.Contains(wanted);
         });
         return text;
@@ -149,7 +149,7 @@ TEST_F(ResultsTest, MarkupInMessagesShowsAsText)
     const wxString text = pageTextOnceItShows("<b>bold</b>");
     EXPECT_TRUE(text.Contains("<b>bold</b><script>document.title = \"hacked\";</script>")) << text;
     wxString title;
-    ASSERT_TRUE(frame->resultsView->webView->RunScript(wxS("document.title"), &title));
+    ASSERT_TRUE(frame->resultsView->RunScript(wxS("document.title"), &title));
     EXPECT_NE(title, "hacked");
 }
 
@@ -203,7 +203,8 @@ TEST_F(ResultsTest, ClickOnAScriptLinkOpensTheScriptAtItsLine)
     openProject({{"a.vqs", L"\n\ntrace('linked');"}});
     ASSERT_TRUE(runProject());
     ASSERT_TRUE(pageTextOnceItShows("linked").Contains("linked"));
-    wxWebView* const web = frame->resultsView->webView;
+    // The web view fills the page.
+    const VqResultsView* const web = frame->resultsView;
     wxString centre;
     ASSERT_TRUE(web->RunScript(wxS("(function() {"
                                    "  const link = document.querySelector('a[href=\"file:scripts/a.vqs#3\"]');"

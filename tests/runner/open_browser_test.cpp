@@ -18,12 +18,7 @@ using namespace Omrel::VQS;
 // The front end's part: the main thread starts what the script thread asks for.
 class ProcessRequests : public wxEvtHandler {
 public:
-    ProcessRequests()
-    {
-        Bind(VQ_PROCESS_EXECUTE, &onProcessExecute);
-        Bind(VQ_ATTACH_PROCESS, &onAttachProcess);
-        setProcessRequestHandler(this);
-    }
+    ProcessRequests() { serveProcessRequests(*this); }
     ~ProcessRequests() override { setProcessRequestHandler(nullptr); }
 };
 
