@@ -1,32 +1,23 @@
-// The Vanquil program: main chooses the application object, the toolkit's entry creates and runs
-// it, and its result is the process's exit status. Batch runs, help and refused command lines get
-// the console object, which needs no display; everything else opens the IDE.
+// The Vanquil program: batch runs, help and refused command lines get the console object, which
+// needs no display; any other line opens the IDE, a program of its own beside this one, so that a
+// batch run never loads the window toolkit's libraries.
+#include "ide/batch/appentry.h"
 #include "ide/batch/ideapp.h"
-#include "ide/ideguiapp.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <unistd.h>
 
-namespace {
-
-template <class App>
-wxAppConsole* createApp()
-{
-    wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "Vanquil");
-    return new App;
-}
-
-} // namespace
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInitializerFunction(wantsConsole(argc, argv) ? &createApp<IDEApp> : &createApp<IDEGuiApp>);
-    const int status = wxEntry(argc, argv);
-    if (scriptThreadLeftRunning()) {
-        // Static destructors would free what that thread may still use: end here, output written.
-        // Only standard output: the thread may hold the lock of a stream it is stuck reading.
-        std::fflush(stdout);
-        std::_Exit(status);
-    }
-    return status;
+    if (wantsConsole(argc, argv))
+        return runApplication<IDEApp>(argc, argv);
+    std::error_code error;
+    const std::filesystem::path ide =
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / VQ_IDE_PROGRAM;
+    execv(ide.c_str(), argv);
+    std::fprintf(stderr, "Can't start the IDE program '%s': %s\n", ide.c_str(), std::strerror(errno));
+    return 255;
 }

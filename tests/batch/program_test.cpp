@@ -70,7 +70,7 @@ protected:
         const std::string command = "cd " + quote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY " + environment +
                                     " HOME=" + quote(dir.string()) +
                                     " XDG_STATE_HOME=" + quote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
-                                    quote((dir / "config").string()) + " timeout 120 " + launcher + " " + VANQUIL_PATH +
+                                    quote((dir / "config").string()) + " timeout 120 " + launcher + " " + program +
                                     " " + args + " >" + quote((dir / "stdout").string()) + " 2>" +
                                     quote((dir / "stderr").string());
         const int status = std::system(command.c_str());
@@ -91,6 +91,7 @@ protected:
 
     TempDir temp;
     const std::filesystem::path& dir = temp.path;
+    std::string program = VANQUIL_PATH;
 };
 
 } // namespace
@@ -132,6 +133,23 @@ TEST_F(Batch, ExitCodesOfStartUp)
             EXPECT_EQ(err().find(c.stderrHas), err().rfind(c.stderrHas)) << c.args << "\n" << err();
         }
     }
+}
+
+// A batch run loads none of the window toolkit's libraries; any other line goes to the IDE program
+// beside Vanquil, and without one it ends with a clear error.
+TEST_F(Batch, OnlyTheIdeProgramLoadsTheWindowLibraries)
+{
+    const std::string libraries = "ldd " + quote(VANQUIL_PATH) + " >" + quote((dir / "libraries").string());
+    ASSERT_EQ(std::system(libraries.c_str()), 0);
+    EXPECT_EQ(readFile(dir / "libraries").find("gtk"), std::string::npos) << readFile(dir / "libraries");
+
+    std::filesystem::create_directory(dir / "alone");
+    program = (dir / "alone" / "Vanquil").string();
+    std::filesystem::copy_file(VANQUIL_PATH, program);
+    EXPECT_EQ(run("-p p/t.vqp -r"), 255);
+    EXPECT_EQ(err(), "Can't start the IDE program '" + (dir / "alone" / "VanquilIDE").string() +
+                         "': No such file or directory\n");
+    EXPECT_EQ(run("-b -p p/t.vqp -r"), 0) << err();
 }
 
 TEST_F(Batch, AgentPortOutsideTheRangeIsRefused)

@@ -1,0 +1,8 @@
+// The IDE program, which Vanquil starts for every command line that is not its console's.
+#include "ide/batch/appentry.h"
+#include "ide/ideguiapp.h"
+
+int main(int argc, char** argv)
+{
+    return runApplication<IDEGuiApp>(argc, argv);
+}
