@@ -52,11 +52,23 @@ measure() {
   cat "$work/time"
 }
 
+# cpu_ms <command...>: the user + system time of one run in milliseconds, measured to the
+# millisecond (GNU time's own figures come in steps of ten); a failed run ends the script.
+cpu_ms() {
+  local TIMEFORMAT='%3U %3S'
+  { time "$@" >"$work/out" 2>&1 || {
+      echo "failed: $*" >&2
+      cat "$work/out" >&2
+      exit 1
+    }; } 2>"$work/time"
+  awk '{ printf "%d", ($1 + $2) * 1000 + 0.5 }' "$work/time"
+}
+
 # best_cpu <command...>: the least user + system time of three runs, in milliseconds.
 best_cpu() {
   local best="" run ms
   for run in 1 2 3; do
-    ms=$(measure "%U %S" "$@" | awk '{ printf "%d", ($1 + $2) * 1000 }')
+    ms=$(cpu_ms "$@")
     if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
   done
   echo "$best"

@@ -73,16 +73,19 @@ bool VqsObjectImp::emptyForReuse()
     return true;
 }
 
-bool VqsObjectImp::holdsExactly(const Containers::Vector<std::wstring>& names)
+bool VqsObjectImp::holdsExactly(const Containers::Vector<std::wstring>& names, std::vector<VqsValueStored*>& slots)
 {
+    slots.clear();
     if (static_cast<size_t>(m_Props.size()) != names.size())
         return false;
     for (size_t i = 0; i < names.size(); ++i) {
-        if (!m_Props.lookup(names[i]))
+        VqsValueStored* slot = m_Props.lookup(names[i]);
+        if (!slot)
             return false;
         for (size_t j = 0; j < i; ++j)
             if (names[j] == names[i])
                 return false;
+        slots.push_back(slot);
     }
     return true;
 }
@@ -92,7 +95,9 @@ void VqsObjectImp::bindNames(const Containers::Vector<std::wstring>& names, cons
     static const VqsValue none;
     // Only this thread changes the map, so it reads it unlocked. Numbers bound to the names an earlier
     // call left change neither a count nor the map: like a variable's assignment of a number, no lock.
-    const bool kept = holdsExactly(names);
+    // Per thread: analyses bind names on threads of their own.
+    thread_local std::vector<VqsValueStored*> slots;
+    const bool kept = holdsExactly(names, slots);
     std::unique_lock lock(vqsValueCS, std::defer_lock);
     if (!kept) {
         lock.lock();
@@ -106,7 +111,7 @@ void VqsObjectImp::bindNames(const Containers::Vector<std::wstring>& names, cons
             m_Props.insert(names[i], VqsValueStored(value));
             continue;
         }
-        VqsValueStored& slot = *m_Props.lookup(names[i]);
+        VqsValueStored& slot = *slots[i];
         if ((slot.isObject() || value.isObject()) && !lock.owns_lock())
             lock.lock();
         slot = VqsValueStored(value);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Omrel::VQS {
 
@@ -79,8 +80,8 @@ protected:
 
 private:
     void newLayout();
-    // Whether the properties are exactly these names, each once.
-    bool holdsExactly(const Containers::Vector<std::wstring>& names);
+    // Whether the properties are exactly these names, each once; then slots holds each name's slot.
+    bool holdsExactly(const Containers::Vector<std::wstring>& names, std::vector<VqsValueStored*>& slots);
 
     uint64_t m_Layout = 0;
 };
