@@ -34,18 +34,21 @@ wxString getLogDir()
     return logs + wxS("/");
 }
 
+wxString besideProgramFolder(const wxString& relative)
+{
+    wxFileName folder =
+        wxFileName::DirName(wxPathOnly(wxStandardPaths::Get().GetExecutablePath()) + wxS("/../") + relative);
+    folder.Normalize(wxPATH_NORM_DOTS);
+    return folder.GetPath();
+}
+
 wxString getDataDir()
 {
     wxString value;
     if (wxGetEnv(wxS("VANQUIL_DATA_DIR"), &value) && !value.empty())
         return value;
-    wxFileName installed(wxStandardPaths::Get().GetExecutablePath());
-    installed.AppendDir(wxS(".."));
-    installed.AppendDir(wxS("share"));
-    installed.AppendDir(wxS("vanquil"));
-    installed.SetFullName(wxString());
-    installed.Normalize(wxPATH_NORM_DOTS);
-    if (installed.DirExists())
-        return installed.GetPath();
+    const wxString installed = besideProgramFolder(wxS("share/vanquil"));
+    if (wxFileName::DirExists(installed))
+        return installed;
     return wxS(VANQUIL_SOURCE_DATA_DIR);
 }

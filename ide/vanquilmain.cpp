@@ -3,6 +3,7 @@
 // batch run never loads the window toolkit's libraries.
 #include "ide/batch/appentry.h"
 #include "ide/batch/ideapp.h"
+#include "vqs/vqsenvpath.h"
 
 #include <unistd.h>
 
@@ -14,9 +15,7 @@ int main(int argc, char** argv)
 {
     if (wantsConsole(argc, argv))
         return runApplication<IDEApp>(argc, argv);
-    std::error_code error;
-    const std::filesystem::path ide =
-        std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / VQ_IDE_PROGRAM;
+    const std::filesystem::path ide = std::filesystem::path(Omrel::VQS::executableFolder()) / VQ_IDE_PROGRAM;
     execv(ide.c_str(), argv);
     std::fprintf(stderr, "Can't start the IDE program '%s': %s\n", ide.c_str(), std::strerror(errno));
     return 255;

@@ -1,9 +1,10 @@
 #include "ide/webviewmodule.h"
 
+#include "vqfolders.h"
+
 #include <wx/dynlib.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/stdpaths.h>
 
 namespace {
 
@@ -58,13 +59,6 @@ WebViewModule loadWebViewModule(const wxString& folder)
 
 const WebViewModule& webViewModule()
 {
-    static const WebViewModule module = [] {
-        wxFileName folder(wxStandardPaths::Get().GetExecutablePath());
-        folder.AppendDir(wxS(".."));
-        folder.AppendDir(wxS("lib"));
-        folder.SetFullName(wxString());
-        folder.Normalize(wxPATH_NORM_DOTS);
-        return loadWebViewModule(folder.GetPath());
-    }();
+    static const WebViewModule module = loadWebViewModule(besideProgramFolder(wxS("lib")));
     return module;
 }

@@ -51,7 +51,7 @@ public:
     // Inline: every statement and operand asks.
     void checkExecFlag()
     {
-        // The flag is written under the mutex; a relaxed look first keeps the lock off every statement.
+        // The flag is written under the mutex; a lock-free look first keeps the lock off every statement.
         if (m_ExecFlag.load(std::memory_order_acquire) != VqsParser::efRun)
             stopIfTerminated();
     }
