@@ -203,9 +203,10 @@ public:
     wxFileHistory recentProjects{5, ID_MRU_PROJECT_FIRST};
     wxFileHistory recentScripts{9, ID_MRU_SCRIPT_FIRST};
     VqPredefines predefines;
-    // Both are also set by the runner's state-change callback on the script thread.
+    // Also set by the runner's state-change callback, which may run on the script thread.
     std::atomic<bool> execStoppedByUser{false};
     std::atomic<bool> restartMessagesPending{false};
+    std::atomic<bool> messagesHoldARun{false};  // since the last launch
     VqUserMessageList userMessages;  // owns its messages
     VqUserMessageQueue userMessageQueue;
     VqMessageView* messageView = nullptr;
