@@ -22,6 +22,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/mstream.h>
+#include <wx/recguard.h>
 #include <wx/toolbar.h>
 
 #include <atomic>
@@ -248,6 +249,7 @@ public:
     VqScriptView* debugCurrWindow = nullptr;
     // Its user refused to close it at the end of the last run that showed it.
     bool debugWindowKept = false;
+    wxRecursionGuardFlag debugWindowQuestion = 0;  // whether the question about closing it is open
 
     // Starting, resuming and stepping runs, and launching (vqmainviewruncommands.cpp).
     // A fresh run's sources: every editor's current text under its script name, and the project's
