@@ -71,8 +71,6 @@ protected:
             movePointer(*pointerHome);
         runner->setProject(nullptr);
         MainViewTest::TearDown();
-        // A run made the project folder the working folder; it goes with the test.
-        std::filesystem::current_path(workingDir);
     }
 
     static void send(UsrMsgType type, const wxString& text, const wxString& file = wxEmptyString, int line = -1,
@@ -153,7 +151,6 @@ protected:
         EXPECT_TRUE(yieldUntil([&at] { return wxGetMousePosition() == at; })) << at.x << "," << at.y;
     }
 
-    std::filesystem::path workingDir = std::filesystem::current_path();
     std::optional<wxPoint> pointerHome;
     TempDir projectDir;
 };
