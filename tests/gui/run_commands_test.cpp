@@ -425,16 +425,16 @@ TEST_F(RecordingFromTheLaunchedApplication, TheRecordedTextLandsInTheSelectedEdi
     command(ID_LAUNCH);
     launched = Omrel::VQS::getVqsProcessPid(runner->getFlexModule()->launchedApp);
     ASSERT_GT(launched, 0);
-    // The agent is accepted on the main loop, which has not run since.
+    // The agent is accepted, and its messages read, on the toolkit's whole loop, which has not run since.
     EXPECT_FALSE(enabled(ID_START_RECORD));
-    ASSERT_TRUE(runEventsUntil([&] { return enabled(ID_START_RECORD); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(yieldUntil([&] { return enabled(ID_START_RECORD); }, std::chrono::seconds(60)));
 
     command(ID_START_RECORD);
-    EXPECT_TRUE(runEventsUntil([&] { return view->GetText().Contains("verifyEqual"); }, std::chrono::seconds(60)))
+    EXPECT_TRUE(yieldUntil([&] { return view->GetText().Contains("verifyEqual"); }, std::chrono::seconds(60)))
         << view->GetText();
     EXPECT_TRUE(enabled(ID_STOP_RECORD));
     command(ID_STOP_RECORD);
-    EXPECT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
+    EXPECT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
     // A check's text ends its own line, so the line opened for it stays empty below it; the caret
     // stays on the line that held it.
     EXPECT_EQ(view->GetText().ToStdString(),
@@ -449,7 +449,7 @@ TEST_F(RecordingFromTheLaunchedApplication, TheRecordedTextLandsInTheSelectedEdi
     saveScreenshot(frame, "run_commands_recorded");
 
     command(ID_TERMINATE);
-    EXPECT_TRUE(runEventsUntil([&] { return isGone(launched); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(yieldUntil([&] { return isGone(launched); }, std::chrono::seconds(60)));
     EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
 }
 
