@@ -54,7 +54,7 @@ void VqsInputStream::setFileName(const std::wstring& fileName)
     // The provider's text may have changed while the stream read another file.
     if (file.text != text) {
         file.text = text;
-        file.tokens.reset(text.size());
+        file.tokens.reset(text.size(), m_Lexers > 0);
     }
     m_FileName = fileName;
     bind(file);
@@ -91,7 +91,7 @@ void VqsInputStream::contentChanged(const std::wstring& newText, int fromPos, in
 {
     std::lock_guard lock(m_CS);
     m_Current->text = newText;
-    m_Current->tokens.reset(newText.size());
+    m_Current->tokens.reset(newText.size(), m_Lexers > 0);
     bind(*m_Current);
     if (m_Pos >= toPos)
         m_Pos += newLen - (toPos - fromPos);
