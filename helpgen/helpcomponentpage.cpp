@@ -4,7 +4,6 @@
 
 #include "vqs/vqsrti.h"
 
-#include <functional>
 #include <set>
 
 namespace {
@@ -26,33 +25,42 @@ std::wstring typeText(const std::wstring& type)
     return L"<code>" + htmlEscape(type) + L"</code>";
 }
 
-// A class's entries with those it inherits, the nearer class first; a name the nearer class has hides
-// the farther one's. Methods and events share their names, properties have their own.
+// An entry of a class's page and the class that has it, the class itself or an ancestor.
 template <class Entry>
 struct Inherited {
     const Entry* entry;
     const ComponentClass* owner;
 };
 
-std::vector<const ComponentClass*> withAncestors(const std::vector<ComponentClass>& classes, const ComponentClass& cls)
+// What a class's page lists: its own entries and those it inherits, the nearer class first; a name
+// the nearer class has hides the farther one's. Methods and events share their names, properties
+// have their own.
+struct VisibleEntries {
+    std::vector<Inherited<ComponentCall>> events;
+    std::vector<Inherited<ComponentCall>> methods;
+    std::vector<Inherited<ComponentValue>> properties;
+};
+
+VisibleEntries visibleEntries(const std::vector<ComponentClass>& classes, const ComponentClass& cls)
 {
     std::vector<const ComponentClass*> chain = {&cls};
     const std::vector<const ComponentClass*> ancestors = componentAncestors(classes, cls);
     chain.insert(chain.end(), ancestors.begin(), ancestors.end());
-    return chain;
-}
-
-template <class Entry>
-std::vector<Inherited<Entry>> visible(const std::vector<const ComponentClass*>& chain,
-                                      const std::function<const std::vector<Entry>&(const ComponentClass&)>& entries,
-                                      std::set<std::wstring>& taken)
-{
-    std::vector<Inherited<Entry>> found;
-    for (const ComponentClass* owner : chain)
-        for (const Entry& entry : entries(*owner))
-            if (taken.insert(entry.name).second)
-                found.push_back({&entry, owner});
-    return found;
+    VisibleEntries visible;
+    std::set<std::wstring> calls;
+    std::set<std::wstring> properties;
+    for (const ComponentClass* owner : chain) {
+        for (const ComponentCall& event : owner->events)
+            if (calls.insert(event.name).second)
+                visible.events.push_back({&event, owner});
+        for (const ComponentCall& method : owner->methods)
+            if (calls.insert(method.name).second)
+                visible.methods.push_back({&method, owner});
+        for (const ComponentValue& property : owner->properties)
+            if (properties.insert(property.name).second)
+                visible.properties.push_back({&property, owner});
+    }
+    return visible;
 }
 
 std::wstring fromLine(const std::vector<ComponentClass>& classes, const ComponentClass& cls,
@@ -151,22 +159,14 @@ std::wstring componentPageBody(const std::vector<ComponentClass>& classes, const
     html += L"</p>\n<p>A script names a component of this class with a <a href=\"../language.html#locators\">locator"
             L"</a>, <code>" + htmlEscape(cls.name) + L"(\"name\")</code>, and acts on it with <code>=&gt;</code>. "
             L"The entries below include those the class inherits.</p>\n";
-    const std::vector<const ComponentClass*> chain = withAncestors(classes, cls);
-    std::set<std::wstring> calls;
-    const auto events = visible<ComponentCall>(
-        chain, [](const ComponentClass& c) -> const std::vector<ComponentCall>& { return c.events; }, calls);
-    const auto methods = visible<ComponentCall>(
-        chain, [](const ComponentClass& c) -> const std::vector<ComponentCall>& { return c.methods; }, calls);
-    std::set<std::wstring> names;
-    const auto properties = visible<ComponentValue>(
-        chain, [](const ComponentClass& c) -> const std::vector<ComponentValue>& { return c.properties; }, names);
+    const VisibleEntries visible = visibleEntries(classes, cls);
     html += callSection(classes, cls, L"section-events", L"Events",
                         L"What a user does to the component. Recording writes them; a script replays one with "
                         L"<code>component =&gt; event(arguments)</code>.",
-                        events);
+                        visible.events);
     html += callSection(classes, cls, L"section-methods", L"Methods",
-                        L"Calls that the component answers, with a value or by acting.", methods);
-    return html + propertiesSection(classes, properties);
+                        L"Calls that the component answers, with a value or by acting.", visible.methods);
+    return html + propertiesSection(classes, visible.properties);
 }
 
 std::wstring componentsIndexBody(const std::vector<ComponentClass>& classes)

@@ -40,6 +40,7 @@ const char* const family = R"(<?xml version="1.0" encoding="UTF-8"?>
 <AllClasses>
  <ClassInfo Name="Base">
   <Methods><Method Name="press" Doc="Presses &lt;it&gt;."><Property Name="times" Type="Number"/></Method></Methods>
+  <Events><Event Name="wave" Doc="Base's wave."/></Events>
   <Properties><Property Name="label" Type="String"/><Property Name="shape"/></Properties>
  </ClassInfo>
  <ClassInfo Name="Middle" Extends="Base">
@@ -55,7 +56,7 @@ const char* const family = R"(<?xml version="1.0" encoding="UTF-8"?>
  <ClassInfo Name="Pong" Extends="Ping"/>
  <Other Name="Ignored"/>
  <ClassInfo Name="Leaf" Extends="Middle">
-  <Methods><Method Name="fold" Doc="Folds it, as the later description says."/></Methods>
+  <Methods><Method Name="fold" Doc="Folds it, as the later description says."/><Method Name="wave" Doc="Leaf's own wave."/></Methods>
  </ClassInfo>
 </AllClasses>
 )";
@@ -84,6 +85,10 @@ TEST(ComponentPages, InheritedEntriesAppearOnceTheNearerClassWinning)
     EXPECT_NE(leaf.find("<td><code>shape</code></td><td>any value</td>"), std::string::npos) << leaf;
     EXPECT_NE(leaf.find("<a href=\"#fold\">fold</a>"), std::string::npos);
     EXPECT_NE(leaf.find("Folds it, as the later description says."), std::string::npos);
+    // The class's own method hides an ancestor's event of the same name.
+    EXPECT_EQ(count(leaf, "id=\"wave\""), 1u) << leaf;
+    EXPECT_NE(leaf.find("Leaf's own wave."), std::string::npos) << leaf;
+    EXPECT_EQ(leaf.find("Base's wave."), std::string::npos) << leaf;
     EXPECT_NE(leaf.find("<p class=\"from\">From <a href=\"Middle.html\">Middle</a></p>"), std::string::npos);
     // The class's own entries say no "From".
     const std::string base = pageOf(classes, L"Base");
