@@ -8,6 +8,7 @@
 #include "ide/vqprojectview.h"
 #include "ide/vqscriptview.h"
 #include "ide/vqworkspace.h"
+#include "support/pointer.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -452,14 +453,9 @@ TEST_F(MainViewProjectTest, SaveProjectKeepsTheItemTheUserSelected)
 
     wxRect rect;
     ASSERT_TRUE(tree->GetBoundingRect(script, rect, true));
-    const wxPoint at = tree->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
-    wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    ASSERT_TRUE(runEventsUntil([&] {
-        wxTheApp->Yield(true);
-        return wxGetMousePosition() == at;
-    }));
-    sim.MouseClick();
+    PointerMoves pointer;
+    pointer.moveTo(tree->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
+    wxUIActionSimulator().MouseClick();
     ASSERT_TRUE(runEventsUntil([&] {
         wxTheApp->Yield(true);
         return tree->GetSelection() == script;
