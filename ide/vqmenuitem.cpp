@@ -1,5 +1,7 @@
 #include "ide/vqmenuitem.h"
 
+#include "ide/vqresource.h"
+
 wxMenuItem* appendMenuItem(wxMenu& menu, int id, const wxString& label, const wxString& help, const wxBitmap& bitmap)
 {
     // No stock item has this id; the item holds it only while the toolkit builds it.
@@ -12,4 +14,9 @@ wxMenuItem* appendMenuItem(wxMenu& menu, int id, const wxString& label, const wx
     // Again under the item's own id: an empty help string becomes the stock one.
     item->SetHelp(help);
     return item;
+}
+
+wxMenuItem* appendMenuItem(wxMenu& menu, int id, const wxString& label, const wxString& help, int image)
+{
+    return appendMenuItem(menu, id, label, help, image >= 0 ? wxBitmap(vqResource.getImage(image)) : wxNullBitmap);
 }

@@ -10,3 +10,5 @@
 // id without stock and takes its own id once built.
 wxMenuItem* appendMenuItem(wxMenu& menu, int id, const wxString& label, const wxString& help,
                            const wxBitmap& bitmap = wxNullBitmap);
+// As above, with the built-in image of that index as the picture; -1: none.
+wxMenuItem* appendMenuItem(wxMenu& menu, int id, const wxString& label, const wxString& help, int image);

@@ -20,8 +20,7 @@ struct ContextRow {
 void appendRows(wxMenu& menu, std::initializer_list<ContextRow> rows)
 {
     for (const ContextRow& row : rows)
-        appendMenuItem(menu, row.id, row.label, row.help,
-                       row.image >= 0 ? wxBitmap(vqResource.getImage(row.image)) : wxNullBitmap);
+        appendMenuItem(menu, row.id, row.label, row.help, row.image);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 // Keys pressed in the main window as the user presses them: the accelerators the menus name act,
 // and items whose labels name none take none from the toolkit, in the menu bar or the editor's menu.
+#include "ide/vqbpview.h"
+#include "ide/vqmessageview.h"
+#include "ide/vqprojectview.h"
 #include "script_documents_fixture.h"
 
 #include <wx/menu.h>
@@ -76,11 +79,18 @@ TEST_F(MenuKeysTest, OnlyTheAcceleratorsTheMenusNameAct)
     EXPECT_EQ(view->GetText(), "text\n") << "a command key typed into the text";
 }
 
-// What each item shows beside its label is what the toolkit's widget holds as its accelerators.
+// What each item shows beside its label is what the toolkit's widget holds as its accelerators: in
+// the menu bar and in every context menu.
 TEST_F(MenuKeysTest, ItemsShowOnlyTheAcceleratorsTheirLabelsName)
 {
-    const std::unique_ptr<wxMenu> pageMenu = view->buildContextMenu();
-    std::vector<wxMenu*> menus = {pageMenu.get()};
+    ASSERT_TRUE(frame->messageView && frame->breakpointView);
+    const std::unique_ptr<wxMenu> contextMenus[] = {
+        view->buildContextMenu(), frame->messageView->messageText->createContextMenu(),
+        frame->breakpointView->listView->createContextMenu(),
+        frame->projectView->tree->createContextMenu(VqProjectNode())};
+    std::vector<wxMenu*> menus;
+    for (const std::unique_ptr<wxMenu>& menu : contextMenus)
+        menus.push_back(menu.get());
     for (size_t i = 0; i < frame->GetMenuBar()->GetMenuCount(); ++i)
         menus.push_back(frame->GetMenuBar()->GetMenu(i));
     int named = 0;
