@@ -9,13 +9,15 @@ namespace Omrel::VQS {
 namespace {
 
 // A stop request met inside a read is reported where the parser stands, not where the read was.
+// The same exception goes on, so that a stop of a kind of its own (the error limit) keeps its kind.
 template <class Read>
 auto readAtParser(const VqsParserImp* imp, Read&& read)
 {
     try {
         return read();
-    } catch (const VqsTerminateException&) {
-        throw VqsTerminateException(L"", imp->tokenStart());
+    } catch (VqsTerminateException& stop) {
+        stop.pos = imp->tokenStart();
+        throw;
     }
 }
 
