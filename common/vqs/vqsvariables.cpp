@@ -8,8 +8,8 @@ namespace Omrel::VQS {
 
 namespace {
 
-// A stop request met inside a read is reported where the parser stands, not where the read was.
-// The same exception goes on, so that a stop of a kind of its own (the error limit) keeps its kind.
+// A stop request met inside a read is reported where the parser stands, not where the read was. It
+// goes on as what it is: the runner's error limit is one kind of stop.
 template <class Read>
 auto readAtParser(const VqsParserImp* imp, Read&& read)
 {
