@@ -16,8 +16,17 @@
 
 namespace {
 
-// Each server closes after its answer, so only a stalled machine makes the reader wait.
+// The server closes after its answer, so only a stalled machine makes the reader wait.
 constexpr int idleSeconds = 10;
+
+// One server for the process: one for each input would use up the free ports faster than closed
+// connections give them back.
+HttpServer& server()
+{
+    static HttpServer server("");
+    fuzz::check(server.port != 0, "the server listens");
+    return server;
+}
 
 } // namespace
 
@@ -28,14 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The server holds a connection open when it has nothing to answer.
     if (answer.empty())
         return 0;
+    server().setAnswer(answer);
     std::string body;
-    HttpGetResult got;
-    {
-        HttpServer server(answer);
-        fuzz::check(server.port != 0, "the server listens");
-        got = httpGet("127.0.0.1", server.port, "/check?uid=1", VqCheckForUpdate::maxReplyBytes, [] { return false; },
-                      body, idleSeconds);
-    }
+    const HttpGetResult got = httpGet("127.0.0.1", server().port, "/check?uid=1", VqCheckForUpdate::maxReplyBytes,
+                                      [] { return false; }, body, idleSeconds);
     fuzz::check(got != HttpGetResult::stopped, "a check nobody stops is not stopped");
     if (got != HttpGetResult::ok) {
         fuzz::check(body.empty(), "a failed check has no body");
