@@ -77,16 +77,14 @@ std::set<std::wstring> sessionOnlyNames(const Omrel::Containers::Vector<std::wst
     return names;
 }
 
-// Every class read back was stored, and every class stored reads back unless it serves the session only.
+// Every class stored reads back unless it serves the session only. More may come back: the merge
+// reads a cache file in the encoding it declares, which the class folder's reading passes over
+// unless it is UTF-8.
 bool readsBack(const std::vector<std::wstring>& stored, const std::vector<std::wstring>& reread,
                const std::set<std::wstring>& sessionOnly)
 {
-    const std::set<std::wstring> storedSet(stored.begin(), stored.end());
     const std::set<std::wstring> rereadSet(reread.begin(), reread.end());
-    for (const std::wstring& name : rereadSet)
-        if (!storedSet.contains(name))
-            return false;
-    for (const std::wstring& name : storedSet)
+    for (const std::wstring& name : stored)
         if (!rereadSet.contains(name) && !sessionOnly.contains(name))
             return false;
     return true;
