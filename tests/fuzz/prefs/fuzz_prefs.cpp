@@ -4,23 +4,25 @@
 
 #include "harness/fuzz_input.h"
 #include "harness/fuzz_startup.h"
+#include "support/preferences_file.h"
 
 #include "ide/vqconfig.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <tuple>
 
 namespace {
 
-// The preferences file lives in the home folder, which this process keeps in its scratch folder.
-const char* const preferencesFile = "home/.Vanquil 3";
-
+// The home and configuration folders, where the preferences file lives, are in this process's
+// scratch folder.
 void moveHome()
 {
     static const bool moved = [] {
-        setenv("HOME", fuzz::scratchPath(preferencesFile).parent_path().c_str(), 1);
+        setenv("HOME", fuzz::scratchPath("home/file").parent_path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", fuzz::scratchPath("config/file").parent_path().c_str(), 1);
         return true;
     }();
     (void)moved;
@@ -61,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::startToolkit();
     moveHome();
-    fuzz::writeScratchFile(preferencesFile, fuzz::bytesOf(data, size));
+    writePreferencesFile(std::string(fuzz::bytesOf(data, size)));
 
     Preferences read;
     EditorPreferences readEditor;
