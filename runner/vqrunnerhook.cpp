@@ -44,7 +44,10 @@ void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& 
             // The front end's trouble showing a position must not end the script.
         }
     }
-    if ((flags & VqsParser::skDebugger) && debugMode) {
+    // The front end may step on as soon as the break shows, before this thread reads the state again:
+    // the step it chose starts with the next statement, not this one.
+    const bool debuggerBreak = (flags & VqsParser::skDebugger) && debugMode;
+    if (debuggerBreak) {
         writeUserMessage(umtInfo, L"Debug break.", VqsLexerPosUnmanaged(pos), 0);
         breakAt(pos);
     }
@@ -56,7 +59,7 @@ void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& 
         return;
     }
     const bool onLastPausedLine = pos.getLineNum() == lastBreakLine && getCurFilePath() == file;
-    switch (state) {
+    switch (debuggerBreak ? stBreak : state.load()) {
     case stSteppingInto:
         // One statement of the line it paused on goes by, the thread still stepping: a break state now
         // would let the front end read the script's variables while that statement runs.
