@@ -5,6 +5,7 @@
 
 #include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/strconv.h>
 
 namespace {
