@@ -3,6 +3,7 @@
 #include "ide/vqbp.h"
 #include "ide/vqcontextmenu.h"
 #include "ide/vqmainview.h"
+#include "ide/vqmenuitem.h"
 #include "ide/vqresource.h"
 
 #include <wx/config.h>
@@ -105,10 +106,7 @@ std::unique_ptr<wxMenu> VqBreakpointListView::createContextMenu() const
 {
     auto menu = std::make_unique<wxMenu>();
     const auto addRow = [&menu](int id, const wchar_t* caption, int image) {
-        auto* item = new wxMenuItem(menu.get(), id, caption);
-        if (image >= 0)
-            item->SetBitmap(wxBitmap(vqResource.getImage(image)));
-        menu->Append(item);
+        appendMenuItem(*menu, id, caption, wxEmptyString, image);
     };
     addRow(ID_ENABLE_BREAKPOINT, L"&Enable", -1);
     addRow(ID_DISABLE_BREAKPOINT, L"&Disable", -1);

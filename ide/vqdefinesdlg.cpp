@@ -14,6 +14,7 @@ wxBEGIN_EVENT_TABLE(VqDefinesDlg, wxDialog)
     EVT_UPDATE_UI(VqDefinesDlg::ID_EDIT, VqDefinesDlg::OnBtnEditUpdate)
     EVT_UPDATE_UI(VqDefinesDlg::ID_REMOVE, VqDefinesDlg::OnBtnEditUpdate)
     EVT_KEY_DOWN(VqDefinesDlg::OnKeyDown)
+    EVT_CHAR_HOOK(VqDefinesDlg::OnCharHook)
 wxEND_EVENT_TABLE()
 
 VqDefinesDlg::VqDefinesDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, wxS("Defines"))
@@ -151,6 +152,20 @@ void VqDefinesDlg::OnKeyDown(wxKeyEvent& event)
     }
     if ((event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) && !editing) {
         EndModal(wxID_OK);
+        return;
+    }
+    event.Skip();
+}
+
+void VqDefinesDlg::OnCharHook(wxKeyEvent& event)
+{
+    // Escape in an open cell editor abandons that cell's edit, as the grid itself does, and leaves the
+    // dialog with the changes made before it.
+    if (event.GetKeyCode() == WXK_ESCAPE && grid->IsCellEditControlEnabled()) {
+        wxGridCellEditor* editor = grid->GetCellEditor(grid->GetGridCursorRow(), grid->GetGridCursorCol());
+        editor->Reset();
+        editor->DecRef();
+        grid->DisableCellEditControl();
         return;
     }
     event.Skip();

@@ -28,6 +28,7 @@ private:
     void OnBtnRemove(wxCommandEvent& event);
     void OnBtnEditUpdate(wxUpdateUIEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     bool cursorOnRow() const;
 
     wxDECLARE_EVENT_TABLE();

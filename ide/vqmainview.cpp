@@ -240,6 +240,15 @@ void VqMainView::OnViewToolbar(wxCommandEvent&)
     auiManager.Update();
 }
 
+void VqMainView::showDockPage(wxWindow* page)
+{
+    // The pane first: its close box may have hidden it, with every page still inside.
+    auiManager.GetPane(dockNotebook).Show().BestSize(180, 180);
+    dockNotebook->SetSelection(static_cast<size_t>(dockNotebook->GetPageIndex(page)));
+    auiManager.Update();
+    page->SetFocus();
+}
+
 void VqMainView::OnDock1PageChanged(wxAuiNotebookEvent& event)
 {
     auto* notebook = wxDynamicCast(event.GetEventObject(), wxAuiNotebook);

@@ -343,6 +343,8 @@ private:
     void OnUpdateClose(wxUpdateUIEvent& event);
     VqScriptView* createScriptView();
     VqBreakpointView* createBreakpointView();
+    // Shows the dock pane, even when closed, with the page selected and focused.
+    void showDockPage(wxWindow* page);
     // Moves the page's share of a folder watch from one file's folder to another's; either may be empty.
     void moveFolderWatch(const wxString& oldPath, const wxString& newPath);
     // A failed file operation's box: the sentence, then the system's reason or else the detail.

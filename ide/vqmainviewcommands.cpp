@@ -3,6 +3,7 @@
 #include "ide/vqmainview.h"
 
 #include "ide/vqdefinesdlg.h"
+#include "ide/vqmenuitem.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqresource.h"
 #include "ide/vqupdate.h"
@@ -312,10 +313,8 @@ wxMenuBar* VqMainView::PopulateMenubar()
                 history.AddFilesToMenu(submenu);
                 (row.id == recentProjectsRow ? recentProjectsMenu : recentScriptsMenu) = submenu;
             } else {
-                auto* item = new wxMenuItem(menu, row.id, row.label, row.help);
-                if (row.image >= 0)
-                    item->SetBitmap(menuBitmap(row.image));
-                menu->Append(item);
+                appendMenuItem(*menu, row.id, row.label, row.help,
+                               row.image >= 0 ? menuBitmap(row.image) : wxNullBitmap);
             }
         }
         bar->Append(menu, table.title);

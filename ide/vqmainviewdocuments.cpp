@@ -206,6 +206,9 @@ bool VqMainView::close(VqScriptView* view, bool deletePage)
         debugCurrWindow = nullptr;
     if (deletePage)
         scriptNotebook->DeletePage(static_cast<size_t>(scriptNotebook->GetPageIndex(view)));
+    // Once the page is gone (the notebook deletes a tab's page after this): the last page's going
+    // selects nothing and tells nobody, and its line and column would stay in the status bar.
+    OnScriptViewUpdateInfo(this);
     return true;
 }
 

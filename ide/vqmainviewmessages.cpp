@@ -194,18 +194,9 @@ void VqMainView::OnSaveOutput(wxCommandEvent&)
 
 void VqMainView::OnViewMessage(wxCommandEvent&)
 {
-    for (size_t i = 0; i < dockNotebook->GetPageCount(); ++i) {
-        if (dynamic_cast<VqMessageView*>(dockNotebook->GetPage(i)) && dockNotebook->GetPageText(i) == wxS("Messages")) {
-            dockNotebook->SetSelection(i);
-            dockNotebook->GetPage(i)->SetFocus();
-            auiManager.Update();
-            return;
-        }
+    if (!messageView) {
+        messageView = new VqMessageView(dockNotebook, &userMessages);
+        dockNotebook->AddPage(messageView, wxS("Messages"), true);
     }
-    wxASSERT(!messageView);
-    messageView = new VqMessageView(dockNotebook, &userMessages);
-    dockNotebook->AddPage(messageView, wxS("Messages"), true);
-    auiManager.GetPane(dockNotebook).Show();
-    auiManager.Update();
-    messageView->SetFocus();
+    showDockPage(messageView);
 }

@@ -45,12 +45,9 @@ VqBreakpointView* VqMainView::createBreakpointView()
 
 void VqMainView::OnViewBreakpoints(wxCommandEvent&)
 {
-    auiManager.GetPane(dockNotebook).Show().BestSize(180, 180);
     if (!breakpointView) {
         breakpointView = createBreakpointView();
         dockNotebook->AddPage(breakpointView, wxS("Breakpoints"), true);
     }
-    dockNotebook->SetSelection(static_cast<size_t>(dockNotebook->GetPageIndex(breakpointView)));
-    auiManager.Update();
-    breakpointView->SetFocus();
+    showDockPage(breakpointView);
 }

@@ -2,6 +2,7 @@
 
 #include "ide/vqcontextmenu.h"
 #include "ide/vqmainview.h"
+#include "ide/vqmenuitem.h"
 #include "ide/vqresource.h"
 #include "vqproject.h"
 
@@ -196,10 +197,7 @@ std::unique_ptr<wxMenu> VqMessageViewTextCtrl::createContextMenu() const
 {
     auto menu = std::make_unique<wxMenu>();
     const auto addRow = [&menu](int id, const wchar_t* caption, int image) {
-        auto* item = new wxMenuItem(menu.get(), id, caption);
-        if (image >= 0)
-            item->SetBitmap(wxBitmap(vqResource.getImage(image)));
-        menu->Append(item);
+        appendMenuItem(*menu, id, caption, wxEmptyString, image);
     };
     addRow(wxID_COPY, L"&Copy", VQ_IMAGE_COPY);
     addRow(wxID_SELECTALL, L"Select &All", -1);

@@ -26,6 +26,7 @@ wxBEGIN_EVENT_TABLE(VqProjectTreeView, wxTreeCtrl)
     EVT_TREE_END_LABEL_EDIT(VqProjectTreeView::ID_TREE, VqProjectTreeView::OnEndLabelEdit)
     EVT_TREE_ITEM_COLLAPSED(VqProjectTreeView::ID_TREE, VqProjectTreeView::OnCollapsed)
     EVT_TREE_ITEM_EXPANDED(VqProjectTreeView::ID_TREE, VqProjectTreeView::OnExpanded)
+    EVT_TREE_SEL_CHANGED(VqProjectTreeView::ID_TREE, VqProjectTreeView::OnSelChanged)
     EVT_LEFT_DCLICK(VqProjectTreeView::OnLMouseDClick)
     EVT_MENU(VqProjectTreeView::ID_OPEN_IN_EDITOR, VqProjectTreeView::OnOpenInEditor)
     EVT_MENU(ID_ADD_GROUP, VqProjectTreeView::OnAddFolder)
@@ -227,6 +228,15 @@ void VqProjectTreeView::OnExpanded(wxTreeEvent& event)
         return;
     expandedGroups.insert(node);
     resetIcon(event.GetItem());
+}
+
+void VqProjectTreeView::OnSelChanged(wxTreeEvent& event)
+{
+    // A rebuild keeps what is selected now, whether a click, a key or a command selected it.
+    const VqProjectNode node = getNode(event.GetItem());
+    if (!node.isNull())
+        selectedNode = node;
+    event.Skip();
 }
 
 void VqProjectTreeView::OnCollapsed(wxTreeEvent& event)

@@ -102,6 +102,7 @@ private:
 
     void OnExpanded(wxTreeEvent& event);
     void OnCollapsed(wxTreeEvent& event);
+    void OnSelChanged(wxTreeEvent& event);
     void OnItemMenu(wxTreeEvent& event);
     void OnBeginDrag(wxTreeEvent& event);
     void OnEndDrag(wxTreeEvent& event);

@@ -2,6 +2,7 @@
 // opening scripts, the context menu, keys and double click.
 #include "ide/vqcontextmenu.h"
 #include "ide/vqmainview.h"
+#include "ide/vqmenuitem.h"
 #include "ide/vqprojecticon.h"
 #include "ide/vqprojectview.h"
 #include "ide/vqresource.h"
@@ -55,10 +56,7 @@ std::unique_ptr<wxMenu> VqProjectTreeView::createContextMenu(const VqProjectNode
 {
     auto menu = std::make_unique<wxMenu>();
     const auto addRow = [&menu](int id, const wxString& caption, int image) {
-        auto* item = new wxMenuItem(menu.get(), id, caption);
-        if (image >= 0)
-            item->SetBitmap(wxBitmap(vqResource.getImage(image)));
-        menu->Append(item);
+        appendMenuItem(*menu, id, caption, wxEmptyString, image);
     };
     const bool root = node.isRoot();
     if (node.isGroup()) {

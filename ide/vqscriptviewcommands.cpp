@@ -1,6 +1,7 @@
 // The keys the editor handles itself, its clipboard and undo commands with their enable rules, going
 // to a line, and help on the word at the caret.
 #include "ide/analysethread.h"
+#include "ide/keydigit.h"
 #include "ide/vqmainview.h"
 #include "ide/vqscriptview.h"
 #include "omrellib/_debug.h"
@@ -26,15 +27,15 @@ void VqScriptView::OnKeyDown(wxKeyEvent& event)
     const bool ctrl = modifiers == wxMOD_CONTROL;
     const bool ctrlShift = modifiers == (wxMOD_CONTROL | wxMOD_SHIFT);
     const int key = event.GetKeyCode();
-    const bool digit = key >= '0' && key <= '9';
+    const int digit = ctrl || ctrlShift ? keyDigit(event) : -1;
     if (key == WXK_TAB && (ctrl || ctrlShift)) {
         queueToMainView(ctrl ? ID_EDIT_NEXT : ID_EDIT_PREV);
     } else if (key == WXK_SPACE && ctrl) {
         requestCompletion();
-    } else if (digit && ctrl) {
-        queueToMainView(ID_GOTO_BOOKMARK_FIRST + key - '0');
-    } else if (digit && ctrlShift) {
-        wxCommandEvent toggle(wxEVT_MENU, ID_TOGGLE_BOOKMARK_FIRST + key - '0');
+    } else if (digit >= 0 && ctrl) {
+        queueToMainView(ID_GOTO_BOOKMARK_FIRST + digit);
+    } else if (digit >= 0 && ctrlShift) {
+        wxCommandEvent toggle(wxEVT_MENU, ID_TOGGLE_BOOKMARK_FIRST + digit);
         GetEventHandler()->AddPendingEvent(toggle);
     } else if (key == WXK_F4 && ctrl) {
         queueToMainView(wxID_CLOSE);

@@ -1,6 +1,7 @@
 // The page's context menu: page, breakpoint, bookmark and clipboard commands, built afresh at each
 // right click so the bookmark entries show where each bookmark is.
 #include "ide/vqmainview.h"
+#include "ide/vqmenuitem.h"
 #include "ide/vqresource.h"
 #include "ide/vqscriptview.h"
 
@@ -18,12 +19,8 @@ struct ContextRow {
 
 void appendRows(wxMenu& menu, std::initializer_list<ContextRow> rows)
 {
-    for (const ContextRow& row : rows) {
-        auto* item = new wxMenuItem(&menu, row.id, row.label, row.help);
-        if (row.image >= 0)
-            item->SetBitmap(wxBitmap(vqResource.getImage(row.image)));
-        menu.Append(item);
-    }
+    for (const ContextRow& row : rows)
+        appendMenuItem(menu, row.id, row.label, row.help, row.image);
 }
 
 } // namespace

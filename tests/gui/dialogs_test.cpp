@@ -9,6 +9,7 @@
 #include <wx/generic/hyperlink.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/stattext.h>
 
 #include <functional>
@@ -180,6 +181,52 @@ TEST(DefinesDialog, ReturnWhileEditingStaysInTheGrid)
     VqDefinesDlg dialog(nullptr);
     EXPECT_FALSE(dialog.execute(vars));
     EXPECT_TRUE(stayedOpen);
+}
+
+// Escape typed into an open cell editor, through the toolkit's whole key path: only that cell's
+// edit ends, and the dialog goes on with every change made before it.
+TEST(DefinesDialog, EscapeWhileEditingEndsOnlyTheCellEdit)
+{
+    VqPredefines vars = someVars();
+    bool stayedOpen = false;
+    bool editorOpen = true;
+    ModalAnswer<VqDefinesDlg> answer([&](VqDefinesDlg& d) {
+        d.grid->SetCellValue(1, 1, "admin");
+        click(d, VqDefinesDlg::ID_ADD);
+        ASSERT_TRUE(d.grid->IsCellEditControlShown());
+        wxGridCellEditor* cellEditor = d.grid->GetCellEditor(2, 0);
+        wxWindow* editor = cellEditor->GetControl();
+        cellEditor->DecRef();
+        editor->SetFocus();
+        ASSERT_TRUE(runEventsUntil([editor] {
+            wxTheApp->Yield(true);
+            return wxWindow::FindFocus() == editor;
+        })) << "no keyboard focus";
+        wxUIActionSimulator sim;
+        sim.Text("extra");
+        EXPECT_TRUE(runEventsUntil([editor] {
+            wxTheApp->Yield(true);
+            return static_cast<wxTextCtrl*>(editor)->GetValue() == "extra";
+        }));
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(runEventsUntil([&d] {
+            wxTheApp->Yield(true);
+            return !d.IsModal() || !d.grid->IsCellEditControlEnabled();
+        }));
+        stayedOpen = d.IsModal();
+        editorOpen = d.grid->IsCellEditControlEnabled();
+        if (stayedOpen) {
+            saveScreenshot(&d, "DefinesDialog.EscapeWhileEditingEndsOnlyTheCellEdit");
+            click(d, wxID_OK);
+        }
+    });
+    VqDefinesDlg dialog(nullptr);
+    const bool ok = dialog.execute(vars);
+    EXPECT_TRUE(stayedOpen) << "Escape ended the dialog";
+    EXPECT_FALSE(editorOpen);
+    EXPECT_TRUE(ok);
+    // The new row's edit was abandoned, so it has no name and goes; the earlier change stays.
+    EXPECT_EQ(namesOf(vars), (std::vector<std::wstring>{L"host=localhost", L"user=admin"}));
 }
 
 TEST(DefinesDialog, EditAndRemoveNeedARow)

@@ -8,6 +8,7 @@
 #include "ide/vqprojectview.h"
 #include "ide/vqscriptview.h"
 #include "ide/vqworkspace.h"
+#include "support/pointer.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -16,6 +17,7 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <unistd.h>
 
@@ -431,6 +433,40 @@ TEST_F(MainViewProjectTest, TheProjectPaneComesBackAndItsCommandsFollowTheTree)
     EXPECT_TRUE(enabled(ID_ADD_GROUP));
     command(ID_ADD_GROUP);
     EXPECT_TRUE(frame->project->modifiedFlag);
+}
+
+// The user's click is what a rebuild keeps: Save Project redraws the tree, and the desktop file
+// written with it names the script the user selected, not the root.
+TEST_F(MainViewProjectTest, SaveProjectKeepsTheItemTheUserSelected)
+{
+    openFrame();
+    ASSERT_TRUE(frame->openProject(writeProject("demo"), true, true));
+    VqProjectTreeView* tree = frame->projectView->tree;
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId group = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    ASSERT_EQ(tree->GetItemText(group), "Login");
+    ASSERT_TRUE(tree->applyLabel(group, "Logins"));
+    tree->SetItemText(group, "Logins");
+    tree->Expand(group);
+    const wxTreeItemId script = tree->GetFirstChild(group, cookie);
+    runPendingEvents();
+
+    wxRect rect;
+    ASSERT_TRUE(tree->GetBoundingRect(script, rect, true));
+    PointerMoves pointer;
+    pointer.moveTo(tree->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
+    wxUIActionSimulator().MouseClick();
+    ASSERT_TRUE(runEventsUntil([&] {
+        wxTheApp->Yield(true);
+        return tree->GetSelection() == script;
+    }));
+
+    command(ID_SAVE_PROJECT);
+    runPendingEvents();
+    EXPECT_FALSE(frame->project->modifiedFlag);
+    EXPECT_EQ(tree->getNode(tree->GetSelection()).getHierarchyPath(), "//Logins//login.vqs");
+    EXPECT_THAT(readFile(dir / "demo.vqw"), HasSubstr("Selected=//Logins//login.vqs\n"));
+    saveScreenshot(frame, "MainViewProjectTest.SaveProjectKeepsTheItemTheUserSelected");
 }
 
 } // namespace

@@ -272,3 +272,29 @@ TEST_F(MainViewTest, StateChangedOnAnotherThreadReachesTheCaption)
     EXPECT_TRUE(runEventsUntil([this] { return frame->GetTitle() == "demo (Ready) - Halvorn Vanquil 3"; }))
         << frame->GetTitle();
 }
+
+TEST_F(MainViewTest, ViewCommandsBringBackAClosedDockPane)
+{
+    struct Case {
+        int command;
+        const char* page;
+    };
+    // Both pages, as a first start opens them.
+    writePreferences("");
+    openFrame();
+    for (const Case c : {Case{ID_VIEW_MESSAGES, "Messages"}, Case{ID_VIEW_BREAKPOINTS, "Breakpoints"}}) {
+        // As the pane caption's close box does: the pane hides with both pages still inside.
+        frame->auiManager.ClosePane(frame->auiManager.GetPane("dock1"));
+        frame->auiManager.Update();
+        ASSERT_FALSE(frame->dockNotebook->IsShownOnScreen()) << c.page;
+
+        wxCommandEvent view(wxEVT_MENU, c.command);
+        frame->GetEventHandler()->ProcessEvent(view);
+        runPendingEvents();
+        EXPECT_TRUE(frame->auiManager.GetPane("dock1").IsShown()) << c.page;
+        EXPECT_TRUE(frame->dockNotebook->IsShownOnScreen()) << c.page;
+        EXPECT_EQ(frame->dockNotebook->GetPageCount(), 2u) << c.page;
+        EXPECT_EQ(frame->dockNotebook->GetPageText(static_cast<size_t>(frame->dockNotebook->GetSelection())), c.page);
+        saveScreenshot(frame, std::string("MainViewTest.ViewCommandsBringBackAClosedDockPane.") + c.page);
+    }
+}

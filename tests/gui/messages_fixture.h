@@ -3,14 +3,13 @@
 // message boxes a run opens.
 #include "gui/main_view_fixture.h"
 #include "ide/vqmessageview.h"
+#include "support/pointer.h"
 #include "support/trace_log.h"
 #include "vqprojectdp.h"
 
 #include <wx/msgdlg.h>
-#include <wx/uiaction.h>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 // The time every sent message carries.
@@ -66,9 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        // With no window manager the keyboard focus follows the pointer: later tests expect it where it was.
-        if (pointerHome)
-            movePointer(*pointerHome);
+        pointer.goHome();
         runner->setProject(nullptr);
         MainViewTest::TearDown();
         // A run made the project folder the working folder; it goes with the test.
@@ -144,17 +141,10 @@ protected:
         }, std::chrono::seconds(120));
     }
 
-    // Moves the pointer to a point of the screen; the first move remembers where it was.
-    void movePointer(const wxPoint& at)
-    {
-        if (!pointerHome)
-            pointerHome = wxGetMousePosition();
-        wxUIActionSimulator().MouseMove(at);
-        EXPECT_TRUE(yieldUntil([&at] { return wxGetMousePosition() == at; })) << at.x << "," << at.y;
-    }
+    void movePointer(const wxPoint& at) { pointer.moveTo(at); }
 
     std::filesystem::path workingDir = std::filesystem::current_path();
-    std::optional<wxPoint> pointerHome;
+    PointerMoves pointer;
     TempDir projectDir;
 };
 

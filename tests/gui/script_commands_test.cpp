@@ -41,13 +41,16 @@ protected:
         view->SetFocus();
         runPendingEvents();
         // The modifiers of the previous key may still be on their way up.
+        // The key's code going up may be a symbol of its shifted level, not the key pressed.
         const size_t before = keysReleased.size();
         sim.KeyDown(key, modifiers);
         sim.KeyUp(key, modifiers);
         EXPECT_TRUE(runEventsUntil([&] {
             wxTheApp->Yield(true);
-            return std::find(keysReleased.begin() + static_cast<std::ptrdiff_t>(before), keysReleased.end(), key) !=
-                   keysReleased.end();
+            return std::any_of(keysReleased.begin() + static_cast<std::ptrdiff_t>(before), keysReleased.end(),
+                               [](int released) {
+                                   return released != WXK_SHIFT && released != WXK_CONTROL && released != WXK_ALT;
+                               });
         })) << key;
         runPendingEvents();
     }
@@ -129,6 +132,36 @@ TEST_F(ScriptCommandsTest, CtrlSpaceAsksTheAnalysisForTheCompletionList)
         wxTheApp->Yield(true);
         return !view->AutoCompActive();
     }));
+}
+
+// The test display's keymap carries "(" and ")" on the keypad as well, and the toolkit reports the
+// chords Ctrl+Shift+9 and Ctrl+Shift+0 as those symbols (key codes 40 and 41): the digit comes from
+// the key pressed.
+TEST_F(ScriptCommandsTest, CtrlShiftSetsEveryBookmarkWhateverTheShiftedSymbol)
+{
+    loadText("var a = 1;\nvar b = 2;\nvar c = 3;\nvar d = 4;\n");
+    std::vector<int> reported;
+    view->Bind(wxEVT_KEY_DOWN, [&reported](wxKeyEvent& event) {
+        reported.push_back(event.GetKeyCode());
+        event.Skip();
+    });
+    for (int digit = 0; digit <= 9; ++digit) {
+        view->GotoLine(digit % 4);
+        press('0' + digit, wxMOD_CONTROL | wxMOD_SHIFT);
+        EXPECT_EQ(view->bookmarkLine(digit), digit % 4) << "Ctrl+Shift+" << digit;
+        EXPECT_EQ(markerLines(VqScriptView::mkBookmark0 + digit), std::vector<int>{digit % 4}) << digit;
+    }
+    // The shifted symbols the toolkit named, so this keymap is the one that shows the fault.
+    EXPECT_NE(std::find(reported.begin(), reported.end(), '('), reported.end());
+    EXPECT_NE(std::find(reported.begin(), reported.end(), ')'), reported.end());
+    // Going back takes the same keys without Shift.
+    for (const int digit : {0, 9}) {
+        view->GotoLine(3);
+        press('0' + digit, wxMOD_CONTROL);
+        EXPECT_EQ(view->GetCurrentLine(), digit % 4) << "Ctrl+" << digit;
+    }
+    EXPECT_EQ(view->GetLength(), 44) << "a bookmark key typed into the text";
+    saveScreenshot(frame, "ScriptCommandsTest.CtrlShiftSetsEveryBookmarkWhateverTheShiftedSymbol");
 }
 
 TEST_F(ScriptCommandsTest, BookmarksToggleMoveShareLinesAndFollowTheirText)

@@ -437,6 +437,32 @@ TEST_F(ScriptDocumentsTest, TheStatusBarShowsLineColumnAndInsertModeOfTheCurrent
     VqMainView::overtypeMode = false;
 }
 
+TEST_F(ScriptDocumentsTest, TheStatusBarEmptiesWhenTheLastPageCloses)
+{
+    for (const bool byTab : {false, true}) {
+        VqScriptView* view = open(writeFile("s.vqs", "one\ntwo\nthree\nfour\n"));
+        view->GotoLine(3);
+        VqMainView::OnScriptViewUpdateInfo(frame);
+        runPendingEvents();
+        ASSERT_EQ(frame->GetStatusBar()->GetStatusText(2), "Ln 4") << byTab;
+        if (byTab) {
+            wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, ID_SCRIPT_NOTEBOOK);
+            close.SetEventObject(frame->scriptNotebook);
+            close.SetSelection(0);
+            frame->GetEventHandler()->ProcessEvent(close);
+            ASSERT_TRUE(close.IsAllowed());
+            frame->scriptNotebook->DeletePage(0);
+        } else {
+            command(wxID_CLOSE);
+        }
+        runPendingEvents();
+        ASSERT_EQ(pageCount(), 0u) << byTab;
+        for (int field : {2, 3, 4})
+            EXPECT_EQ(frame->GetStatusBar()->GetStatusText(field), "") << field << " " << byTab;
+    }
+    saveScreenshot(frame, "ScriptDocumentsTest.TheStatusBarEmptiesWhenTheLastPageCloses");
+}
+
 TEST_F(ScriptDocumentsTest, SaveAndCloseAreEnabledByTheCurrentPage)
 {
     const auto enabled = [&](int id) {
