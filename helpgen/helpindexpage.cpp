@@ -1,5 +1,6 @@
 #include "helpindexpage.h"
 
+#include "helpcomponentpage.h"
 #include "vqhelpbook.h"
 
 #include "vqs/vqsglobal.h"
@@ -72,6 +73,8 @@ std::wstring indexPageBody()
            L"<h2 id=\"section-classes\">Classes</h2>\n<p>Classes that scripts can name (after <code>new</code>, "
            L"where they allow it):</p>\n" +
            classList(true) + L"<p>Classes whose values scripts meet without naming them:</p>\n" + classList(false) +
+           L"<p>The components of the application under test have classes of their own, which scripts name in "
+           L"locators: see <a href=\"" + helpComponentsPage + L"\">Component classes</a>.</p>\n" +
            L"<h2 id=\"section-names\">All names</h2>\n<p class=\"toc\">" + letters + L"</p>\n<dl class=\"names\">\n" +
            names + L"</dl>\n";
 }

@@ -1,6 +1,7 @@
 #include "helpreference.h"
 
 #include "helpclasspage.h"
+#include "helpcomponentpage.h"
 #include "helphtml.h"
 #include "helpindexpage.h"
 #include "vqhelpbook.h"
@@ -14,12 +15,15 @@
 #include <sstream>
 #include <system_error>
 
-std::map<std::string, std::string> referencePages()
+std::map<std::string, std::string> referencePages(const std::vector<ComponentClass>& components)
 {
     std::map<std::string, std::string> pages;
     for (Omrel::VQS::VqsClassRTI* cls : helpClasses())
         pages[Omrel::toUtf8(cls->name()) + ".html"] = helpPage(cls->name(), L"../", classPageBody(*cls));
     pages["Index.html"] = helpPage(L"Reference index", L"../", indexPageBody());
+    for (const ComponentClass& cls : components)
+        pages[Omrel::toUtf8(cls.name) + ".html"] = helpPage(cls.name, L"../", componentPageBody(components, cls));
+    pages[Omrel::toUtf8(helpComponentsPage)] = helpPage(L"Component classes", L"../", componentsIndexBody(components));
     return pages;
 }
 
@@ -35,7 +39,8 @@ bool holds(const std::filesystem::path& file, const std::string& content)
 
 } // namespace
 
-bool writeReference(const std::filesystem::path& folder, std::string& error)
+bool writeReference(const std::filesystem::path& folder, const std::vector<ComponentClass>& components,
+                    std::string& error)
 {
     std::error_code code;
     std::filesystem::create_directories(folder, code);
@@ -43,7 +48,7 @@ bool writeReference(const std::filesystem::path& folder, std::string& error)
         error = "cannot make " + folder.string() + ": " + code.message();
         return false;
     }
-    const std::map<std::string, std::string> pages = referencePages();
+    const std::map<std::string, std::string> pages = referencePages(components);
     for (const auto& [name, content] : pages) {
         const std::filesystem::path file = folder / name;
         if (!holds(file, content) && !writeFileReplacing(file.string(), content)) {

@@ -1,4 +1,5 @@
-// Writes the reference pages of the help book from the class registry: vqhelpgen <folder>.
+// Writes the reference pages of the help book from the class registry and the component classes
+// of the application under test: vqhelpgen <folder> <class descriptions>.
 #include "helpreference.h"
 
 #include "vqs/vqsrti.h"
@@ -9,8 +10,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: vqhelpgen <reference folder>\n";
+    if (argc != 3) {
+        std::cerr << "usage: vqhelpgen <reference folder> <class descriptions>\n";
         return 2;
     }
     wxInitializer toolkit;
@@ -20,7 +21,8 @@ int main(int argc, char** argv)
     }
     Omrel::VQS::vqsRegisterAllClasses();
     std::string error;
-    if (!writeReference(argv[1], error)) {
+    std::vector<ComponentClass> components;
+    if (!readComponentClasses(argv[2], components, error) || !writeReference(argv[1], components, error)) {
         std::cerr << "vqhelpgen: " << error << "\n";
         return 1;
     }

@@ -6,6 +6,8 @@
 
 #include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
 #include <wx/thread.h>
 
 #include <memory>
@@ -174,7 +176,21 @@ void writeText(wxFileConfig& config, const wchar_t* key, const wxString& value)
 
 std::unique_ptr<wxFileConfig> openConfig()
 {
-    auto config = std::make_unique<wxFileConfig>(L"Vanquil 3", wxEmptyString, wxEmptyString, wxEmptyString,
+    // The file lives where the desktop's base directories put configuration: $XDG_CONFIG_HOME/Vanquil 3.conf.
+    // Set once, as the update check's worker opens the file too.
+    static const bool xdgLayout = [] {
+        wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+        return true;
+    }();
+    (void)xdgLayout;
+    const wchar_t* const appName = L"Vanquil 3";
+    // The toolkit writes the file but does not make its folder, which a fresh home lacks.
+    const wxFileName file = wxFileConfig::GetLocalFile(appName);
+    if (!file.DirExists()) {
+        wxLogNull quiet;
+        wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
+    }
+    auto config = std::make_unique<wxFileConfig>(appName, wxEmptyString, wxEmptyString, wxEmptyString,
                                                  wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
     config->SetPath(L"/");
     return config;

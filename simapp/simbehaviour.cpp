@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -277,8 +278,8 @@ void SimModel::submit()
 SimOutcome SimModel::callMethod(SimComponent& component, const std::string& method, const std::vector<SimArg>& args)
 {
     const std::string name = component.className() + " '" + component.name + "'";
-    if (&component == loginButton && !buttonEnabled())
-        return refusal("Component " + name + " is disabled");
+    if (&component == loginButton)
+        return loginButtonCall(method);
     if (method == "setFocus") {
         focus = &component;
         return done();
@@ -299,10 +300,6 @@ SimOutcome SimModel::callMethod(SimComponent& component, const std::string& meth
         load(appUrl);
         return done();
     }
-    if (&component == loginButton && (method == "click" || method == "doubleClick" || method == "type")) {
-        submit();
-        return done();
-    }
     if (component.isA("FlexTextInput"))
         return textInputCall(component, method, args);
     if (component.isA("FlexList"))
@@ -310,6 +307,22 @@ SimOutcome SimModel::callMethod(SimComponent& component, const std::string& meth
     if (method == "click" || method == "doubleClick")
         return done();
     return refusal("Method '" + method + "' not found on " + name);
+}
+
+// A method the button does not have is named as such, whether or not the button is enabled.
+SimOutcome SimModel::loginButtonCall(const std::string& method)
+{
+    static const std::set<std::string> methods = {"setFocus", "mouseMove", "mouseOver", "click", "doubleClick", "type"};
+    const std::string name = loginButton->className() + " '" + loginButton->name + "'";
+    if (!methods.contains(method))
+        return refusal("Method '" + method + "' not found on " + name);
+    if (!buttonEnabled())
+        return refusal("Component " + name + " is disabled");
+    if (method == "setFocus")
+        focus = loginButton;
+    else if (method == "click" || method == "doubleClick" || method == "type")
+        submit();
+    return done();
 }
 
 SimOutcome SimModel::textInputCall(SimComponent& component, const std::string& method, const std::vector<SimArg>& args)

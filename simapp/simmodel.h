@@ -70,6 +70,7 @@ private:
     bool matches(const SimComponent& component, const SimLocatorPart& part) const;
     void collect(const SimComponent& scope, const SimLocatorPart& part, std::vector<SimComponent*>& found) const;
     SimOutcome commonProperty(const SimComponent& component, const std::string& name) const;
+    SimOutcome loginButtonCall(const std::string& method);
     SimOutcome textInputCall(SimComponent& component, const std::string& method, const std::vector<SimArg>& args);
     SimOutcome listCall(SimComponent& component, const std::string& method, const std::vector<SimArg>& args);
     SimOutcome listProperty(const SimComponent& component, const std::string& name) const;

@@ -26,7 +26,17 @@ const char* const usage =
     "                          the system names the application to load\n"
     "  --hostile MODE          misbehave: wrong-preamble, short-frame, long-frame, truncated-frame,\n"
     "                          malformed-reply, deep-reply, flood, disconnect-mid-request\n"
-    "  --help                  this text\n";
+    "  --help                  this text\n"
+    "\n"
+    "The --user file holds one step a line; blank lines and lines that begin with # are skipped:\n"
+    "  record on | record off               ask Vanquil to start or stop recording\n"
+    "  action PATH METHOD [ARG ...]         act on a component as a user would\n"
+    "  verify PATH PROPERTY [PROPERTY ...]  check properties of a component\n"
+    "  tabular PATH [FIRST LAST]            check the rows of a grid, all or a range of them\n"
+    "PATH names a component by automation names from the form down: Login/userName, Login/password,\n"
+    "Login/Login (the button), Login/status, Login/users (a grid), Login/roles (a list). An ARG is a\n"
+    "\"quoted text\" (with \\\" and \\\\), a number, true, false or null. Steps are played while recording\n"
+    "is on: without a \"record on\" step the user waits until Vanquil starts recording.\n";
 
 const std::map<std::string, HostileMode> hostileModes = {
     {"wrong-preamble", HostileMode::wrongPreamble},

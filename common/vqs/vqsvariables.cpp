@@ -8,14 +8,16 @@ namespace Omrel::VQS {
 
 namespace {
 
-// A stop request met inside a read is reported where the parser stands, not where the read was.
+// A stop request met inside a read is reported where the parser stands, not where the read was. It
+// goes on as what it is: the runner's error limit is one kind of stop.
 template <class Read>
 auto readAtParser(const VqsParserImp* imp, Read&& read)
 {
     try {
         return read();
-    } catch (const VqsTerminateException&) {
-        throw VqsTerminateException(L"", imp->tokenStart());
+    } catch (VqsTerminateException& stop) {
+        stop.pos = imp->tokenStart();
+        throw;
     }
 }
 

@@ -31,14 +31,15 @@ std::string withoutFinalLineEnds(std::string text)
     return text;
 }
 
-// Parts of a run that differ from run to run: message times, durations, the project's full path;
-// and the report's CR LF line ends.
+// Parts of a run that differ from run to run: message times, durations, the project's full path, a
+// launched application's process id; and the report's CR LF line ends.
 std::string settled(std::string text)
 {
     text = std::regex_replace(text, std::regex("\r\n"), "\n");
     text = std::regex_replace(text, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}"), "<time>");
     text = std::regex_replace(text, std::regex(" time=\"[0-9.]+\""), " time=\"<seconds>\"");
     text = std::regex_replace(text, std::regex(" Project=\"[^\"]*\""), " Project=\"<path>\"");
+    text = std::regex_replace(text, std::regex("process id=\\d+"), "process id=<pid>");
     return withoutFinalLineEnds(text);
 }
 
@@ -55,12 +56,14 @@ protected:
                               std::filesystem::copy_options::recursive);
     }
 
-    // Runs a shell command in the page's folder as a user would, with no display and a home of its
-    // own; its standard output and error go to one file. The exit status.
+    // Runs a shell command in the page's folder as a user would, with no display, a home of its own and
+    // the build's programs first on the PATH, as the README has them; its standard output and error go
+    // to one file. The exit status.
     int run(const std::string& command)
     {
         const std::string line = "cd " + shellQuote(dir.string()) +
                                  " && env -u DISPLAY HOME=" + shellQuote(dir.string()) +
+                                 " PATH=" + shellQuote(binFolder) + ":\"$PATH\"" +
                                  " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) +
                                  " XDG_CONFIG_HOME=" + shellQuote((dir / "config").string()) +
                                  " VANQUIL_DATA_DIR=" + shellQuote(dataFolder.string()) + " timeout 120 sh -c " +

@@ -345,6 +345,38 @@ TEST_F(Batch, DefinitionsAreSeenByScripts)
     EXPECT_TRUE(printed("3 script(s) succeeded"));
 }
 
+// Started from another folder, a script in a folder of its own reads and writes relative names in the
+// project's folder through both the whole-file functions and a FileStream: a run works in the project's
+// folder. Only the whole-file functions take "~" for the home folder.
+TEST_F(Batch, RelativeFileNamesAreTheProjectFolders)
+{
+    write("data.txt", "the folder Vanquil was started in");
+    write("p/sub/data.txt", "the script's folder");
+    write("p/data.txt", "the project's folder");
+    write("home.txt", "the home folder");
+    write("p/sub/a.vqs", R"(trace("whole:", fileGetContents("data.txt"));
+var file = new FileStream();
+file.open("data.txt", FileMode.READ);
+trace("stream:", file.readUTFBytes(file.getBytesAvailable()));
+file.close();
+file.open("streamed.txt", FileMode.WRITE);
+file.writeUTFBytes("s");
+file.close();
+verify(filePutContents("put.txt", "p"), "put");
+trace("home:", fileGetContents("~/home.txt"));
+try { file.open("~/home.txt", FileMode.READ); } catch (e) { trace("stream home:", e.message); }
+)");
+    EXPECT_EQ(run("-b -p p/t.vqp -r"), 0) << err();
+    EXPECT_TRUE(printed("sub/a.vqs(1) whole: the project's folder\n")) << out();
+    EXPECT_TRUE(printed("sub/a.vqs(4) stream: the project's folder\n")) << out();
+    EXPECT_TRUE(printed("sub/a.vqs(10) home: the home folder\n")) << out();
+    EXPECT_TRUE(printed("sub/a.vqs(11) stream home: Could not open specified file\n")) << out();
+    EXPECT_EQ(readFile(dir / "p" / "streamed.txt"), "s");
+    EXPECT_EQ(readFile(dir / "p" / "put.txt"), "p");
+    EXPECT_FALSE(std::filesystem::exists(dir / "streamed.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "put.txt"));
+}
+
 // Regression: the limits were cut to int, so -t 4294967297 ended the run after a second and
 // -e 2147483648 or 4294967295 ended it at the first error.
 TEST_F(Batch, LimitsBeyondTheIntRangeDoNotWrapAround)

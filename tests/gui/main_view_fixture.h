@@ -31,7 +31,7 @@ protected:
     // The preferences file's text; automatic update checks stay off.
     static void writePreferences(const std::string& text)
     {
-        std::ofstream(GuiEnvironment::homeDir() / ".Vanquil 3") << text << "\n[Updates]\nAutoCheckEnable=0\n";
+        writePreferencesFile(text + "\n[Updates]\nAutoCheckEnable=0\n");
     }
 
     // The first idle reopens the last project or shows the start page: only the tests of that ask for it.

@@ -74,7 +74,7 @@ protected:
         return (dir / (name + ".vqp")).string();
     }
 
-    static std::string preferencesText() { return readFile(GuiEnvironment::homeDir() / ".Vanquil 3"); }
+    static std::string preferencesText() { return readFile(preferencesFile()); }
 
     static wxString preference(const wxString& key)
     {

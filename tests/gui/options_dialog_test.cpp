@@ -139,7 +139,7 @@ TEST(OptionsDialog, OkRoundTripsEveryFieldThroughTheFile)
         loadPreferences(loaded, loadedEditor);
         EXPECT_EQ(fieldsOf(loaded, loadedEditor), before);
     }
-    std::ofstream(GuiEnvironment::homeDir() / ".Vanquil 3") << "[Updates]\nAutoCheckEnable=0\n";
+    writePreferencesFile("[Updates]\nAutoCheckEnable=0\n");
 }
 
 TEST(OptionsDialog, ControlsShowTheRecords)

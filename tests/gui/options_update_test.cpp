@@ -35,8 +35,7 @@ protected:
     }
     static void writeConfig(const std::string& host)
     {
-        std::ofstream(GuiEnvironment::homeDir() / ".Vanquil 3")
-            << "[Updates]\nAutoCheckEnable=0\nIgnoreUpToBuildNum=3600\nHost=" << host << "\n";
+        writePreferencesFile("[Updates]\nAutoCheckEnable=0\nIgnoreUpToBuildNum=3600\nHost=" + host + "\n");
     }
     static std::string local(const HttpServer& server) { return "127.0.0.1:" + std::to_string(server.port); }
 

@@ -15,7 +15,8 @@ protected:
     void start(const std::vector<std::string>& args, const std::string& preferences = std::string())
     {
         // All prepared before the fork: the child of a threaded process only execs.
-        std::ofstream(home / ".Vanquil 3") << preferences << "\n[Updates]\nAutoCheckEnable=0\n";
+        std::filesystem::create_directories(home / "config");
+        std::ofstream(home / "config" / "Vanquil 3.conf") << preferences << "\n[Updates]\nAutoCheckEnable=0\n";
         std::vector<std::string> environment = {"HOME=" + home.path.string(),
                                                 "XDG_STATE_HOME=" + (home / "state").string(),
                                                 "XDG_CONFIG_HOME=" + (home / "config").string(),

@@ -106,7 +106,7 @@ TEST(HelpNotes, ClassNotesAndConstantGroupsBelongToWhatIsDocumented)
 
 TEST(HelpNotes, NotesAppearOnTheirPages)
 {
-    const std::map<std::string, std::string> pages = referencePages();
+    const std::map<std::string, std::string> pages = referencePages({});
     for (const HelpNote& note : helpNotes())
         EXPECT_NE(pages.at(utf8(note.className) + ".html").find(utf8(note.text)), std::string::npos)
             << utf8(note.className) << "." << utf8(note.name);

@@ -50,9 +50,21 @@ std::string entryText(const std::string& html, const std::wstring& name)
     return html.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// The component classes as the data folder ships them.
+const std::vector<ComponentClass>& shippedComponents()
+{
+    static const std::vector<ComponentClass> classes = [] {
+        std::vector<ComponentClass> read;
+        std::string error;
+        EXPECT_TRUE(readComponentClasses(helpFolder() / ".." / "flex_classes.xml", read, error)) << error;
+        return read;
+    }();
+    return classes;
+}
+
 TEST(Reference, EveryRegisteredClassAndMethodHasItsEntry)
 {
-    const std::map<std::string, std::string> pages = referencePages();
+    const std::map<std::string, std::string> pages = referencePages(shippedComponents());
     size_t checked = 0;
     for (Omrel::Containers::Map<std::wstring, VqsClassRTI*>::Iterator it(getVqsRTI()->m_Classes); !it.atEnd; it++) {
         VqsClassRTI& cls = *it.data();
@@ -79,7 +91,7 @@ TEST(Reference, EveryRegisteredClassAndMethodHasItsEntry)
 
 TEST(Reference, GlobalPageListsEveryFunctionAndProperty)
 {
-    const std::string html = referencePages().at("Global.html");
+    const std::string html = referencePages(shippedComponents()).at("Global.html");
     for (const VqsGlobalFunction& function : vqsGlobalFunctions()) {
         const std::string text = entryText(html, function.name);
         EXPECT_FALSE(text.empty()) << utf8(function.name);
@@ -96,22 +108,22 @@ TEST(Reference, GlobalPageListsEveryFunctionAndProperty)
 
 TEST(Reference, ClassesThatScriptsOnlyMeetHavePagesToo)
 {
-    const std::map<std::string, std::string> pages = referencePages();
+    const std::map<std::string, std::string> pages = referencePages(shippedComponents());
     for (const char* name : {"Function", "Error", "TypeError", "RangeError", "AssertError"}) {
         ASSERT_TRUE(pages.count(std::string(name) + ".html")) << name;
         EXPECT_NE(pages.at(std::string(name) + ".html").find("cannot name " + std::string(name) + " after"),
                   std::string::npos)
             << name;
     }
-    // Exactly one page per documented class, and the index.
-    EXPECT_EQ(pages.size(), helpClasses().size() + 1);
+    // Exactly one page per documented class, engine and component alike, and the index of each.
+    EXPECT_EQ(pages.size(), helpClasses().size() + 1 + shippedComponents().size() + 1);
 }
 
 // The build wrote the pages into the data folder; they must be what the registry gives now.
 TEST(Reference, DataFolderHoldsThePagesOfTheCurrentRegistry)
 {
     const std::filesystem::path folder = helpFolder() / "reference";
-    const std::map<std::string, std::string> pages = referencePages();
+    const std::map<std::string, std::string> pages = referencePages(shippedComponents());
     for (const auto& [name, content] : pages)
         EXPECT_EQ(readFile(folder / name), content) << name << " is stale: build the help_reference target";
     for (const auto& item : std::filesystem::directory_iterator(folder))
@@ -123,18 +135,18 @@ TEST(Reference, WritingLeavesCurrentPagesAloneAndRemovesStaleOnes)
     TempDir temp;
     const std::filesystem::path folder = temp.path / "reference";
     std::string error;
-    ASSERT_TRUE(writeReference(folder, error)) << error;
+    ASSERT_TRUE(writeReference(folder, shippedComponents(), error)) << error;
     std::ofstream(folder / "Gone.html") << "a class that is no more";
     std::ofstream(folder / "notes.txt") << "not a page";
     std::ofstream(folder / "Date.html") << "old";
     struct stat before;
     ASSERT_EQ(stat((folder / "Array.html").c_str(), &before), 0);
-    ASSERT_TRUE(writeReference(folder, error)) << error;
+    ASSERT_TRUE(writeReference(folder, shippedComponents(), error)) << error;
     struct stat after;
     ASSERT_EQ(stat((folder / "Array.html").c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
-    EXPECT_EQ(readFile(folder / "Date.html"), referencePages().at("Date.html"));
+    EXPECT_EQ(readFile(folder / "Date.html"), referencePages(shippedComponents()).at("Date.html"));
     EXPECT_FALSE(std::filesystem::exists(folder / "Gone.html"));
     EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
 }
@@ -144,7 +156,7 @@ TEST(Reference, FolderThatCannotBeMadeIsAClearError)
     TempDir temp;
     std::ofstream(temp.path / "file") << "a file, not a folder";
     std::string error;
-    EXPECT_FALSE(writeReference(temp.path / "file" / "reference", error));
+    EXPECT_FALSE(writeReference(temp.path / "file" / "reference", shippedComponents(), error));
     EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
     EXPECT_NE(error.find("file/reference"), std::string::npos) << error;
 }

@@ -1,6 +1,7 @@
 // The preferences store against a preferences file in a temporary home folder.
 
 #include "ide/vqconfig.h"
+#include "support/preferences_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,49 @@ protected:
     {
         oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("HOME", home.path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     }
-    void TearDown() override { setenv("HOME", oldHome.c_str(), 1); }
+    void TearDown() override
+    {
+        setenv("HOME", oldHome.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
 
-    std::filesystem::path file() const { return home / ".Vanquil 3"; }
-    void writeFile(const std::string& text) const { std::ofstream(file()) << text; }
+    std::filesystem::path file() const { return preferencesFile(); }
+    void writeFile(const std::string& text) const { writePreferencesFile(text); }
 
     TempDir home;
     std::string oldHome;
 };
+
+// The toolkit's base-directory layout: the configuration folder, else ~/.config, which a first save
+// makes; a file of the old layout in the home folder is neither read nor written.
+TEST_F(PreferencesTest, FileLivesInTheConfigurationFolder)
+{
+    struct Case {
+        const char* configHome;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"elsewhere/conf", "elsewhere/conf/Vanquil 3.conf"},
+                          Case{nullptr, ".config/Vanquil 3.conf"}}) {
+        SCOPED_TRACE(c.expected);
+        TempDir place;
+        setenv("HOME", place.path.c_str(), 1);
+        if (c.configHome)
+            setenv("XDG_CONFIG_HOME", (place / c.configHome).c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::ofstream(place / ".Vanquil 3") << "[Runner]\nMarkReadOnly=0\n";
+        Preferences p;
+        EditorPreferences e;
+        ASSERT_TRUE(loadPreferences(p, e));
+        EXPECT_TRUE(p.markReadOnly);
+        p.customLaunch = L"run-app";
+        ASSERT_TRUE(savePreferences(p, e));
+        EXPECT_NE(readFile(place / c.expected).find("CustomLaunch=run-app"), std::string::npos);
+        EXPECT_EQ(readFile(place / ".Vanquil 3"), "[Runner]\nMarkReadOnly=0\n");
+    }
+}
 
 TEST_F(PreferencesTest, MissingFileGivesEveryDefault)
 {

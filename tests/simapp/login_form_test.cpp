@@ -16,6 +16,8 @@ var m = '';
 verifyEqual(form->FlexButton('Login')=>enabled, false);
 try { form->FlexButton('Login')=>click(); } catch (e) { m = e.message; }
 verifyEqual(m, "Action failed: click, Component FlexButton 'Login' is disabled");
+try { form->FlexButton('Login')=>clik(); } catch (e) { m = e.message; }
+verifyEqual(m, "Action failed: clik, Method 'clik' not found on FlexButton 'Login'");
 verifyEqual(form->FlexTextInput('password')=>displayAsPassword, true);
 verifyEqual(form->FlexTextInput('userName')=>displayAsPassword, false);
 verifyEqual(form=>className, 'LoginForm');

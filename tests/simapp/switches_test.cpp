@@ -89,6 +89,10 @@ TEST(SimappCommandLine, WhatItCannotTakeEndsWithStatusTwo)
     std::string output;
     EXPECT_EQ(runAlone("--help", output), 0);
     EXPECT_NE(output.find("--hostile MODE"), std::string::npos) << output;
+    // The user file's format, for a tester who drives recording with it.
+    for (const char* step : {"record on | record off", "action PATH METHOD [ARG ...]", "verify PATH PROPERTY",
+                             "tabular PATH [FIRST LAST]", "Login/userName"})
+        EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
 }
 
 TEST(SimappCommandLine, UserFileThatCannotBePlayedIsRefusedWithItsLine)

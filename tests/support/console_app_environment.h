@@ -1,6 +1,6 @@
 #pragma once
 // Every test of a program that includes this runs inside a console application object, as the batch
-// console does, with HOME pointing into a temporary folder.
+// console does, with HOME and the configuration folder pointing into a temporary folder.
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@ public:
     {
         home = std::make_unique<TempDir>();
         setenv("HOME", home->path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home->path / "config").c_str(), 1);
         wxApp::SetInstance(new App);
         int argc = 0;
         ASSERT_TRUE(wxEntryStart(argc, static_cast<wxChar**>(nullptr)));

@@ -4,6 +4,7 @@
 // update checks off, and the one runner the windows read. Helpers let queued events run with a
 // deadline, answer modal dialogs from inside their own loop, and save screenshots. A dialog no test
 // answers and a toolkit assertion fail the test instead of waiting for a user who never comes.
+#include "support/preferences_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ public:
         for (const char* name : {"XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             setenv(name, (home->path / name).c_str(), 1);
         setenv("VANQUIL_DATA_DIR", (home->path / "data").c_str(), 1);
-        std::ofstream(home->path / ".Vanquil 3") << "[Updates]\nAutoCheckEnable=0\n";
+        writePreferencesFile("[Updates]\nAutoCheckEnable=0\n");
         wxApp::SetInstance(new App);
         static int argc = 1;
         static char name[] = "vqide_tests";

@@ -5,6 +5,7 @@
 #include "support/console_app_environment.h"
 #include "support/event_loop.h"
 #include "support/http_server.h"
+#include "support/preferences_file.h"
 
 #include <wx/fileconf.h>
 
@@ -63,11 +64,9 @@ protected:
         setUpdateReceiverLookup(nullptr);
     }
 
-    static std::filesystem::path configFile() { return std::filesystem::path(std::getenv("HOME")) / ".Vanquil 3"; }
-    static void writeConfig(const std::string& host, const std::string& uid = "0b2d3c4e-aaaa-bbbb-cccc-0123456789ab")
+        static void writeConfig(const std::string& host, const std::string& uid = "0b2d3c4e-aaaa-bbbb-cccc-0123456789ab")
     {
-        std::ofstream(configFile()) << "[Updates]\nHost=" << host << "\nUid=" << uid
-                                    << "\nLastCheckDate=2001-02-03\n";
+        writePreferencesFile("[Updates]\nHost=" + host + "\nUid=" + uid + "\nLastCheckDate=2001-02-03\n");
     }
     static wxString storedLastCheckDate() { return readText(*openConfig(), L"Updates/LastCheckDate", wxS("absent")); }
     static std::string local(unsigned short port) { return "127.0.0.1:" + std::to_string(port); }
