@@ -215,6 +215,7 @@ void AnalyseThread::doAnalyse()
     results->errors = errorObserver.m_Errors;
     inputStream->setFileName(L"");
     parser->clearVars();
+    parser->setInput(nullptr);
     {
         boost::lock_guard<boost::mutex> jobLock(jobMutex);
         busy = false;

@@ -55,6 +55,53 @@ bool validOf(const VqBreakpointSet& set, const VqBreakpoint& bp)
     return !set.positionsValid || !bp.positions.empty();
 }
 
+// Where the statements of one script text start, by line.
+class StatementTable {
+public:
+    explicit StatementTable(const wxString& file);
+
+    std::vector<int> onLine(int line) const
+    {
+        if (line < 0 || line >= static_cast<int>(lineStarts.size()))
+            return {};
+        const int end = line + 1 < static_cast<int>(lineStarts.size()) ? lineStarts[line + 1] : textLength;
+        return {std::lower_bound(offsets.begin(), offsets.end(), lineStarts[line]),
+                std::lower_bound(offsets.begin(), offsets.end(), end)};
+    }
+
+private:
+    std::vector<int> lineStarts{0};  // a carriage return is an ordinary character
+    std::vector<int> offsets;        // ascending; statements of included files are left out
+    int textLength = 0;
+};
+
+StatementTable::StatementTable(const wxString& file)
+{
+    using namespace Omrel::VQS;
+    DBG_TRACE(L"Calc start");
+    const std::wstring name = file.ToStdWstring();
+    VqsInputStream stream(name);
+    ErrorRegisterObserver observer;
+    VqsParser parser(&observer);
+    parser.setInput(&stream);
+    VqsAnalyseStruct analysis;
+    try {
+        parser.analyse(analysis);
+    } catch (const Omrel::Exceptions::ExceptionBase&) {
+        // The statements listed before the failure still place breakpoints.
+    }
+    const std::wstring text = vqsSourceProvider.getFileContent(name, false);
+    textLength = static_cast<int>(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == L'\n')
+            lineStarts.push_back(static_cast<int>(i + 1));
+    for (const VqsLexerPosUnmanaged& pos : analysis.m_StepPositions)
+        if (pos.m_FileName == name && pos.m_Offset >= 0 && pos.m_Offset < textLength)
+            offsets.push_back(pos.m_Offset);
+    std::sort(offsets.begin(), offsets.end());
+    DBG_TRACE(L"Calc end");
+}
+
 } // namespace
 
 void VqBreakpointManager::setAnnouncer(Announcer newAnnouncer)
@@ -79,8 +126,16 @@ VqBreakpointSet* VqBreakpointManager::getBreakpointSet(const wxString& file, boo
         return nullptr;
     auto* set = new VqBreakpointSet;
     set->file = file;
+    // A set made again under the name of one that went is no continuation of its text.
+    set->textVersion = ++lastTextVersion;
     sets.push_back(set);
     return set;
+}
+
+void VqBreakpointManager::textChanged(VqBreakpointSet& set)
+{
+    set.positionsValid = false;
+    set.textVersion = ++lastTextVersion;
 }
 
 void VqBreakpointManager::eraseSet(const VqBreakpointSet* set)
@@ -185,11 +240,10 @@ void VqBreakpointManager::finishShift(VqBreakpointSet& set)
         if (bps[i - 1].line == bps[i].line)
             bps.eraseAt(static_cast<unsigned>(i));
     const wxString file = set.file;
-    if (bps.size() == 0) {
+    if (bps.size() == 0)
         eraseSet(&set);
-    } else {
-        set.positionsValid = false;
-    }
+    else
+        textChanged(set);
     announce(file);
 }
 
@@ -240,72 +294,56 @@ void VqBreakpointManager::invalidatePositions(wxString file)
 {
     Scope scope(*this);
     if (VqBreakpointSet* set = getBreakpointSet(file, false))
-        set->positionsValid = false;
+        textChanged(*set);
 }
 
 void VqBreakpointManager::calcPositions(wxString file)
 {
-    Scope scope(*this);
-    calcLocked(file);
+    refreshPositions(file);
 }
 
-void VqBreakpointManager::calcLocked(const wxString& file)
+bool VqBreakpointManager::refreshPositions(const wxString& file)
 {
-    using namespace Omrel::VQS;
-    DBG_TRACE(L"Calc start");
-    VqBreakpointSet* set = getBreakpointSet(file, false);
-    if (set) {
-        set->enabledPositions.clear();
-        const std::wstring name = file.ToStdWstring();
-        VqsInputStream stream(name);
-        ErrorRegisterObserver observer;
-        VqsParser parser(&observer);
-        parser.setInput(&stream);
-        VqsAnalyseStruct analysis;
-        try {
-            parser.analyse(analysis);
-        } catch (const Omrel::Exceptions::ExceptionBase&) {
-            // The statements listed before the failure still place breakpoints.
+    for (;;) {
+        unsigned long version = 0;
+        {
+            Scope scope(*this);
+            const VqBreakpointSet* set = findSet(file);
+            if (!set)
+                return false;
+            version = set->textVersion;
         }
-        const int maxLine = set->breakpoints.at(set->breakpoints.size() - 1).line;
-        for (VqBreakpoint& bp : set->breakpoints)
-            bp.positions.clear();
-        const std::wstring text = vqsSourceProvider.getFileContent(name, false);
-        // Line starts up to the one after maxLine; a carriage return is an ordinary character.
-        std::vector<int> lineStarts{0};
-        for (size_t i = 0; i < text.size() && static_cast<int>(lineStarts.size()) <= maxLine + 1; ++i)
-            if (text[i] == L'\n')
-                lineStarts.push_back(static_cast<int>(i + 1));
-        for (const VqsLexerPosUnmanaged& pos : analysis.m_StepPositions) {
-            if (pos.m_FileName != name || pos.m_Offset < 0 || pos.m_Offset >= static_cast<int>(text.size()))
-                continue;
-            const auto after = std::upper_bound(lineStarts.begin(), lineStarts.end(), pos.m_Offset);
-            const int line = static_cast<int>(after - lineStarts.begin()) - 1;
-            if (line > maxLine)
-                continue;
-            const int index = indexOfLine(set->breakpoints, line);
-            if (index < 0)
-                continue;
-            VqBreakpoint& bp = set->breakpoints[index];
-            bp.positions.push_back(pos.m_Offset);
+        const StatementTable table(file);
+        Scope scope(*this);
+        VqBreakpointSet* set = getBreakpointSet(file, false);
+        if (!set)
+            return false;
+        if (set->textVersion != version)
+            continue;
+        set->enabledPositions.clear();
+        for (VqBreakpoint& bp : set->breakpoints) {
+            bp.positions = table.onLine(bp.line);
             if (bp.enabled)
-                set->enabledPositions.insert(pos.m_Offset);
+                for (int position : bp.positions)
+                    set->enabledPositions.insert(position);
         }
         set->positionsValid = true;
         announce(file);
+        return true;
     }
-    DBG_TRACE(L"Calc end");
 }
 
 bool VqBreakpointManager::isBreakpoint(wxString file, int position)
 {
-    Scope scope(*this);
-    VqBreakpointSet* set = getBreakpointSet(file, false);
-    if (!set)
-        return false;
-    if (!set->positionsValid)
-        calcLocked(file);
-    return set->enabledPositions.contains(position);
+    do {
+        Scope scope(*this);
+        const VqBreakpointSet* set = findSet(file);
+        if (!set)
+            return false;
+        if (set->positionsValid)
+            return set->enabledPositions.contains(position);
+    } while (refreshPositions(file));
+    return false;
 }
 
 int VqBreakpointManager::getBpCount(wxString file) const
@@ -404,12 +442,12 @@ bool VqBreakpointManager::renameFile(wxString from, wxString to)
                 moved.positions.clear();
                 target->breakpoints.insertAt(static_cast<unsigned>(target->breakpoints.findPos(moved)), moved);
             }
-        target->positionsValid = false;
+        textChanged(*target);
         target->enabledPositions.clear();
         eraseSet(source);
     } else {
         source->file = to;
-        source->positionsValid = false;
+        textChanged(*source);
         source->enabledPositions.clear();
     }
     announce(from);

@@ -1,7 +1,8 @@
 #pragma once
 // All breakpoints of the IDE: per script, by line, with the character offsets of the statements
 // that begin on each line, so the debugger's stop test is a set lookup. Every public operation
-// holds the manager's lock (the script thread asks isBreakpoint while the GUI edits); changes are
+// holds the manager's lock (the script thread asks isBreakpoint while the GUI edits), but never
+// through a script's analysis: that runs aside and its result goes in under the lock. Changes are
 // announced through the installed announcer after the lock is released.
 
 #include "omrellib/_btree.h"
@@ -32,6 +33,8 @@ struct VqBreakpointSet {
     Omrel::Containers::VectorSortedT<VqBreakpoint, int> breakpoints;
     bool positionsValid = false;
     Omrel::Containers::Set<int> enabledPositions;
+    // Changes with every edit of the script's lines: an analysis of an older text is not taken.
+    unsigned long textVersion = 0;
 };
 
 class VqBreakpointManager {
@@ -75,7 +78,11 @@ private:
     void eraseSet(const VqBreakpointSet* set);
     void dropAllSets();
     bool removeLocked(const wxString& file, int line);
-    void calcLocked(const wxString& file);
+    // The script's text changed under the set's breakpoints.
+    void textChanged(VqBreakpointSet& set);
+    // Analyses the script without the lock and takes the result unless the text changed meanwhile,
+    // then tries again; false when the file has no breakpoints (any more).
+    bool refreshPositions(const wxString& file);
     // Duplicates after a shift keep the earlier breakpoint; an emptied set goes.
     void finishShift(VqBreakpointSet& set);
     void announce(const wxString& file) { pending.push_back(file); }
@@ -87,4 +94,5 @@ private:
     Omrel::Containers::VectorPtr<VqBreakpointSet, true> sets;
     Announcer announcer;
     std::vector<wxString> pending;  // announcements waiting for the lock's release
+    unsigned long lastTextVersion = 0;
 };

@@ -270,17 +270,34 @@ void VqScriptView::OnStyleNeeded(wxStyledTextEvent& event)
 
 int VqScriptView::correctPos(int pos)
 {
-    return pos <= 0 ? 0 : CountCharacters(0, std::min(pos, GetLength()));
+    if (pos <= 0)
+        return 0;
+    pos = std::min(pos, GetLength());
+    const int line = LineFromPosition(pos);
+    return lineCharStart(line) + CountCharacters(lineStart(line), pos);
 }
 
 int VqScriptView::correctPosToMultiByteLen(int from, int offset)
 {
     if (from >= offset)
         return 0;
+    const int target = correctPos(from) + offset - from;
+    // The last line starting at or before the character.
+    int low = 0, high = GetLineCount() - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (lineCharStart(middle) <= target)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const int start = lineStart(low);
+    if (target == lineCharStart(low))
+        return start;
     // Counted by the control, whatever the characters' lengths; past the end (where the control
     // answers 0), the end.
-    const int position = PositionRelative(from, offset - from);
-    return position > from ? position : GetLength();
+    const int position = PositionRelative(start, target - lineCharStart(low));
+    return position > start ? position : GetLength();
 }
 
 int VqScriptView::calcUTF8Len(const wxString& text, int from, int to)

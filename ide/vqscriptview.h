@@ -9,6 +9,7 @@
 
 #include "ide/analysepositions.h"
 #include "ide/analysethread.h"
+#include "ide/vqlinecharindex.h"
 #include "ide/vqscriptchangedevent.h"
 #include "misc/stc/vqscolourise.h"
 #include "vqfilestate.h"
@@ -177,6 +178,7 @@ public:
     VqsKeywordLists keywords;
 
 private:
+    VqLineCharIndex lineChars;
     // Carried by every reported edit, so that the main window can tell the ones queued before a restore.
     int changeGeneration = 0;
     // The name the rest of the IDE knows this script by.
@@ -194,6 +196,12 @@ private:
     void showCallTip(const AnalyseThread::Results& results);
     // Carries the last result's statement positions and diagnostics over a reported edit.
     void followEdit(const TextEdit& edit);
+    // Takes the lines an insertion or deletion at this position left into the line index.
+    void followLines(int position, int linesAdded);
+    int extraBytesOfLine(int line);
+    // The byte position where a line starts, and its first character's offset.
+    int lineStart(int line) { return line < GetLineCount() ? PositionFromLine(line) : GetLength(); }
+    int lineCharStart(int line) { return lineStart(line) - lineChars.extraBefore(line); }
     void showTip(int position, const wxString& text, int highlightStart, int highlightEnd);
     // Gives the caret's new line the previous line's indentation and puts the caret after it.
     void indentNewLine();

@@ -220,6 +220,8 @@ void VqScriptView::postScriptChanged(int position, int endOffset, const wxString
 void VqScriptView::OnModified(wxStyledTextEvent& event)
 {
     const int type = event.GetModificationType();
+    if (type & (modInsert | modDelete))
+        followLines(event.GetPosition(), event.GetLinesAdded());
     if ((type & modMarker) || !notifyChanges)
         return;
     const int position = event.GetPosition();
@@ -272,6 +274,22 @@ void VqScriptView::OnModified(wxStyledTextEvent& event)
             syntaxErrors.clear();
         }
     }
+}
+
+void VqScriptView::followLines(int position, int linesAdded)
+{
+    // An insertion changed its first line and made the ones behind; a deletion joined lines into one.
+    const int first = LineFromPosition(position);
+    std::vector<int> extras;
+    for (int line = first; line <= first + std::max(linesAdded, 0); ++line)
+        extras.push_back(extraBytesOfLine(line));
+    lineChars.replaceLines(first, 1 + std::max(-linesAdded, 0), extras);
+}
+
+int VqScriptView::extraBytesOfLine(int line)
+{
+    const int start = lineStart(line), end = lineStart(line + 1);
+    return end - start - CountCharacters(start, end);
 }
 
 void VqScriptView::followEdit(const TextEdit& edit)

@@ -49,12 +49,12 @@ void VqsInputStream::setFileName(const std::wstring& fileName)
     std::lock_guard providerLock(vqsSourceProvider.criticalSection());
     std::lock_guard lock(m_CS);
     // Read first: a file that cannot be read leaves the stream as it was.
-    const std::wstring text = fileName.empty() ? std::wstring() : vqsSourceProvider.getFileContent(fileName, true);
+    std::wstring text = fileName.empty() ? std::wstring() : vqsSourceProvider.getFileContent(fileName, true);
     FileText& file = m_Texts[fileName];
     // The provider's text may have changed while the stream read another file.
     if (file.text != text) {
-        file.text = text;
-        file.tokens.reset(text.size());
+        file.text = std::move(text);
+        file.tokens.reset(file.text.size(), m_Lexers > 0);
     }
     m_FileName = fileName;
     bind(file);
@@ -91,7 +91,7 @@ void VqsInputStream::contentChanged(const std::wstring& newText, int fromPos, in
 {
     std::lock_guard lock(m_CS);
     m_Current->text = newText;
-    m_Current->tokens.reset(newText.size());
+    m_Current->tokens.reset(newText.size(), m_Lexers > 0);
     bind(*m_Current);
     if (m_Pos >= toPos)
         m_Pos += newLen - (toPos - fromPos);

@@ -8,6 +8,7 @@
 #include "vqs/vqslineindex.h"
 #include "vqs/vqstokencache.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,9 @@ public:
     VqsTokenCache& tokens() { return m_Current->tokens; }
     // The one string of an identifier for every text the stream reads; it lives as long as the stream.
     const std::wstring& internName(std::wstring_view name) { return *m_Names.emplace(name).first; }
+    // Lexers reading the stream come and go through these.
+    void attachLexer() { ++m_Lexers; }
+    void detachLexer() { --m_Lexers; }
 
 private:
     // A text the stream has been bound to, kept with its tokens while the provider's text is the same.
@@ -77,6 +81,7 @@ private:
     std::map<std::wstring, FileText> m_Texts;
     FileText* m_Current;
     std::unordered_set<std::wstring> m_Names;
+    std::atomic<int> m_Lexers{0};
     mutable std::recursive_mutex m_CS;
     // Built on the first line query after a change of the text.
     std::unique_ptr<VqsLineIndex> m_LineIndex;

@@ -14,6 +14,7 @@ VqsLexer::VqsLexer(VqsInputStream* stream, VqsRuntimeErrorObserver* observer, in
     m_Imp = std::make_unique<VqsLexerImp>(stream, observer, keywordCount, keywords);
     m_CurToken = &m_Imp->m_CurToken;
     vqsSourceProvider.registerLexer(this);
+    stream->attachLexer();
     try {
         m_Imp->getNextToken();
     } catch (...) {
@@ -25,6 +26,7 @@ VqsLexer::VqsLexer(VqsInputStream* stream, VqsRuntimeErrorObserver* observer, in
 VqsLexer::~VqsLexer()
 {
     vqsSourceProvider.unregisterLexer(this);
+    m_Imp->m_Input->detachLexer();
 }
 
 VqsLexer::Token VqsLexer::getNextToken()

@@ -5,8 +5,6 @@
 
 #include "omrellib/_vector.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 
 namespace Omrel::VQS {
@@ -53,19 +51,30 @@ public:
 
     // The set it is registered in, kept by the source provider; a set lives while it has positions.
     VqsLexerPosSet* m_Set = nullptr;
+    // Its slot in that set.
+    int m_SetIndex = -1;
 };
 
-// The registered positions of one file, in registration order.
+// The registered positions of one file, in no particular order. Each position knows its slot, so
+// that a long-lived one (a function's start) leaves in constant time however many came after it.
 class VqsLexerPosSet {
 public:
     int count() const { return static_cast<int>(m_Positions.size()); }
-    void add(VqsLexerPos* pos) { m_Positions.push_back(pos); }
-    // Positions live in scopes: the one going is most often the one registered last.
+    void add(VqsLexerPos* pos)
+    {
+        pos->m_SetIndex = static_cast<int>(m_Positions.size());
+        m_Positions.push_back(pos);
+    }
     void remove(VqsLexerPos* pos)
     {
-        const auto found = std::find(m_Positions.rbegin(), m_Positions.rend(), pos);
-        if (found != m_Positions.rend())
-            m_Positions.erase(std::next(found).base());
+        const int index = pos->m_SetIndex;
+        if (index < 0 || index >= count() || m_Positions[index] != pos)
+            return;
+        VqsLexerPos* last = m_Positions[m_Positions.size() - 1];
+        m_Positions[index] = last;
+        last->m_SetIndex = index;
+        m_Positions.pop_back();
+        pos->m_SetIndex = -1;
     }
 
     // The shifting rule for an edit replacing [fromPos, toPos) by newLen characters: false when a

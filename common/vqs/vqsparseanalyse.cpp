@@ -30,16 +30,15 @@ void VqsParserImp::analysePos()
 {
     if (!analysisOpen(m_AutoCompleteDone))
         return;
-    VqsLexerPosUnmanaged readPos;
-    m_Lexer->getPosition(readPos);
+    // Every statement passes here: the offsets rule out all but the one at the caret first.
     const int caret = m_Analyse->m_CaretPos;
-    if (!inAnalysedFile(readPos) || caret > readPos.m_Offset)
+    const VqsLexerPosBase& start = tokenStart();
+    if (caret > readOffset() || !inAnalysedFile(start))
         return;
-    const VqsLexerPosBase& start = m_Lexer->getTokenStartPosition();
     if (caret >= start.m_Offset && cur() == VqsLexer::ttIDENT)
         m_Analyse->m_WordStart = start;
     else
-        m_Analyse->m_WordStart = VqsLexerPosUnmanaged(caret, readPos.m_FileName);
+        m_Analyse->m_WordStart = VqsLexerPosUnmanaged(caret, start.m_FileName);
     m_Analyse->m_MemberList = false;
     m_Analyse->m_ResultKind = 0;
     m_AutoCompleteDone = true;
@@ -84,9 +83,7 @@ void VqsParserImp::analyseMemberCompletion(const VqsValueRef& ref)
 {
     if (!analysisOpen(m_AutoCompleteDone))
         return;
-    VqsLexerPosUnmanaged readPos;
-    m_Lexer->getPosition(readPos);
-    if (!inAnalysedFile(readPos) || m_Analyse->m_CaretPos < readPos.m_Offset)
+    if (m_Analyse->m_CaretPos < readOffset() || !inAnalysedFile(tokenStart()))
         return;
     VqsLexerPosUnmanaged wordStart;
     if (!caretInNextWord(wordStart))
@@ -103,10 +100,8 @@ void VqsParserImp::analyseNewCompletion()
 {
     if (!analysisOpen(m_AutoCompleteDone))
         return;
-    VqsLexerPosUnmanaged readPos;
-    m_Lexer->getPosition(readPos);
     // Directly behind the keyword the word is still "new" itself.
-    if (!inAnalysedFile(readPos) || m_Analyse->m_CaretPos <= readPos.m_Offset)
+    if (m_Analyse->m_CaretPos <= readOffset() || !inAnalysedFile(tokenStart()))
         return;
     VqsLexerPosUnmanaged wordStart;
     if (!caretInNextWord(wordStart))

@@ -34,6 +34,7 @@ public:
     VqsParser(const VqsParser&) = delete;
     VqsParser& operator=(const VqsParser&) = delete;
 
+    // Null lets go of the stream: its tokens can go with its next change.
     void setInput(VqsInputStream* stream);
     void resetInput();
     void clearVars();

@@ -91,7 +91,8 @@ void VqsParserImp::setInput(VqsInputStream* stream)
 {
     m_Lexer.reset();
     m_ScopeCache.clear();
-    m_Lexer = std::make_unique<VqsLexer>(stream, m_Observer, VqsKeywordCount, VqsKeywords);
+    if (stream)
+        m_Lexer = std::make_unique<VqsLexer>(stream, m_Observer, VqsKeywordCount, VqsKeywords);
 }
 
 void VqsParserImp::resetInput()

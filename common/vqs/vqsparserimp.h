@@ -88,6 +88,8 @@ public:
     }
     void errorExprExpected();
     const VqsLexerPosBase& tokenStart() const { return m_Lexer ? m_Lexer->imp().m_TokenStart : noInput; }
+    // Where reading stands in the token start's file, right behind the current token.
+    int readOffset() const { return m_Lexer->imp().m_Input->getPosition(); }
     VqsGlobalImp* globalImp() const;
     // One more level of expression or statement nesting; not entered at the limit, which is reported.
     inline NestingLevel nestExpression();

@@ -25,13 +25,17 @@ struct VqsCachedToken {
 
 class VqsTokenCache {
 public:
-    // Forgets every position, for a new text of that length. Tokens handed out stay valid: a lexer
-    // may still hold the one it read before the text changed.
-    void reset(size_t textLength)
+    // Forgets every position, for a new text of that length. While a lexer reads the text, tokens
+    // handed out stay valid: it may still hold the one it read before the text changed. Otherwise
+    // they go, or every edit of a long script would keep all of its tokens once more.
+    void reset(size_t textLength, bool lexerReading)
     {
         m_Index.clear();
+        if (!lexerReading)
+            m_Tokens.clear();
         m_TextLength = textLength;
     }
+    size_t size() const { return m_Tokens.size(); }
     const VqsCachedToken* find(int pos) const
     {
         const size_t at = static_cast<size_t>(pos);

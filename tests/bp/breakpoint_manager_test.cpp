@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -294,6 +298,41 @@ TEST_F(BreakpointManagerTest, TheScriptThreadsStopTestRunsWhileTheEditorShiftsBr
     EXPECT_EQ(manager.getBpCount(file), 100);
     EXPECT_TRUE(manager.isBreakpoint(file, lineStarts[100]));
     EXPECT_FALSE(manager.isBreakpoint(file, lineStarts[101]));
+}
+
+TEST_F(BreakpointManagerTest, TheStopTestAnswersWhileAnotherThreadAnalysesTheScript)
+{
+    // A long script read from a pipe: its next analysis stays inside the read until the test
+    // writes the text, and the test knows it is there once its own end of the pipe opens.
+    std::wstring text;
+    for (int i = 0; i < 50000; ++i)
+        text += L"var v" + std::to_wstring(i) + L" = " + std::to_wstring(i) + L";\n";
+    const int secondLine = static_cast<int>(text.find(L'\n')) + 1;
+    TempDir dir;
+    const std::string pipePath = (dir.path / "long.vqs").string();
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    const wxString file = wxString::FromUTF8(pipePath);
+    vqsSourceProvider.overrideFileContent(file.ToStdWstring(), text);
+    manager.addBp(file, 1);
+    ASSERT_TRUE(manager.isBreakpoint(file, secondLine));
+    vqsSourceProvider.discardFileContent(file.ToStdWstring());
+
+    std::thread editorThread([&] { manager.calcPositions(file); });
+    const int writer = open(pipePath.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    // The analysis is now held in its read: the stop test answers from the table it has.
+    auto answer = std::async(std::launch::async, [&] {
+        return std::make_pair(manager.isBreakpoint(file, secondLine), manager.isBreakpoint(file, 0));
+    });
+    const bool answeredMeanwhile = answer.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    const std::string bytes = wxString(text).utf8_string();
+    EXPECT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(writer);
+    editorThread.join();
+    EXPECT_TRUE(answeredMeanwhile);
+    EXPECT_EQ(answer.get(), std::make_pair(true, false));
+    EXPECT_TRUE(manager.isBreakpoint(file, secondLine));
+    vqsSourceProvider.discardFileContent(file.ToStdWstring());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <wx/uiaction.h>
 
+#include <functional>
+
 namespace {
 
 // Characters of one to four bytes before every statement.
@@ -38,6 +40,46 @@ TEST_F(ScriptViewTest, PositionsConvertExactlyBeyondTwoBytesPerCharacter)
     EXPECT_TRUE(view->toggleBpOnLine(1));
     EXPECT_EQ(breakpointLines(), std::vector<int>{2});
     EXPECT_EQ(view->GetCurrentLine(), 2);
+}
+
+// Every character boundary converts both ways as the control counts from the start of the text.
+void expectConversionsAsTheControlCounts(VqScriptView* view, const std::string& after)
+{
+    int characters = 0;
+    for (int pos = 0;;) {
+        ASSERT_EQ(view->correctPos(pos), view->CountCharacters(0, pos)) << after << ", byte " << pos;
+        ASSERT_EQ(view->correctPosToMultiByteLen(0, characters), pos) << after << ", character " << characters;
+        if (pos >= view->GetLength())
+            break;
+        // The control steps over a CR-LF pair at once: two characters.
+        const int next = view->PositionAfter(pos);
+        characters += view->CountCharacters(pos, next);
+        pos = next;
+    }
+    EXPECT_EQ(view->correctPosToMultiByteLen(0, characters + 3), view->GetLength()) << after;
+}
+
+TEST_F(ScriptViewTest, PositionsConvertExactlyAfterEveryKindOfEdit)
+{
+    loadText(multiByteScript);
+    const std::string euro = "\xe2\x82\xac", smile = "\xf0\x9f\x98\x80";
+    const std::vector<std::pair<std::string, std::function<void()>>> edits{
+        {"lines with wide characters inserted in the middle",
+         [&] { view->InsertText(view->PositionFromLine(1) + 3, wxString::FromUTF8("x" + euro + "\n" + smile + "\r\n\n" + euro)); }},
+        {"a character typed at the end", [&] { view->AppendText(wxString::FromUTF8(smile)); }},
+        {"a range across three lines deleted", [&] { view->DeleteRange(9, view->PositionFromLine(4) - 9); }},
+        {"the deletion undone", [&] { view->Undo(); }},
+        {"and redone", [&] { view->Redo(); }},
+        {"a selection replaced by a line end",
+         [&] { view->SetSelection(2, view->PositionFromLine(2)); view->ReplaceSelection("\n"); }},
+        {"the first line feed deleted", [&] { view->DeleteRange(view->GetLineEndPosition(0), 1); }},
+        {"everything replaced", [&] { view->SetText(wxString::FromUTF8(euro + "\n\n" + smile + "a\n")); }},
+        {"everything deleted", [&] { view->ClearAll(); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        edit();
+        expectConversionsAsTheControlCounts(view, what);
+    }
 }
 
 TEST_F(ScriptViewTest, TypingACommentOpenerAtTheTopRestylesTheVisibleLines)

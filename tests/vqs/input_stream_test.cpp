@@ -53,6 +53,38 @@ TEST(InputStream, ContentRanges)
     EXPECT_EQ(range(mine, 15, 15), L"");
 }
 
+TEST(InputStream, AChangedTextKeepsTheOldTokensOnlyWhileALexerReads)
+{
+    LexedScript script(L"var a = 1;");
+    const auto tokensOfOneReading = [&] {
+        script.stream.setPosition(0);
+        script.lexer = std::make_unique<VqsLexer>(&script.stream, script.observer.get(), VqsKeywordCount, VqsKeywords);
+        script.all();
+        return script.stream.tokens().size();
+    };
+    const auto edit = [&](const std::wstring& text) {
+        script.stream.setFileName(L"");
+        ASSERT_TRUE(vqsSourceProvider.discardFileContent(script.name));
+        vqsSourceProvider.overrideFileContent(script.name, text);
+        script.stream.setFileName(script.name);
+    };
+    const size_t once = tokensOfOneReading();
+    ASSERT_GT(once, 0u);
+    // A lexer still reads: what it holds stays.
+    edit(L"var b = 2;");
+    EXPECT_EQ(tokensOfOneReading(), 2 * once);
+    // None reads: each edit leaves the new text's tokens only, however many edits there were.
+    for (const wchar_t* text : {L"var c = 3;", L"var d = 4;", L"var e = 5;"}) {
+        script.lexer.reset();
+        edit(text);
+        EXPECT_EQ(tokensOfOneReading(), once) << text;
+    }
+    // The same holds for a change made to the bound text from outside.
+    script.lexer.reset();
+    ASSERT_TRUE(vqsSourceProvider.contentChanged(script.name, 4, 5, L"f"));
+    EXPECT_EQ(tokensOfOneReading(), once);
+}
+
 TEST(InputStreamDeathTest, InternalErrors)
 {
     const std::wstring file = cacheScript(L"abc");

@@ -128,4 +128,29 @@ TEST(LexerPos, UnmanagedCopiesDoNotMove)
     EXPECT_EQ(plain.getFileName(), file);
 }
 
+TEST(LexerPos, PositionsLeavingInAnyOrderLeaveTheOthersMoving)
+{
+    // Oldest first (a script's functions going), newest first (scopes closing), and from the middle.
+    const std::vector<std::vector<int>> removalOrders{{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}};
+    for (const std::vector<int>& order : removalOrders) {
+        const std::wstring file = cacheScript(L"0123456789");
+        auto positions = positionsAt(file, {1, 3, 5, 7, 9});
+        std::vector<int> expected{1, 3, 5, 7, 9};
+        for (int index : order) {
+            positions[index].reset();
+            expected[index] = -1;
+            // Every position still registered moves with an insertion at the start; the gone one
+            // would crash the walk.
+            ASSERT_TRUE(vqsSourceProvider.contentChanged(file, 0, 0, L"+"));
+            for (size_t i = 0; i < positions.size(); ++i)
+                if (positions[i]) {
+                    ++expected[i];
+                    EXPECT_EQ(positions[i]->m_Offset, expected[i]) << "removed " << index << ", position " << i;
+                }
+        }
+        EXPECT_TRUE(vqsSourceProvider.discardFileContent(file));
+    }
+}
+
 } // namespace
+
