@@ -1,9 +1,13 @@
 // The editor's file: loading and saving UTF-8 text, the backup copy, and noticing changes on disk.
 #include "ide/vqconfig.h"
 #include "ide/vqscriptview.h"
+#include "vqs/vqsfileopen.h"
 #include "vqsafewrite.h"
 
-#include <wx/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/strconv.h>
@@ -17,22 +21,24 @@ const char utf8Bom[] = "\xEF\xBB\xBF";
 bool VqScriptView::load(const wxString& path, wxString& text)
 {
     fileError.clear();
-    wxFile file;
-    {
-        // The caller reports the failure with the system's error; no log box of the toolkit's.
-        wxLogNull quiet;
-        if (!file.Open(path, wxFile::read))
-            return false;
-    }
-    const wxFileOffset length = file.Length();
-    if (length < 0)
+    // Only a regular file has a whole to read: a FIFO, a socket or a device may never end, and the
+    // window would wait on it. The caller reports any other failure with the system's error.
+    const Omrel::VQS::VqsFileHandle file(
+        Omrel::VQS::openWithoutWaiting(path, "rb", Omrel::VQS::VqsFileKinds::regularOnly));
+    if (!file) {
+        if (errno == EINVAL)
+            fileError = "The file is not a regular file.";
         return false;
-    if (length > maxFileSize) {
+    }
+    struct stat status;
+    if (fstat(fileno(file.get()), &status) != 0)
+        return false;
+    if (status.st_size > maxFileSize) {
         fileError = "The file is too large for the editor.";
         return false;
     }
-    std::string bytes(static_cast<size_t>(length), '\0');
-    if (length > 0 && file.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    std::string bytes(static_cast<size_t>(status.st_size), '\0');
+    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
         return false;
     // The engine skips a leading byte-order mark: kept here, every character offset would be one off.
     if (bytes.starts_with(utf8Bom))

@@ -10,6 +10,8 @@
 #include "vqs/vqssignals.h"
 #include "vqs/vqsvalueimp.h"
 
+#include <new>
+
 DBG_UNIT_REGISTER()
 
 using namespace Omrel::VQS;
@@ -121,6 +123,11 @@ int ScriptThread::doEntry()
     } catch (const Omrel::Exceptions::ExceptionBase& e) {
         DBG_TRACE(L"ExceptionBase catched");
         registerRuntimeError(e.message, r.parser.tokenStartPosition());
+    } catch (const std::bad_alloc&) {
+        // What the script built is let go first, so that reporting has memory to work with.
+        r.parser.clearVars();
+        vqsComplexValueManager.GC();
+        registerRuntimeError(L"Out of memory", r.parser.tokenStartPosition());
     }
     r.lastBreakLine = -1;
     r.setCurFilePath(L"");

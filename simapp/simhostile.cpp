@@ -12,6 +12,9 @@ namespace {
 constexpr int floodFrames = 200000;
 // Nesting of the deep reply: far beyond what the system's decoder takes.
 constexpr int deepNesting = 200000;
+// Elements inside one another in the deep class description, and the many descriptions' number.
+constexpr int deepClassNesting = 100000;
+constexpr int manyClassesCount = 60000;
 
 std::vector<unsigned char> frameHead(uint32_t length, uint32_t id, int32_t cmd)
 {
@@ -24,7 +27,26 @@ std::vector<unsigned char> frameHead(uint32_t length, uint32_t id, int32_t cmd)
 
 } // namespace
 
-SimSession::Next SimSession::playHostile(const Frame& request)
+std::vector<AmfRef> SimSession::classDescriptions() const
+{
+    std::vector<AmfRef> texts{amfText(loginFormClassXml)};
+    if (options.hostile == HostileMode::deepClass) {
+        std::string text = "<ClassInfo Name=\"Deep\"><Methods>";
+        for (int i = 0; i < deepClassNesting; ++i)
+            text += "<Method Name=\"m\">";
+        for (int i = 0; i < deepClassNesting; ++i)
+            text += "</Method>";
+        texts.push_back(amfText(text + "</Methods></ClassInfo>"));
+    } else if (options.hostile == HostileMode::manyClasses) {
+        for (int i = 0; i < manyClassesCount; ++i)
+            texts.push_back(amfText("<ClassInfo Name=\"Many" + std::to_string(i) +
+                                    "\" Extends=\"FlexButton\"><Methods><Method Name=\"press\"/></Methods>"
+                                    "<Properties><Property Name=\"count\"/></Properties></ClassInfo>"));
+    }
+    return texts;
+}
+
+std::optional<SimSession::Next> SimSession::playHostile(const Frame& request)
 {
     std::vector<unsigned char> bytes;
     switch (options.hostile) {
@@ -63,10 +85,12 @@ SimSession::Next SimSession::playHostile(const Frame& request)
         std::cerr << "vqsimapp: closing in the middle of a request, as asked\n";
         return Next::closeNormally;
     case HostileMode::wrongPreamble:
+    case HostileMode::deepClass:
+    case HostileMode::manyClasses:
     case HostileMode::none:
         break;
     }
-    return Next::fail;
+    return std::nullopt;
 }
 
 SimSession::Next SimSession::flood()

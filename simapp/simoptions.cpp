@@ -25,7 +25,8 @@ const char* const usage =
     "  --loader-page URL       start as the loader page a browser opened: the login form comes when\n"
     "                          the system names the application to load\n"
     "  --hostile MODE          misbehave: wrong-preamble, short-frame, long-frame, truncated-frame,\n"
-    "                          malformed-reply, deep-reply, flood, disconnect-mid-request\n"
+    "                          malformed-reply, deep-reply, flood, disconnect-mid-request (at the\n"
+    "                          first request); deep-class, many-classes (in the connect message)\n"
     "  --help                  this text\n"
     "\n"
     "The --user file holds one step a line; blank lines and lines that begin with # are skipped:\n"
@@ -47,6 +48,8 @@ const std::map<std::string, HostileMode> hostileModes = {
     {"deep-reply", HostileMode::deepReply},
     {"flood", HostileMode::flood},
     {"disconnect-mid-request", HostileMode::disconnectMidRequest},
+    {"deep-class", HostileMode::deepClass},
+    {"many-classes", HostileMode::manyClasses},
 };
 
 const std::set<std::string> valueOptions = {"--app-id", "--host", "--port", "--protocol-version", "--exit-after",

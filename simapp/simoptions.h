@@ -15,6 +15,8 @@ enum class HostileMode {
     deepReply,            // ... with a 768 whose value nests far beyond the decoder's limit
     flood,                // sends frames without end once registered, reading nothing
     disconnectMidRequest, // closes as soon as the first request has arrived
+    deepClass,            // connects with a class description nested far beyond any real one
+    manyClasses,          // connects with tens of thousands of class descriptions
 };
 
 struct SimOptions {

@@ -87,7 +87,7 @@ bool SimSession::connectAndRegister()
         {{"appId", amfText(options.appId)},
          {"protocolVersion", amfNumber(options.protocolVersion)},
          {"buildNum", amfNumber(VQ_BUILD_NUMBER)},
-         {"customClassXMLs", amfDense({amfText(loginFormClassXml)})}},
+         {"customClassXMLs", amfDense(classDescriptions())}},
         true);
     if (!send(1, acConnect, connect))
         return false;
@@ -248,8 +248,9 @@ SimSession::Next SimSession::answerRequest(const Frame& frame)
             std::cerr << "vqsimapp: exiting at request " << requests << ", as asked\n";
             return Next::closeNormally;
         }
-        if (options.hostile != HostileMode::none && requests == 1)
-            return playHostile(frame);
+        if (requests == 1)
+            if (const std::optional<Next> next = playHostile(frame))
+                return *next;
     }
     const VqMessage message(frame.id, frame.cmd, frame.payload.data(), static_cast<int32_t>(frame.payload.size()));
     SimRequest request;

@@ -10,6 +10,7 @@
 #include "vqframereader.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ private:
     bool playStep(const SimUserStep& step);
     bool askRecording(bool on);
 
-    // Misbehaviour at the first request.
-    Next playHostile(const Frame& request);
+    // The class descriptions of the connect message: the login form's, and a misbehaviour's.
+    std::vector<AmfRef> classDescriptions() const;
+    // Misbehaviour at the first request; none for a mode that misbehaves elsewhere or not at all.
+    std::optional<Next> playHostile(const Frame& request);
     Next flood();
     // Waits for the system to close the connection after a misbehaviour.
     Next awaitClose(const std::string& what);

@@ -6,7 +6,11 @@
 #include "vqs/vqsenverror.h"
 #include "vqs/vqsenvpath.h"
 
+#include <expat.h>
+
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -57,16 +61,70 @@ void readCache(const wxString& cachePath, wxXmlDocument& cache)
     cache.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, wxS("AllClasses")));
 }
 
-// The root element of a received text; null when the text does not parse.
-wxXmlNode* receivedRoot(const std::wstring& text)
+// Far deeper than a class description goes (ClassInfo, Methods, Method, Argument), and far below
+// what the toolkit's walks of a tree (writing, freeing), which recurse per level, survive.
+constexpr int maxReceivedNesting = 32;
+
+// Whether the text's elements nest deeper than the limit, found without building a tree; a text
+// that is not well-formed before that depth is left to the reader to refuse.
+bool nestsTooDeep(const std::string& bytes)
+{
+    struct Walk {
+        XML_Parser parser;
+        int depth = 0;
+        bool tooDeep = false;
+    };
+    const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> owner(XML_ParserCreate("UTF-8"),
+                                                                              XML_ParserFree);
+    if (!owner)
+        throw std::bad_alloc();
+    Walk walk{owner.get()};
+    XML_SetUserData(walk.parser, &walk);
+    XML_SetElementHandler(
+        walk.parser,
+        [](void* data, const XML_Char*, const XML_Char**) {
+            auto* w = static_cast<Walk*>(data);
+            if (++w->depth > maxReceivedNesting) {
+                w->tooDeep = true;
+                XML_StopParser(w->parser, XML_FALSE);
+            }
+        },
+        [](void* data, const XML_Char*) { --static_cast<Walk*>(data)->depth; });
+    constexpr size_t chunk = 1 << 20;
+    for (size_t at = 0;;) {
+        const size_t size = std::min(bytes.size() - at, chunk);
+        const bool last = at + size == bytes.size();
+        if (XML_Parse(walk.parser, bytes.data() + at, static_cast<int>(size), last) != XML_STATUS_OK || last)
+            return walk.tooDeep;
+        at += size;
+    }
+}
+
+// The root element of a received text; null, with the reason, when the text cannot be used.
+wxXmlNode* receivedRoot(const std::wstring& text, std::wstring& reason)
 {
     const std::string bytes = toUtf8(text);
+    if (nestsTooDeep(bytes)) {
+        reason = L"Class description nested deeper than " + std::to_wstring(maxReceivedNesting) + L" levels";
+        return nullptr;
+    }
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxXmlDocument document;
     wxLogNull quiet;
-    if (!document.Load(stream, wxS("UTF-8")))
+    if (!document.Load(stream, wxS("UTF-8"))) {
+        reason = L"Class description that does not parse";
         return nullptr;
+    }
     return document.DetachRoot();
+}
+
+// The last child of the node, or null; appending after it keeps a merge linear in its size.
+wxXmlNode* lastChild(wxXmlNode* node)
+{
+    wxXmlNode* last = node->GetChildren();
+    while (last && last->GetNext())
+        last = last->GetNext();
+    return last;
 }
 
 // Drops the cache's class elements of the given names; elements without a name stay.
@@ -116,10 +174,10 @@ void VqsEnv::addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Ve
     std::vector<ReceivedClass> received;
     Containers::Set<std::wstring> receivedNames;
     for (const std::wstring& text : xmlTexts) {
-        std::unique_ptr<wxXmlNode> element(receivedRoot(text));
+        std::wstring reason;
+        std::unique_ptr<wxXmlNode> element(receivedRoot(text, reason));
         if (!element) {
-            DBG_TRACE(L"ENV: Class description from application does not parse: " + text);
-            loadEnvError(cachePath.ToStdWstring());
+            receivedClassError(reason, text);
             continue;
         }
         if (element->GetAttribute(wxS("Name")).empty())
@@ -129,16 +187,18 @@ void VqsEnv::addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Ve
             receivedNames.insert(cls->name);
             received.push_back({std::move(element), std::move(cls)});
         } catch (const Exceptions::ExceptionBase& e) {
-            DBG_TRACE(L"ENV: " + e.message + L" received from application: " + text);
-            loadEnvError(cachePath.ToStdWstring());
+            receivedClassError(e.message, text);
         }
     }
 
     dropReplaced(cache.GetRoot(), receivedNames);
     {
         auto writer = writeLock();
+        wxXmlNode* last = lastChild(cache.GetRoot());
         for (ReceivedClass& r : received) {
-            cache.GetRoot()->AddChild(r.element.release());
+            wxXmlNode* element = r.element.release();
+            cache.GetRoot()->InsertChildAfter(element, last);
+            last = element;
             replaceClass(projectClasses, r.cls.release(), L"Overriding class %1% info from application");
         }
         rebuildDualData();

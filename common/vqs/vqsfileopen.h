@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace Omrel::VQS {
 
@@ -16,7 +17,12 @@ enum class VqsFileKinds {
 };
 
 // The file as a stdio stream in the stdio mode "rb", "wb", "ab" or "w+b"; null when it cannot be
-// opened in that mode or is of a kind not accepted (then nothing was truncated either).
+// opened in that mode or is of a kind not accepted (errno EINVAL; then nothing was truncated either).
 std::FILE* openWithoutWaiting(const wxString& name, const char* stdioMode, VqsFileKinds accepted);
+
+struct VqsFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using VqsFileHandle = std::unique_ptr<std::FILE, VqsFileCloser>;
 
 } // namespace Omrel::VQS

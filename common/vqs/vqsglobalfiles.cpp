@@ -11,15 +11,9 @@
 
 #include <wx/filename.h>
 
-#include <memory>
-
 namespace Omrel::VQS {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // "~" is the home folder; a relative name lies in the project file's folder, else in the working directory.
 wxString resolveFileName(const std::wstring& name)
@@ -48,7 +42,7 @@ VqsValue VqsGlobalImp::fileGetContents(VqsParserBase* parser, const VqsValue& fi
     if (parser->isAnalyseMode())
         return VqsValue(L"");
     // Only a regular file has a whole to read: a device or a FIFO may never end.
-    std::unique_ptr<std::FILE, FileCloser> in(
+    const VqsFileHandle in(
         openWithoutWaiting(resolveFileName(fileName.toString(parser)), "rb", VqsFileKinds::regularOnly));
     if (!in)
         return VqsValue(false);

@@ -61,7 +61,7 @@ double VqsLexer::getFloatValue() const
 
 std::wstring VqsLexer::getTokenString() const
 {
-    return m_Imp->tokenString();
+    return std::wstring(m_Imp->tokenString());
 }
 
 const VqsLexerPosBase& VqsLexer::getTokenStartPosition() const
@@ -87,7 +87,7 @@ VqsInputStream* VqsLexer::getInputStream() const
 
 std::wstring VqsLexer::getLastComment() const
 {
-    return m_Imp->lastComment();
+    return std::wstring(m_Imp->lastComment());
 }
 
 bool VqsLexer::wasCommentBeforeCurToken() const

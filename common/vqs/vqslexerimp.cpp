@@ -63,12 +63,15 @@ VqsLexerImp::Token VqsLexerImp::scanAndCache()
     }
     // A token with an error is scanned again each time, so that its error is reported each time.
     if (m_ErrorCount == errors) {
-        m_Cached = &m_Input->tokens().add(from, {token, m_TokenStart.m_Offset, m_Input->getPosition(), m_IsKeyword,
-                                                 isText, token == VqsLexer::ttINT ? m_Value.i : 0,
-                                                 token == VqsLexer::ttFLOAT ? m_Value.d : 0.0,
-                                                 isText ? std::wstring(m_Value.text) : std::wstring(),
-                                                 token == VqsLexer::ttIDENT ? &m_Input->internName(textView()) : nullptr,
-                                                 m_TokenString, m_LastComment});
+        VqsTokenCache& cache = m_Input->tokens();
+        const std::wstring* name = token == VqsLexer::ttIDENT ? &m_Input->internName(textView()) : nullptr;
+        const std::wstring_view text = name ? std::wstring_view(*name) : isText ? cache.keep(textView()) : std::wstring_view();
+        // A name's or keyword's token string is its text; a string's is the literal as written.
+        const std::wstring_view tokenString = isText && text == m_TokenString ? text : cache.keep(m_TokenString);
+        m_Cached = &cache.add(from, {token, m_TokenStart.m_Offset, m_Input->getPosition(), m_IsKeyword, isText,
+                                     token == VqsLexer::ttINT ? m_Value.i : 0,
+                                     token == VqsLexer::ttFLOAT ? m_Value.d : 0.0, text, name, tokenString,
+                                     cache.keep(m_LastComment)});
     }
     return token;
 }

@@ -27,8 +27,8 @@ public:
     std::wstring_view textView() const { return {m_Text, m_TextLength}; }
     // The current identifier's interned name; null for a token the cache does not hold.
     const std::wstring* name() const { return m_Cached ? m_Cached->name : nullptr; }
-    const std::wstring& tokenString() const { return m_Cached ? m_Cached->tokenString : m_TokenString; }
-    const std::wstring& lastComment() const { return m_Cached ? m_Cached->comment : m_LastComment; }
+    std::wstring_view tokenString() const { return m_Cached ? m_Cached->tokenString : m_TokenString; }
+    std::wstring_view lastComment() const { return m_Cached ? m_Cached->comment : m_LastComment; }
     int intValue() const { return m_Cached ? m_Cached->intValue : m_Value.i; }
     double floatValue() const { return m_Cached ? m_Cached->floatValue : m_Value.d; }
     Token setPosition(const VqsLexerPosBase& pos);
@@ -65,7 +65,7 @@ private:
         m_TokenStart.m_Offset = cached.start;
         m_IsKeyword = cached.isKeyword;
         if (cached.hasText) {
-            m_Text = cached.text.c_str();
+            m_Text = cached.text.data();
             m_TextLength = cached.text.size();
         }
         m_Input->setPosition(cached.end);

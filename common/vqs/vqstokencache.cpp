@@ -1,16 +1,53 @@
 #include "vqs/vqstokencache.h"
 
+#include <algorithm>
+
 namespace Omrel::VQS {
 
-const VqsCachedToken& VqsTokenCache::add(int pos, VqsCachedToken token)
+namespace {
+
+constexpr size_t textBlockLength = 16384;
+
+} // namespace
+
+void VqsTokenCache::reset(size_t textLength, bool lexerReading)
+{
+    m_Index.clear();
+    if (!lexerReading) {
+        m_Tokens.clear();
+        m_TextBlocks.clear();
+        m_BlockNext = m_BlockEnd = nullptr;
+    }
+    m_TextLength = textLength;
+}
+
+const VqsCachedToken& VqsTokenCache::add(int pos, const VqsCachedToken& token)
 {
     if (m_Index.empty())
         m_Index.assign(m_TextLength + 1, nullptr);
-    const VqsCachedToken& added = m_Tokens.emplace_back(std::move(token));
+    const VqsCachedToken& added = m_Tokens.emplace_back(token);
     const size_t at = static_cast<size_t>(pos);
     if (at < m_Index.size())
         m_Index[at] = &added;
     return added;
+}
+
+std::wstring_view VqsTokenCache::keep(std::wstring_view text)
+{
+    if (text.empty())
+        return L"";
+    const size_t needed = text.size() + 1;
+    if (static_cast<size_t>(m_BlockEnd - m_BlockNext) < needed) {
+        // A text longer than a block gets a block of its own; the last block's rest stays unused.
+        const size_t length = std::max(needed, textBlockLength);
+        m_BlockNext = m_TextBlocks.emplace_back(std::make_unique_for_overwrite<wchar_t[]>(length)).get();
+        m_BlockEnd = m_BlockNext + length;
+    }
+    wchar_t* copy = m_BlockNext;
+    std::copy(text.begin(), text.end(), copy);
+    copy[text.size()] = 0;
+    m_BlockNext += needed;
+    return {copy, text.size()};
 }
 
 } // namespace Omrel::VQS

@@ -230,6 +230,37 @@ TEST_F(Batch, FailedRunsGiveTheirExitCodes)
     }
 }
 
+// The address sanitizer reserves far more address space than any cap leaves a program, and ends
+// the program itself when an allocation fails.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool addressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+// Regression: an allocation that failed on the script thread ended the program, its report cut short.
+TEST_F(Batch, RunningOutOfMemoryFailsTheScriptAndTheRunGoesOn)
+{
+    if (addressSanitizer)
+        GTEST_SKIP() << "the address sanitizer cannot run under an address-space cap";
+    const char* const scripts[] = {
+        "var s = \"x\";\nwhile (true)\n    s = s + s;\n",
+        "var a = [1];\nwhile (true)\n    a = a.concat(a);\n",
+    };
+    for (const char* script : scripts) {
+        write("p/sub/a.vqs", script);
+        EXPECT_EQ(run("-b -p p/t.vqp -r -ox report.xml", "", "prlimit --as=2000000000"), 5) << script << err();
+        EXPECT_TRUE(printed("sub/a.vqs(3) Out of memory. Terminating script.\n")) << script << out();
+        EXPECT_TRUE(printed("c.vqs(1) in c\n")) << script << out();
+        EXPECT_TRUE(printed("2 script(s) succeeded\n1 script(s) failed\n")) << script << out();
+        const std::string report = readFile(dir / "report.xml");
+        EXPECT_NE(report.find("Out of memory. Terminating script."), std::string::npos) << script;
+        EXPECT_NE(report.find("</Report>"), std::string::npos) << script;
+    }
+}
+
 TEST_F(Batch, RunScriptsEntriesSelectInOrder)
 {
     struct Case {

@@ -19,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -570,6 +571,23 @@ TEST_F(MainViewWorkspaceTest, FixturesOpenWhatTheyCanAndTheLaterCurrentWins)
         }
         ASSERT_TRUE(frame->closeAll(true));
     }
+}
+
+// Regression: a desktop file that named a FIFO held the window before it showed, waiting for a
+// writer. Such a file is skipped without a box, as a missing one is.
+TEST_F(MainViewWorkspaceTest, AScriptThatIsNoRegularFileIsSkippedWithoutABox)
+{
+    std::ofstream(dir / "b.vqs") << "var b = 1;\n";
+    ASSERT_EQ(mkfifo((dir / "fifo.vqs").c_str(), 0600), 0);
+    std::ofstream(dir / "demo.vqw") << "[Info]\nSign=Vanquil project desktop file\nVersion=2\n"
+                                       "[OpenScripts/File0]\nFile=fifo.vqs\nCurrent=1\n"
+                                       "[OpenScripts/File1]\nFile=/dev/null\n"
+                                       "[OpenScripts/File2]\nFile=b.vqs\n";
+    openFrame();
+    BoxAnswer boxes(wxID_OK);
+    ASSERT_TRUE(frame->openProject(writeProject("demo"), true, true));
+    EXPECT_EQ(pageTexts(), std::vector<wxString>{"b.vqs"});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{});
 }
 
 TEST_F(MainViewWorkspaceTest, AScriptAlreadyOpenIsSelectedNotOpenedTwice)

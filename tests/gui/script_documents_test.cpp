@@ -9,6 +9,11 @@
 #include "vqproject.h"
 #include "vqs/vqssourceprovider.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -17,6 +22,27 @@
 namespace {
 
 using Omrel::VQS::vqsSourceProvider;
+
+// A listening socket of the file system, gone with the object.
+class UnixSocket {
+public:
+    explicit UnixSocket(const std::filesystem::path& path) : fd(::socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = path.string();
+        EXPECT_LT(name.size(), sizeof address.sun_path) << name;
+        name.copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << name;
+        EXPECT_EQ(listen(fd, 1), 0);
+    }
+    ~UnixSocket() { ::close(fd); }
+    UnixSocket(const UnixSocket&) = delete;
+    UnixSocket& operator=(const UnixSocket&) = delete;
+
+private:
+    int fd;
+};
 
 std::wstring held(const wxString& name)
 {
@@ -342,25 +368,34 @@ TEST_F(ScriptDocumentsTest, OpenFileTakesAProjectInAnyCaseAsAProjectAndAnythingE
     EXPECT_EQ(caption(view), "notes.txt");
 }
 
+// Regression for the kinds that are not regular files: opening a FIFO waited for a writer that
+// never came, and a device read as an empty script.
 TEST_F(ScriptDocumentsTest, AFileThatCannotBeReadShowsWhyAndOpensNoPage)
 {
+    writeFile("latin1.vqs", "caf\xe9");
+    ASSERT_EQ(mkfifo((dir.path / "fifo.vqs").c_str(), 0600), 0);
+    const UnixSocket socket(dir.path / "socket.vqs");
+    const std::string notRegular = "The file is not a regular file.";
     struct Case {
-        std::string name;
-        std::string bytes;  // none: the file is missing
+        wxString path;
         std::string reason;
     };
     const Case cases[] = {
-        {"missing.vqs", "", "No such file or directory"},
-        {"latin1.vqs", "caf\xe9", "The file is not UTF-8 text."},
+        {(dir.path / "missing.vqs").string(), "No such file or directory"},
+        {(dir.path / "latin1.vqs").string(), "The file is not UTF-8 text."},
+        {(dir.path / "fifo.vqs").string(), notRegular},
+        // The system itself refuses to open a socket.
+        {(dir.path / "socket.vqs").string(), "No such device or address"},
+        {"/dev/null", notRegular},
+        {dir.path.string(), notRegular},
     };
     for (const Case& c : cases) {
-        const wxString path = (dir.path / c.name).string();
-        if (!c.bytes.empty())
-            writeFile(c.name, c.bytes);
+        const wxString& path = c.path;
         {
             DialogAnswers answers({{wxID_OK, ""}});
             EXPECT_EQ(frame->openScriptView(path, true), nullptr);
-            EXPECT_EQ(answers.shown, std::vector<wxString>{"Can't open file '" + path + "'\n\n" + c.reason});
+            ASSERT_EQ(answers.shown.size(), 1u) << path;
+            EXPECT_EQ(answers.shown[0].utf8_string(), "Can't open file '" + path.utf8_string() + "'\n\n" + c.reason);
         }
         DialogAnswers quiet;
         EXPECT_EQ(frame->openScriptView(path, false), nullptr);

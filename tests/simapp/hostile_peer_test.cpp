@@ -33,7 +33,9 @@ TEST_F(SimappProject, RegisteredPeerThatBreaksTheProtocolEndsTheRunAsALostAgent)
         EXPECT_EQ(run(), 7) << c.args << "\n" << out();
         EXPECT_TRUE(printed("Agent connection accepted. Application id=vqsimapp\n")) << c.args;
         EXPECT_TRUE(printed(c.message)) << c.args << "\n" << out();
-        EXPECT_TRUE(printed("Stopping script execution.\n")) << c.args;
+        // Whether the script was still running when the loss was handled ("Stopping script
+        // execution.") depends on timing; the loss itself is reported in every case.
+        EXPECT_TRUE(printed(lost)) << c.args << "\n" << out();
         EXPECT_LT(seconds, 30) << c.args;
         EXPECT_TRUE(launchedGone()) << c.args;
     }

@@ -1,5 +1,7 @@
 #include "env_fixture.h"
 
+#include <algorithm>
+
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
@@ -46,6 +48,14 @@ protected:
         VqsEnv::ReadGuard guard(vqsEnv);
         const VqsEnvClass* cls = vqsEnv.findClass(name);
         return cls ? cls->parentName : L"<none>";
+    }
+
+    // Whether a line traced after the first ones starts with the text.
+    bool tracedSince(size_t first, const std::string& start) const
+    {
+        const std::vector<std::string> lines = traces();
+        return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(std::min(first, lines.size())), lines.end(),
+                           [&](const std::string& line) { return line.starts_with(start); });
     }
 
     std::filesystem::path folder = dir / "project" / "classinfo";
@@ -162,8 +172,69 @@ TEST_F(EnvReceived, MalformedOrUnparsableDescriptionIsReportedAndReplacesNothing
     EXPECT_TRUE(vqsEnv.classExists(L"Good"));
     EXPECT_FALSE(vqsEnv.classExists(L"Broken"));
     EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"ClassInfo:X", "ClassInfo:Good"}));
-    EXPECT_TRUE(traced("Cannot load environment file " + cache.string()));
+    // The report names what came from the application, not the cache it would have joined.
+    EXPECT_TRUE(traced("Invalid method description received from application: "
+                       "<ClassInfo Name=\"X\"><Methods><Method/></Methods></ClassInfo>"));
+    EXPECT_TRUE(traced("Class description that does not parse received from application: <ClassInfo Name=\"Broken\">"));
+    EXPECT_FALSE(traced("Cannot load environment file"));
     EXPECT_EQ(callbackCalls, 1);
+}
+
+// Regression: a description nested far beyond any real one crashed the cache's writer, which
+// recurses per level, and left a huge temporary file beside the cache.
+TEST_F(EnvReceived, DescriptionNestedDeeperThanAnyRealOneIsRefusedAndLeavesNothingBehind)
+{
+    const auto nested = [](int depth, bool closed) {
+        std::wstring text = L"<ClassInfo Name=\"Deep\"><Methods>";
+        for (int i = 2; i < depth; ++i)
+            text += L"<Method Name=\"m\">";
+        if (closed) {
+            for (int i = 2; i < depth; ++i)
+                text += L"</Method>";
+            text += L"</Methods></ClassInfo>";
+        }
+        return text;
+    };
+    struct Case {
+        int depth;
+        bool closed;
+        bool taken;
+    };
+    const Case cases[] = {{32, true, true}, {33, true, false}, {100000, true, false}, {100000, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << (c.closed ? " closed" : " unclosed"));
+        std::filesystem::remove(cache);
+        vqsEnv.reloadProjectCustom(wide(folder));
+        const size_t tracedBefore = traces().size();
+        receive({nested(c.depth, c.closed), LR"(<ClassInfo Name="Good"/>)"});
+        EXPECT_EQ(vqsEnv.classExists(L"Deep"), c.taken);
+        EXPECT_TRUE(vqsEnv.classExists(L"Good"));
+        EXPECT_EQ(cacheChildren(cache), c.taken ? (std::vector<std::string>{"ClassInfo:Deep", "ClassInfo:Good"})
+                                                : std::vector<std::string>{"ClassInfo:Good"});
+        EXPECT_EQ(tracedSince(tracedBefore, "Class description nested deeper than 32 levels received from "
+                                            "application: <ClassInfo Name=\"Deep\"><Methods><Method Name=\"m\">"),
+                  !c.taken);
+        EXPECT_FALSE(std::filesystem::exists(folder / "_cachedClassInfo.xml.tmp"));
+    }
+}
+
+// Regression: each received class walked the whole cache to join its end, so a connect with tens
+// of thousands of classes held the main loop for a minute. The order is the one received.
+TEST_F(EnvReceived, ManyDescriptionsJoinTheCacheInTheOrderReceived)
+{
+    writeFile(cache, allClasses(R"(<ClassInfo Name="Kept"/><ClassInfo Name="C1"/>)"));
+    constexpr int count = 60000;
+    Omrel::Containers::Vector<std::wstring> texts;
+    for (int i = 0; i < count; ++i)
+        texts.push_back(L"<ClassInfo Name=\"C" + std::to_wstring(i) + L"\" Extends=\"FlexButton\"/>");
+    vqsEnv.addProjectCustomXMLs(wide(folder), texts);
+    const std::vector<std::string> children = cacheChildren(cache);
+    ASSERT_EQ(children.size(), static_cast<size_t>(count + 1));
+    EXPECT_EQ(children[0], "ClassInfo:Kept");
+    EXPECT_EQ(children[1], "ClassInfo:C0");
+    EXPECT_EQ(children[2], "ClassInfo:C1");
+    EXPECT_EQ(children.back(), "ClassInfo:C" + std::to_string(count - 1));
+    EXPECT_TRUE(vqsEnv.classExists(L"C59999"));
 }
 
 TEST_F(EnvReceived, CacheFolderThatCannotBeMadeStillAddsTheClasses)

@@ -1,0 +1,44 @@
+// Class descriptions an application brings along in its connect message, against Vanquil -b: a
+// hostile description is refused without harm, and many descriptions keep the run's time limit.
+
+#include "simapp_project.h"
+
+namespace {
+
+using namespace simapptest;
+
+const char* const readsTheTitle = "trace('title ' + LoginForm('Login')=>title);\n";
+
+// Regression: a description nested a hundred thousand levels deep crashed the runner while it
+// saved the class cache, leaving a huge temporary file and the launched application behind.
+TEST_F(SimappProject, ADescriptionNestedTooDeepIsRefusedAndTheRunGoesOn)
+{
+    writeProject(VQSIMAPP_PATH " --hostile deep-class", readsTheTitle);
+    EXPECT_EQ(run(), 0) << out();
+    EXPECT_TRUE(printed("Class description nested deeper than 32 levels received from application: "
+                        "<ClassInfo Name=\"Deep\"><Methods><Method Name=\"m\"><Method Name=\"m\">"))
+        << out();
+    EXPECT_FALSE(printed("Cannot load environment file")) << out();
+    EXPECT_TRUE(printed("s.vqs(1) title Login\n")) << out();
+    EXPECT_FALSE(std::filesystem::exists(dir / "classinfo" / "_cachedClassInfo.xml.tmp"));
+    const std::string classes = readFile(dir / "classinfo" / "_cachedClassInfo.xml");
+    EXPECT_NE(classes.find("<ClassInfo Name=\"LoginForm\""), std::string::npos) << classes;
+    EXPECT_EQ(classes.find("Deep"), std::string::npos);
+    EXPECT_TRUE(launchedGone());
+}
+
+// Regression: sixty thousand descriptions took the main loop for a minute, so a time limit of
+// seconds ended the run a minute late. The limit leaves room for a loaded machine: the merge
+// itself takes a fraction of it.
+TEST_F(SimappProject, ManyDescriptionsKeepTheTimeLimit)
+{
+    writeProject(VQSIMAPP_PATH " --hostile many-classes", "trace('started');\npause(600000);\n");
+    EXPECT_EQ(run("-t 20"), 8) << out();
+    EXPECT_TRUE(printed("Execution time out. Terminating...")) << out();
+    EXPECT_LT(seconds, 45) << out();
+    const std::string classes = readFile(dir / "classinfo" / "_cachedClassInfo.xml");
+    EXPECT_NE(classes.find("<ClassInfo Name=\"Many59999\""), std::string::npos);
+    EXPECT_TRUE(launchedGone());
+}
+
+} // namespace
