@@ -22,6 +22,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/mstream.h>
+#include <wx/recguard.h>
 #include <wx/toolbar.h>
 
 #include <atomic>
@@ -203,9 +204,10 @@ public:
     wxFileHistory recentProjects{5, ID_MRU_PROJECT_FIRST};
     wxFileHistory recentScripts{9, ID_MRU_SCRIPT_FIRST};
     VqPredefines predefines;
-    // Both are also set by the runner's state-change callback on the script thread.
+    // Also set by the runner's state-change callback, which may run on the script thread.
     std::atomic<bool> execStoppedByUser{false};
     std::atomic<bool> restartMessagesPending{false};
+    std::atomic<bool> messagesHoldARun{false};  // since the last launch
     VqUserMessageList userMessages;  // owns its messages
     VqUserMessageQueue userMessageQueue;
     VqMessageView* messageView = nullptr;
@@ -247,6 +249,7 @@ public:
     VqScriptView* debugCurrWindow = nullptr;
     // Its user refused to close it at the end of the last run that showed it.
     bool debugWindowKept = false;
+    wxRecursionGuardFlag debugWindowQuestion = 0;  // whether the question about closing it is open
 
     // Starting, resuming and stepping runs, and launching (vqmainviewruncommands.cpp).
     // A fresh run's sources: every editor's current text under its script name, and the project's

@@ -91,7 +91,11 @@ void VqMainView::OnCloseDebugWindow(wxCommandEvent&)
     // The last run's line was forgotten at the state change itself: by now the next run may be on it.
     hideDebugLine();
     // Asked once when a run ends, not again at each of its further state changes: a cancelled question keeps
-    // the page for the end of the next run that shows it.
+    // the page for the end of the next run that shows it. Those changes queued this event again, and the
+    // question's loop handles it while the page may yet go.
+    const wxRecursionGuard asking(debugWindowQuestion);
+    if (asking.IsInside())
+        return;
     if (debugCurrWindow && !debugWindowKept)
         debugWindowKept = !close(debugCurrWindow, true);
 }

@@ -67,6 +67,12 @@ void VqMainView::onRunnerStateChange()
     if (state == VqRunnerBase::stBeforeLaunching) {
         mainView->execStoppedByUser = false;
         mainView->restartMessagesPending = true;
+        mainView->messagesHoldARun = false;
+    } else if (state == VqRunnerBase::stRunning && runner->restartFromFirst) {
+        // A run started without a launch empties what an earlier run left: a stopped run ends no project,
+        // so nothing else would. A launch's own messages stay with the run that follows it.
+        if (mainView->messagesHoldARun.exchange(true))
+            mainView->restartMessagesPending = true;
     }
     if (state < VqRunnerBase::stRunning || state > VqRunnerBase::stRecordingReady) {
         // Now, not when the event below is handled: by then the next run may have entered its first line.

@@ -277,6 +277,8 @@ bool VqOptionsDlg::execute(Preferences& p, EditorPreferences& e)
     if (face != wxNOT_FOUND)
         fontChoice->SetSelection(face);
     updateStatusText->SetLabel(wxEmptyString);
+    // Before the dialog shows: whether it is ever activated is the window manager's choice.
+    enableDependentFields();
 
     if (ShowModal() != wxID_OK)
         return false;
@@ -339,10 +341,15 @@ void VqOptionsDlg::OnClose(wxCloseEvent&)
         Hide();
 }
 
-void VqOptionsDlg::VqOptionsDlgActivate(wxActivateEvent&)
+void VqOptionsDlg::enableDependentFields()
 {
     enableCustomLaunch(launchCustomRadio->GetValue());
     enableInterval(autoUpdateCheck->GetValue());
+}
+
+void VqOptionsDlg::VqOptionsDlgActivate(wxActivateEvent&)
+{
+    enableDependentFields();
 }
 
 void VqOptionsDlg::browseInto(wxTextCtrl* field, const wxString& message)

@@ -98,6 +98,8 @@ private:
     wxWindow* buildUpdatesPage();
     void enableCustomLaunch(bool enable);
     void enableInterval(bool enable);
+    // The fields that follow a switch, as the switches now stand.
+    void enableDependentFields();
     void browseInto(wxTextCtrl* field, const wxString& message);
 
     void OnClose(wxCloseEvent& event);

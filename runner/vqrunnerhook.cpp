@@ -55,12 +55,19 @@ void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& 
         registerError(text);
         return;
     }
+    const bool onLastPausedLine = pos.getLineNum() == lastBreakLine && getCurFilePath() == file;
     switch (state) {
     case stSteppingInto:
+        // One statement of the line it paused on goes by, the thread still stepping: a break state now
+        // would let the front end read the script's variables while that statement runs.
+        if (onLastPausedLine) {
+            lastBreakLine = -1;
+            return;
+        }
         breakAt(pos);
         break;
     case stSteppingOver:
-        if (pos.getLineNum() == lastBreakLine && getCurFilePath() == file)
+        if (onLastPausedLine)
             return;
         breakAt(pos);
         break;

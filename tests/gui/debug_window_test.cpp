@@ -243,6 +243,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, DebugPageClosingTest,
                                            ClosingCase{"ModifiedCancelled", false, true, wxID_CANCEL, true, false}),
                          [](const ::testing::TestParamInfo<ClosingCase>& info) { return info.param.name; });
 
+TEST_F(DebugWindowTest, AStopFollowedByAnotherStateChangeAsksOnceAboutTheModifiedPageOpenedForTheBreak)
+{
+    const std::string text = "var a = 1;\nvar b = 2;\n";
+    const std::string typed = "x";
+    openProject({{"a.vqs", wxString::FromUTF8(text).ToStdWstring()}});
+    const wxString path = scriptPath("a.vqs");
+    frame->breakpointManager.addBp(path, 1);
+    const size_t before = pages();
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        BoxReply reply(answer, BoxReply::afterQueuedEvents);
+        command(ID_RUN_TESTS);
+        ASSERT_TRUE(waitForBreak()) << answer;
+        runPendingEvents();
+        VqScriptView* view = frame->debugCurrWindow;
+        ASSERT_NE(view, nullptr) << answer;
+        ASSERT_TRUE(runEventsUntil([&] { return !view->GetReadOnly(); })) << answer;
+        view->AppendText(wxString::FromUTF8(typed));
+        // A stop leaves the running states, and the application's end changes the state once more before
+        // the first change's event is handled.
+        runner->stop(VqRunnerBase::sfStop);
+        runner->setState(VqRunnerBase::stProjectSet);
+        runPendingEvents();
+        EXPECT_EQ(reply.count, 1) << answer;
+        EXPECT_EQ(pages(), before) << answer;
+        EXPECT_EQ(frame->debugCurrWindow, nullptr) << answer;
+        std::ifstream file(path.utf8_string(), std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(saved, answer == wxID_YES ? text + typed : text) << answer;
+    }
+}
+
 // What stands before the step from a, opened for debugging, into b.
 enum class BeforeB { nothing, aModified, bOpen };
 

@@ -3,6 +3,7 @@
 #include "ide/vqmiscdlg.h"
 #include "ide/vqresource.h"
 #include "support/gui_environment.h"
+#include "support/pointer.h"
 
 #include <wx/button.h>
 #include <wx/hyperlink.h>
@@ -197,6 +198,9 @@ TEST(DefinesDialog, EscapeWhileEditingEndsOnlyTheCellEdit)
         wxGridCellEditor* cellEditor = d.grid->GetCellEditor(2, 0);
         wxWindow* editor = cellEditor->GetControl();
         cellEditor->DecRef();
+        // The keys go to the window under the pointer, wherever an earlier test left it.
+        PointerMoves pointer;
+        pointer.moveTo(editor->GetScreenRect().GetPosition() + wxPoint(4, 4));
         editor->SetFocus();
         ASSERT_TRUE(runEventsUntil([editor] {
             wxTheApp->Yield(true);

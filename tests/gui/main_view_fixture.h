@@ -13,8 +13,6 @@ class MainViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedPrefs = prefs;
-        savedEditPrefs = editPrefs;
         runner = new VqRunnerBase;
         runner->init();
     }
@@ -23,9 +21,6 @@ protected:
         closeFrame();
         delete runner;
         runner = nullptr;
-        // A frame's commands reload the preferences process-wide; the next test starts from what this one found.
-        prefs = savedPrefs;
-        editPrefs = savedEditPrefs;
     }
 
     // The preferences file's text; automatic update checks stay off.
@@ -54,8 +49,4 @@ protected:
     }
 
     VqMainView* frame = nullptr;
-
-private:
-    Preferences savedPrefs;
-    EditorPreferences savedEditPrefs;
 };

@@ -68,8 +68,6 @@ protected:
         pointer.goHome();
         runner->setProject(nullptr);
         MainViewTest::TearDown();
-        // A run made the project folder the working folder; it goes with the test.
-        std::filesystem::current_path(workingDir);
     }
 
     static void send(UsrMsgType type, const wxString& text, const wxString& file = wxEmptyString, int line = -1,
@@ -143,7 +141,6 @@ protected:
 
     void movePointer(const wxPoint& at) { pointer.moveTo(at); }
 
-    std::filesystem::path workingDir = std::filesystem::current_path();
     PointerMoves pointer;
     TempDir projectDir;
 };

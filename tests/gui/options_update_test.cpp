@@ -26,12 +26,10 @@ std::string newBuildReply(int build)
 
 class OptionsUpdateTest : public ::testing::Test {
 protected:
-    void SetUp() override { savedPrefs = prefs; }
     void TearDown() override
     {
         deleteUpdateThread();
         writeConfig("");
-        prefs = savedPrefs;
     }
     static void writeConfig(const std::string& host)
     {
@@ -52,8 +50,6 @@ protected:
         ADD_FAILURE() << "waited in vain";
         d.EndModal(wxID_CANCEL);
     }
-
-    Preferences savedPrefs;
 };
 
 } // namespace

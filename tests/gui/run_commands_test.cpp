@@ -252,6 +252,51 @@ TEST_F(RunCommandsTest, RunTestsAtABreakResumesWithoutPreparingAgainAndRemovesTh
     EXPECT_EQ(traces(), (std::vector<wxString>{"at the start"}));
 }
 
+TEST_F(RunCommandsTest, ARunStartedAfterAStopListsOnlyItsOwnMessages)
+{
+    openProject({{"s.vqs", L"var a = 1;\ntrace('done');\n"}});
+    frame->breakpointManager.addBp(scriptPath("s.vqs"), 1);
+    const auto count = [this](UsrMsgType type, const wxString& text = wxString()) {
+        return std::count_if(frame->userMessages.begin(), frame->userMessages.end(), [&](const VqUserMessage* m) {
+            return m->type == type && (text.empty() || m->text == text);
+        });
+    };
+    command(ID_RUN_TESTS);
+    ASSERT_TRUE(waitForBreak());
+    command(ID_STOP_TESTS);
+    ASSERT_TRUE(runEventsUntil([this] { return !runner->scriptThread.running() && drained(); }));
+    // The stopped run stays in view until the next one begins.
+    EXPECT_EQ(count(umtInfo, "Stopping script execution."), 1);
+    EXPECT_EQ(count(umtStartScript), 1);
+    frame->breakpointManager.removeAll();
+    command(ID_RUN_TESTS);
+    ASSERT_TRUE(waitForProjectEnd());
+    EXPECT_EQ(count(umtInfo, "Stopping script execution."), 0);
+    EXPECT_EQ(count(umtStartScript), 1);
+    EXPECT_EQ(count(umtVerification, "1 script(s) succeeded"), 1);
+    EXPECT_EQ(traces(), (std::vector<wxString>{"done"}));
+}
+
+TEST_F(RunCommandsTest, ARunAfterALaunchKeepsWhatTheLaunchWrote)
+{
+    openProject({{"l.vqs", L"trace('ran');\n"}});
+    command(ID_RUN_TESTS);
+    ASSERT_TRUE(waitForProjectEnd());
+    // The application closed after the run.
+    runner->setState(VqRunnerBase::stProjectSet);
+    command(ID_LAUNCH);
+    send(umtInfo, "launched");
+    command(ID_RUN_TESTS);
+    ASSERT_TRUE(waitForProjectEnd());
+    std::vector<wxString> infos;
+    for (const VqUserMessage* message : frame->userMessages)
+        if (message->type == umtInfo)
+            infos.push_back(message->text);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(infos.front(), "launched");
+    EXPECT_EQ(traces(), (std::vector<wxString>{"ran"}));
+}
+
 TEST_F(RunCommandsTest, AfterTerminateStepIntoLeavesTheRunMarkedAsStoppedByTheUserAndTheRunCommandsClearIt)
 {
     openProject({{"t.vqs", L"var a = 1;\nvar b = 2;\n"}});
@@ -380,16 +425,16 @@ TEST_F(RecordingFromTheLaunchedApplication, TheRecordedTextLandsInTheSelectedEdi
     command(ID_LAUNCH);
     launched = Omrel::VQS::getVqsProcessPid(runner->getFlexModule()->launchedApp);
     ASSERT_GT(launched, 0);
-    // The agent is accepted on the main loop, which has not run since.
+    // The agent is accepted, and its messages read, on the toolkit's whole loop, which has not run since.
     EXPECT_FALSE(enabled(ID_START_RECORD));
-    ASSERT_TRUE(runEventsUntil([&] { return enabled(ID_START_RECORD); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(yieldUntil([&] { return enabled(ID_START_RECORD); }, std::chrono::seconds(60)));
 
     command(ID_START_RECORD);
-    EXPECT_TRUE(runEventsUntil([&] { return view->GetText().Contains("verifyEqual"); }, std::chrono::seconds(60)))
+    EXPECT_TRUE(yieldUntil([&] { return view->GetText().Contains("verifyEqual"); }, std::chrono::seconds(60)))
         << view->GetText();
     EXPECT_TRUE(enabled(ID_STOP_RECORD));
     command(ID_STOP_RECORD);
-    EXPECT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
+    EXPECT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
     // A check's text ends its own line, so the line opened for it stays empty below it; the caret
     // stays on the line that held it.
     EXPECT_EQ(view->GetText().ToStdString(),
@@ -404,7 +449,7 @@ TEST_F(RecordingFromTheLaunchedApplication, TheRecordedTextLandsInTheSelectedEdi
     saveScreenshot(frame, "run_commands_recorded");
 
     command(ID_TERMINATE);
-    EXPECT_TRUE(runEventsUntil([&] { return isGone(launched); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(yieldUntil([&] { return isGone(launched); }, std::chrono::seconds(60)));
     EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
 }
 

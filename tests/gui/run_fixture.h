@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
-// Answers message boxes with one reply at once, keeping what the last one asked, its caption and style.
+// Answers message boxes with one reply, keeping what the last one asked, its caption and style: at once,
+// or as a user who reads the box first, once a modal loop has run the events queued before it.
 class BoxReply : public wxModalDialogHook {
 public:
-    explicit BoxReply(int reply) : reply(reply) { Register(); }
+    enum When { atOnce, afterQueuedEvents };
+    explicit BoxReply(int reply, When when = atOnce) : reply(reply), when(when) { Register(); }
     ~BoxReply() override { Unregister(); }
     wxString asked;
     long style = 0;
@@ -27,12 +29,15 @@ protected:
         asked = box->GetMessage() + "|" + box->GetTitle();
         style = box->GetMessageDialogStyle();
         ++count;
+        if (when == afterQueuedEvents)
+            runQueuedEventsInAModalLoop();
         return reply;
     }
     void Exit(wxDialog*) override {}
 
 private:
     int reply;
+    When when;
 };
 
 class RunTest : public MessagesTest {

@@ -115,11 +115,6 @@ protected:
         openFrame();
         std::filesystem::current_path(dir.path);
     }
-    void TearDown() override
-    {
-        MainViewTest::TearDown();
-        std::filesystem::current_path(workingDir);
-    }
 
     // A file of the test's folder with these bytes; its absolute path.
     wxString writeFile(const std::string& name, const std::string& bytes)
@@ -178,5 +173,4 @@ protected:
     }
 
     TempDir dir;
-    const std::filesystem::path workingDir = std::filesystem::current_path();
 };

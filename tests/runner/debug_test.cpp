@@ -11,9 +11,10 @@ protected:
     DebugTest()
     {
         runner->debugMode = true;
-        runner->execPositionCallback = [this](const wchar_t*, int line, int) {
+        runner->execPositionCallback = [this](const wchar_t*, int line, int offset) {
             std::lock_guard lock(mutex);
             lines.push_back(line);
+            offsets.push_back(offset);
         };
     }
     int lastLine()
@@ -21,7 +22,13 @@ protected:
         std::lock_guard lock(mutex);
         return lines.empty() ? -1 : lines.back();
     }
+    int lastOffset()
+    {
+        std::lock_guard lock(mutex);
+        return offsets.empty() ? -1 : offsets.back();
+    }
     std::vector<int> lines;
+    std::vector<int> offsets;
 };
 
 TEST_F(DebugTest, StepIntoPausesAtTheFirstStatementAndStepOverAtTheNextLine)
@@ -44,6 +51,30 @@ TEST_F(DebugTest, StepIntoPausesAtTheFirstStatementAndStepOverAtTheNextLine)
     ASSERT_TRUE(runToEnd());
     EXPECT_TRUE(hasText(L"1 script(s) succeeded"));
     EXPECT_EQ(runner->lastBreakLine, -1);
+}
+
+TEST_F(DebugTest, StepIntoPassesOneStatementOfTheLineItPausedOnAndPausesAtTheNext)
+{
+    const std::wstring text = L"debugger; var a = 1; var b = 2;\ndebugger; var c = 3;\nvar d = 4;";
+    addScript("into.vqs", text);
+    setProject();
+    struct Case {
+        const wchar_t* pausesAt;
+        int line;
+    };
+    // Each debugger statement pauses first; the step goes on from there.
+    const Case cases[] = {{L"var b", 0}, {L"var d", 2}};
+    for (const Case& c : cases) {
+        runner->run();
+        ASSERT_TRUE(waitForState(VqRunnerBase::stBreak)) << c.pausesAt;
+        runner->stepInto();
+        ASSERT_TRUE(waitForState(VqRunnerBase::stBreak)) << c.pausesAt;
+        EXPECT_EQ(runner->lastBreakLine, c.line) << c.pausesAt;
+        EXPECT_EQ(lastOffset(), static_cast<int>(text.find(c.pausesAt))) << c.pausesAt;
+    }
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(hasText(L"1 script(s) succeeded"));
 }
 
 TEST_F(DebugTest, BreakIntoPausesARunningScriptAndStopEndsIt)

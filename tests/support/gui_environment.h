@@ -2,14 +2,16 @@
 // Every test of a GUI test program runs inside a GUI application object on the X display that
 // xvfb-run gives, with HOME, the XDG folders and the data folder in a temporary folder, automatic
 // update checks off, and the one runner the windows read. Helpers let queued events run with a
-// deadline, answer modal dialogs from inside their own loop, and save screenshots. A dialog no test
-// answers and a toolkit assertion fail the test instead of waiting for a user who never comes.
+// deadline, answer modal dialogs from inside their own loop or after a modal loop ran the queued
+// events, and save screenshots. A dialog no test answers and a toolkit assertion fail the test
+// instead of waiting for a user who never comes.
 #include "support/preferences_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
@@ -129,6 +131,25 @@ inline bool yieldUntil(const std::function<bool()>& condition,
 inline void runPendingEvents()
 {
     runEventsUntil([] { return !wxTheApp->Pending() && !wxTheApp->HasPendingEvents(); });
+}
+
+// Runs a modal loop of the toolkit, as a dialog does while it waits for its user, until the events
+// queued so far, and those they queue in turn, have run: a handler queued before a question is
+// handled while the question is open, as it is for a user. The loop may be entered again from an
+// event it handles; each ends at an idle moment of its own.
+inline void runQueuedEventsInAModalLoop()
+{
+    wxWindowDisabler modal;
+    wxGUIEventLoop loop;
+    const auto onIdle = [&loop](wxIdleEvent& event) {
+        event.Skip();
+        if (wxEventLoopBase::GetActive() == &loop && loop.IsRunning() && !wxTheApp->HasPendingEvents())
+            loop.Exit();
+    };
+    wxTheApp->Bind(wxEVT_IDLE, onIdle);
+    wxWakeUpIdle();
+    loop.Run();
+    wxTheApp->Unbind(wxEVT_IDLE, onIdle);
 }
 
 // Sends a menu command to the window, as its menus do.
