@@ -140,15 +140,7 @@ int VqCheckForUpdate::doEntry()
     sendNotification(crProgress, wxS("Requesting update info"), nullptr);
     DBG_TRACE(L"Creating XML document");
     auto info = std::make_unique<VqUpdateInfo>();
-    bool understood = false;
-    if (got == HttpGetResult::ok) {
-        // A reply that is not XML is this check's failure, not a message for the user's log.
-        wxLogNull quiet;
-        wxMemoryInputStream stream(body.data(), body.size());
-        wxXmlDocument document;
-        understood = processUpdateInfo(document.Load(stream, wxS("UTF-8")) ? document.GetRoot() : nullptr, info.get());
-    }
-    if (!understood) {
+    if (got != HttpGetResult::ok || !readUpdateReply(body, info.get())) {
         sendNotification(crUnexpected, wxS("Unexpected error while requesting update info."), nullptr);
         return 0;
     }
@@ -160,6 +152,15 @@ int VqCheckForUpdate::doEntry()
         sendNotification(crUpToDate, wxS("Vanquil is up to date."), nullptr);
     }
     return 0;
+}
+
+bool VqCheckForUpdate::readUpdateReply(const std::string& body, VqUpdateInfo* info)
+{
+    // A reply that is not XML is this check's failure, not a message for the user's log.
+    wxLogNull quiet;
+    wxMemoryInputStream stream(body.data(), body.size());
+    wxXmlDocument document;
+    return processUpdateInfo(document.Load(stream, wxS("UTF-8")) ? document.GetRoot() : nullptr, info);
 }
 
 bool VqCheckForUpdate::processUpdateInfo(wxXmlNode* root, VqUpdateInfo* info)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class wxXmlNode;
 struct Preferences;
@@ -36,7 +37,9 @@ public:
 
     ExitCode Entry() override;
     int doEntry();
-    // Fills info from the reply's root element; false when the reply is not update information.
+    // Fills info from the reply's body, or from its root element; false when the reply is not update
+    // information.
+    static bool readUpdateReply(const std::string& body, VqUpdateInfo* info);
     static bool processUpdateInfo(wxXmlNode* root, VqUpdateInfo* info);
     // Hands the notification to the main thread; info's ownership goes with it.
     void sendNotification(CheckResult kind, wxString text, VqUpdateInfo* info);

@@ -133,17 +133,21 @@ void VqRunnerFlex::onSocketEvent(wxSocketEvent& event)
     wxSocketBase* socket = serverSocket->Accept(false);
     if (!socket)
         return;
-    const MessengerPtr m = VqMessenger::create(std::bind_front(&agentMessengerReceiver, this));
-    m->onStateChange = std::bind_front(&onMessengerStateChange, this);
-    {
-        // Listed first: the connect message may already be waiting, and setSocket reads it.
-        std::lock_guard lock(cs);
-        unregistered.push_back(m);
-    }
+    // Listed first: the connect message may already be waiting, and setSocket reads it.
+    const MessengerPtr m = acceptConnection();
     wxIPV4address peer;
     socket->GetPeer(peer);
     DBG_TRACE(L"Accepted connection from %s:%d", peer.IPAddress().wc_str(), static_cast<int>(peer.Service()));
     m->setSocket(socket);
+}
+
+VqRunnerFlex::MessengerPtr VqRunnerFlex::acceptConnection()
+{
+    const MessengerPtr m = VqMessenger::create(std::bind_front(&agentMessengerReceiver, this));
+    m->onStateChange = std::bind_front(&onMessengerStateChange, this);
+    std::lock_guard lock(cs);
+    unregistered.push_back(m);
+    return m;
 }
 
 int VqRunnerFlex::findMessenger(const VqMessenger* m) const

@@ -54,6 +54,9 @@ public:
     // The address the server is bound to; nothing while it is closed.
     wxIPV4address getServerAddress() const;
     void onSocketEvent(wxSocketEvent& event);
+    // Main thread: a new connection, listed as accepted until its connect message registers it or it
+    // goes; the caller gives it its socket.
+    MessengerPtr acceptConnection();
 
     // The registered agents, any thread, under `cs`. The current agent is held by the caller for as
     // long as it uses it; null when none.

@@ -45,11 +45,13 @@ void VqMessenger::setSocket(wxSocketBase* accepted)
     DBG_ASSERT(wxThread::IsMain());
     std::lock_guard guard(lock);
     socket = accepted;
-    socket->SetEventHandler(*this, socketEventId);
-    socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_LOST_FLAG);
-    socket->Notify(true);
-    socket->SetFlags(wxSOCKET_NOWAIT);
-    Bind(wxEVT_SOCKET, &VqMessenger::OnSocketEvent, this, socketEventId);
+    if (socket) {
+        socket->SetEventHandler(*this, socketEventId);
+        socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_LOST_FLAG);
+        socket->Notify(true);
+        socket->SetFlags(wxSOCKET_NOWAIT);
+        Bind(wxEVT_SOCKET, &VqMessenger::OnSocketEvent, this, socketEventId);
+    }
     state = stConnected;
     if (onStateChange)
         onStateChange(this, stConnected);

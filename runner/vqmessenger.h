@@ -54,7 +54,8 @@ public:
     VqMessenger(const VqMessenger&) = delete;
     VqMessenger& operator=(const VqMessenger&) = delete;
 
-    // Main thread, before the messenger is shared: takes the accepted socket and brings it up.
+    // Main thread, before the messenger is shared: takes the accepted socket and brings it up. A null
+    // socket brings up a connection without a peer, whose frames wait in the queue, within its limit.
     void setSocket(wxSocketBase* accepted);
 
     // Any thread. A request gets the next odd id; its answer goes to the callback, once, or else to

@@ -53,8 +53,11 @@ void readCache(const wxString& cachePath, wxXmlDocument& cache)
             wxLogNull quiet;
             read = cache.Load(cachePath, wxS("UTF-8"));
         }
-        if (read && cache.GetRoot() && cache.GetRoot()->GetName() == wxS("AllClasses"))
+        if (read && cache.GetRoot() && cache.GetRoot()->GetName() == wxS("AllClasses")) {
+            // Saved in UTF-8 whatever the file declared: a received name need not fit another encoding.
+            cache.SetFileEncoding(wxS("UTF-8"));
             return;
+        }
         keepAside(cachePath);
         loadEnvError(cachePath.ToStdWstring());
     }

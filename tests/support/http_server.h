@@ -1,7 +1,7 @@
 #pragma once
 // A one-answer HTTP server on 127.0.0.1 at a free port: it records each request line and sends the
-// answer it was given, at once or once released, or holds the connection without answering until it
-// is destroyed.
+// answer it was given last, at once or once released, or holds the connection without answering until
+// it is destroyed.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -49,6 +49,13 @@ public:
 
     void release() { (void)!write(releasePipe[1], "x", 1); }
 
+    // The answer to the connections made from now on.
+    void setAnswer(std::string text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        answer = std::move(text);
+    }
+
     static std::string ok(const std::string& body)
     {
         return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
@@ -95,16 +102,18 @@ private:
                     break;
                 request.append(buffer, static_cast<size_t>(n));
             }
+            std::string reply;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 requests.push_back(request.substr(0, request.find("\r\n")));
+                reply = answer;
             }
-            if (answer.empty() || (releasePipe[0] >= 0 && !wait(releasePipe[0]))) {
+            if (reply.empty() || (releasePipe[0] >= 0 && !wait(releasePipe[0]))) {
                 wait(stopPipe[0]);
                 close(fd);
                 return;
             }
-            (void)!send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+            (void)!send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
             shutdown(fd, SHUT_WR);
             // Lets the client read to the end before the connection goes.
             while (wait(fd) && recv(fd, buffer, sizeof buffer, 0) > 0) {

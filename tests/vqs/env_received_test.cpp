@@ -245,3 +245,26 @@ TEST_F(EnvReceived, CacheFolderThatCannotBeMadeStillAddsTheClasses)
     EXPECT_TRUE(vqsEnv.classExists(L"Q"));
     EXPECT_EQ(callbackCalls, 1);
 }
+
+// The cache file is read whatever encoding it declares; saved in that one, a received name that it
+// cannot hold left the attribute open and the whole file unreadable.
+class EnvReceivedEncoding : public EnvReceived, public testing::WithParamInterface<const char*> {};
+
+TEST_P(EnvReceivedEncoding, CacheDeclaringAnotherEncodingReadsBackNamesOutsideIt)
+{
+    writeFile(cache, std::string("<?xml version=\"1.0\" encoding=\"") + GetParam() +
+                         "\"?>\n<AllClasses><ClassInfo Name=\"Old\"/></AllClasses>\n");
+    vqsEnv.reloadProjectCustom(wide(folder));
+    ASSERT_TRUE(vqsEnv.classExists(L"Old"));
+    receive({L"<ClassInfo Name=\"Caf\u00e9\u540d\"><Methods><Method Name=\"\u540d\"/></Methods></ClassInfo>"});
+
+    vqsEnv.reloadProjectCustom(wide(folder));
+    EXPECT_TRUE(vqsEnv.classExists(L"Old"));
+    VqsEnv::ReadGuard guard(vqsEnv);
+    const VqsEnvClass* received = vqsEnv.findClass(L"Caf\u00e9\u540d");
+    ASSERT_NE(received, nullptr);
+    EXPECT_NE(received->findMethod(L"\u540d"), nullptr);
+    EXPECT_FALSE(traced("Cannot load environment file"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Declared, EnvReceivedEncoding, testing::Values("ISO-8859-1", "US-ASCII", "PTF-8"));

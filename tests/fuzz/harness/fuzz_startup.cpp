@@ -7,6 +7,7 @@
 #include "vqs/vqsrti.h"
 
 #include <wx/init.h>
+#include <wx/debug.h>
 #include <wx/log.h>
 
 #include <fstream>
@@ -19,6 +20,9 @@ void startToolkit()
     static const bool started = [] {
         check(initializer.IsOk(), "the toolkit starts");
         wxLog::EnableLogging(false);
+        // A failed debug check of the toolkit only reports, and its report runs a program to name the
+        // stack: fuzzed files meet the configuration parser's checks often enough to halve the speed.
+        wxSetAssertHandler(nullptr);
         return true;
     }();
     (void)started;

@@ -8,7 +8,8 @@
 
 namespace fuzz {
 
-// The toolkit, with its log off: the messages of refused inputs are not what a fuzzer looks for.
+// The toolkit, with its log and its debug checks' reports off: the messages of refused inputs are not
+// what a fuzzer looks for.
 void startToolkit();
 
 // The toolkit, the built-in script classes and the shipped class descriptions, as Vanquil starts.
