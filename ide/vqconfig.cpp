@@ -11,6 +11,8 @@
 #include <wx/thread.h>
 
 #include <memory>
+#include <variant>
+#include <vector>
 
 DBG_UNIT_REGISTER()
 
@@ -47,10 +49,122 @@ void writeFlag(wxFileConfig& config, const wchar_t* key, bool value)
     config.Write(key, value ? 1L : 0L);
 }
 
-void writeUpdateKeys(wxFileConfig& config, const Preferences& p)
+// The kinds of value a key holds, each with the field it fills and what an absent or unreadable key gives.
+struct Flag {
+    bool* field;
+    bool def;
+};
+struct Number {
+    int32_t* field;
+    int32_t def;
+};
+struct Text {
+    wxString* field;
+    wxString def;
+};
+// One of launchKindNames, matched without case; another text leaves the field as it was.
+struct Launch {
+    LaunchKind* field;
+};
+
+struct Setting {
+    const wchar_t* key;
+    std::variant<Flag, Number, Text, Launch> value;
+};
+
+// What an update check writes by itself.
+std::vector<Setting> updateRecord(Preferences& p)
 {
-    writeText(config, L"Updates/LastCheckDate", p.lastCheckDate);
-    writeInt(config, L"Updates/IgnoreUpToBuildNum", p.ignoreUpToBuildNum);
+    return {
+        {L"Updates/LastCheckDate", Text{&p.lastCheckDate, wxEmptyString}},
+        {L"Updates/IgnoreUpToBuildNum", Number{&p.ignoreUpToBuildNum, VQ_BUILD_NUMBER}},
+    };
+}
+
+wxString defaultADLExePath()
+{
+    wxFileName adl(findADLExePath());
+    adl.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+    return adl.GetFullPath();
+}
+
+// Every preference, in the order the file lists them.
+std::vector<Setting> allSettings(Preferences& p, EditorPreferences& e)
+{
+    std::vector<Setting> settings = {
+        {L"Runner/Launch", Launch{&p.launchKind}},
+        {L"Runner/CustomLaunch", Text{&p.customLaunch, wxEmptyString}},
+        {L"Runner/ADLExePath", Text{&p.adlExePath, defaultADLExePath()}},
+        {L"Runner/MarkReadOnly", Flag{&p.markReadOnly, true}},
+        {L"Runner/AutoSaveOnRun", Flag{&p.autoSaveOnRun, true}},
+        {L"Runner/BreakErrors", Flag{&p.breakErrors, true}},
+        {L"Runner/OneWindow", Flag{&p.oneWindow, true}},
+        {L"Runner/Animate", Flag{&p.animate, true}},
+        {L"Runner/ShowResultsOnTestComplete", Flag{&p.showResultsOnTestComplete, true}},
+        {L"Runner/AllowRemoteAgents", Flag{&p.allowRemoteAgents, false}},
+        {L"Record/RecordCheckPoint", Flag{&p.recordCheckPoint, true}},
+        {L"Record/ScriptInsertAtCurrent", Flag{&p.scriptInsertAtCurrent, true}},
+        {L"Record/VerboseLocator", Flag{&p.verboseLocator, false}},
+        {L"Record/UseComponentId", Flag{&p.useComponentId, false}},
+        {L"Editor/CreateBackup", Flag{&e.createBackup, false}},
+        {L"Editor/SyntaxHighlight", Flag{&e.syntaxHighlight, true}},
+        {L"Editor/UndoAfterSave", Flag{&e.undoAfterSave, true}},
+        {L"Editor/CursorThroughTabs", Flag{&e.cursorThroughTabs, true}},
+        {L"Editor/BackspaceUnindent", Flag{&e.backspaceUnindent, false}},
+        {L"Editor/UseTab", Flag{&e.useTab, false}},
+        {L"Editor/AutoIndent", Flag{&e.autoIndent, true}},
+        {L"Editor/LineNumbers", Flag{&e.lineNumbers, true}},
+        {L"Editor/FindTextAtCursorPosition", Flag{&e.findTextAtCursorPosition, true}},
+        {L"Editor/AutoCheckSyntax", Flag{&e.autoCheckSyntax, true}},
+        {L"Editor/AutoCodeComplete", Flag{&e.autoCodeComplete, true}},
+        {L"Editor/TabSize", Number{&e.tabSize, 4}},
+        {L"Editor/FontName", Text{&e.fontName, L"Monaco"}},
+        {L"Editor/FontSize", Number{&e.fontSize, 11}},
+        {L"Updates/AutoCheckEnable", Flag{&p.autoCheckEnable, true}},
+        {L"Updates/AutoCheckInterval", Number{&p.autoCheckInterval, 7}},
+    };
+    for (Setting& setting : updateRecord(p))
+        settings.push_back(std::move(setting));
+    return settings;
+}
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+void readSettings(wxFileConfig& config, const std::vector<Setting>& settings)
+{
+    for (const Setting& s : settings)
+        std::visit(Overloaded{
+                       [&](const Flag& v) { *v.field = readFlag(config, s.key, v.def); },
+                       [&](const Number& v) { *v.field = readInt(config, s.key, v.def); },
+                       [&](const Text& v) { *v.field = readText(config, s.key, v.def); },
+                       [&](const Launch& v) {
+                           const wxString name = readText(config, s.key, launchKindNames[lkDefault]);
+                           for (int i = lkDefault; i <= lkCustom; ++i)
+                               if (name.CmpNoCase(launchKindNames[i]) == 0)
+                                   *v.field = static_cast<LaunchKind>(i);
+                       },
+                   },
+                   s.value);
+}
+
+void writeSettings(wxFileConfig& config, const std::vector<Setting>& settings)
+{
+    for (const Setting& s : settings)
+        std::visit(Overloaded{
+                       [&](const Flag& v) { writeFlag(config, s.key, *v.field); },
+                       [&](const Number& v) { writeInt(config, s.key, *v.field); },
+                       [&](const Text& v) { writeText(config, s.key, *v.field); },
+                       [&](const Launch& v) {
+                           const bool known = *v.field >= lkDefault && *v.field <= lkCustom;
+                           writeText(config, s.key, launchKindNames[known ? *v.field : lkDefault]);
+                       },
+                   },
+                   s.value);
 }
 
 } // namespace
@@ -112,91 +226,21 @@ std::wstring findADLExePath()
 bool loadPreferences(Preferences& p, EditorPreferences& e)
 {
     wxCriticalSectionLocker lock(configLock);
-    auto config = openConfig();
-    const wxString launch = readText(*config, L"Runner/Launch", L"Default");
-    for (int i = 0; i < 5; ++i)
-        if (launch.CmpNoCase(launchKindNames[i]) == 0)
-            p.launchKind = static_cast<LaunchKind>(i);
-    p.customLaunch = readText(*config, L"Runner/CustomLaunch", wxEmptyString);
-    wxFileName adl(findADLExePath());
-    adl.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
-    p.adlExePath = readText(*config, L"Runner/ADLExePath", adl.GetFullPath());
-    p.markReadOnly = readFlag(*config, L"Runner/MarkReadOnly", true);
-    p.autoSaveOnRun = readFlag(*config, L"Runner/AutoSaveOnRun", true);
-    p.breakErrors = readFlag(*config, L"Runner/BreakErrors", true);
-    p.oneWindow = readFlag(*config, L"Runner/OneWindow", true);
-    p.animate = readFlag(*config, L"Runner/Animate", true);
-    p.showResultsOnTestComplete = readFlag(*config, L"Runner/ShowResultsOnTestComplete", true);
-    p.allowRemoteAgents = readFlag(*config, L"Runner/AllowRemoteAgents", false);
-    p.recordCheckPoint = readFlag(*config, L"Record/RecordCheckPoint", true);
-    p.scriptInsertAtCurrent = readFlag(*config, L"Record/ScriptInsertAtCurrent", true);
-    p.verboseLocator = readFlag(*config, L"Record/VerboseLocator", false);
-    p.useComponentId = readFlag(*config, L"Record/UseComponentId", false);
-    e.createBackup = readFlag(*config, L"Editor/CreateBackup", false);
-    e.syntaxHighlight = readFlag(*config, L"Editor/SyntaxHighlight", true);
-    e.undoAfterSave = readFlag(*config, L"Editor/UndoAfterSave", true);
-    e.cursorThroughTabs = readFlag(*config, L"Editor/CursorThroughTabs", true);
-    e.backspaceUnindent = readFlag(*config, L"Editor/BackspaceUnindent", false);
-    e.useTab = readFlag(*config, L"Editor/UseTab", false);
-    e.autoIndent = readFlag(*config, L"Editor/AutoIndent", true);
-    e.lineNumbers = readFlag(*config, L"Editor/LineNumbers", true);
-    e.findTextAtCursorPosition = readFlag(*config, L"Editor/FindTextAtCursorPosition", true);
-    e.autoCheckSyntax = readFlag(*config, L"Editor/AutoCheckSyntax", true);
-    e.autoCodeComplete = readFlag(*config, L"Editor/AutoCodeComplete", true);
-    e.tabSize = readInt(*config, L"Editor/TabSize", 4);
-    e.fontName = readText(*config, L"Editor/FontName", L"Monaco");
-    e.fontSize = readInt(*config, L"Editor/FontSize", 11);
-    p.autoCheckEnable = readFlag(*config, L"Updates/AutoCheckEnable", true);
-    p.autoCheckInterval = readInt(*config, L"Updates/AutoCheckInterval", 7);
-    p.lastCheckDate = readText(*config, L"Updates/LastCheckDate", wxEmptyString);
-    p.ignoreUpToBuildNum = readInt(*config, L"Updates/IgnoreUpToBuildNum", VQ_BUILD_NUMBER);
+    readSettings(*openConfig(), allSettings(p, e));
     return true;
 }
 
 bool savePreferences(Preferences& p, EditorPreferences& e)
 {
     wxCriticalSectionLocker lock(configLock);
-    auto config = openConfig();
-    const bool known = p.launchKind >= lkDefault && p.launchKind <= lkCustom;
-    writeText(*config, L"Runner/Launch", launchKindNames[known ? p.launchKind : lkDefault]);
-    writeText(*config, L"Runner/CustomLaunch", p.customLaunch);
-    writeText(*config, L"Runner/ADLExePath", p.adlExePath);
-    writeFlag(*config, L"Runner/MarkReadOnly", p.markReadOnly);
-    writeFlag(*config, L"Runner/AutoSaveOnRun", p.autoSaveOnRun);
-    writeFlag(*config, L"Runner/BreakErrors", p.breakErrors);
-    writeFlag(*config, L"Runner/OneWindow", p.oneWindow);
-    writeFlag(*config, L"Runner/Animate", p.animate);
-    writeFlag(*config, L"Runner/ShowResultsOnTestComplete", p.showResultsOnTestComplete);
-    writeFlag(*config, L"Runner/AllowRemoteAgents", p.allowRemoteAgents);
-    writeFlag(*config, L"Record/RecordCheckPoint", p.recordCheckPoint);
-    writeFlag(*config, L"Record/ScriptInsertAtCurrent", p.scriptInsertAtCurrent);
-    writeFlag(*config, L"Record/VerboseLocator", p.verboseLocator);
-    writeFlag(*config, L"Record/UseComponentId", p.useComponentId);
-    writeFlag(*config, L"Editor/CreateBackup", e.createBackup);
-    writeFlag(*config, L"Editor/SyntaxHighlight", e.syntaxHighlight);
-    writeFlag(*config, L"Editor/UndoAfterSave", e.undoAfterSave);
-    writeFlag(*config, L"Editor/CursorThroughTabs", e.cursorThroughTabs);
-    writeFlag(*config, L"Editor/BackspaceUnindent", e.backspaceUnindent);
-    writeFlag(*config, L"Editor/UseTab", e.useTab);
-    writeFlag(*config, L"Editor/AutoIndent", e.autoIndent);
-    writeFlag(*config, L"Editor/LineNumbers", e.lineNumbers);
-    writeFlag(*config, L"Editor/FindTextAtCursorPosition", e.findTextAtCursorPosition);
-    writeFlag(*config, L"Editor/AutoCheckSyntax", e.autoCheckSyntax);
-    writeFlag(*config, L"Editor/AutoCodeComplete", e.autoCodeComplete);
-    writeInt(*config, L"Editor/TabSize", e.tabSize);
-    writeText(*config, L"Editor/FontName", e.fontName);
-    writeInt(*config, L"Editor/FontSize", e.fontSize);
-    writeFlag(*config, L"Updates/AutoCheckEnable", p.autoCheckEnable);
-    writeInt(*config, L"Updates/AutoCheckInterval", p.autoCheckInterval);
-    writeUpdateKeys(*config, p);
+    writeSettings(*openConfig(), allSettings(p, e));
     return true;
 }
 
 bool saveUpdateOptions(Preferences& p)
 {
     wxCriticalSectionLocker lock(configLock);
-    auto config = openConfig();
-    writeUpdateKeys(*config, p);
+    writeSettings(*openConfig(), updateRecord(p));
     return true;
 }
 

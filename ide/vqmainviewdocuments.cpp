@@ -10,6 +10,7 @@
 #include "vqsyserr.h"
 
 #include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/wupdlock.h>
 

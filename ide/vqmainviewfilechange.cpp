@@ -9,6 +9,7 @@
 #include "vqfilechangenotifier.h"
 #include "vqproject.h"
 
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 

@@ -10,6 +10,7 @@
 #include "vqs/vqssourceprovider.h"
 
 #include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/wupdlock.h>
 
 DBG_UNIT_REGISTER()

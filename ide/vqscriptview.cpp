@@ -8,6 +8,7 @@
 #include "runner/vqrunner.h"
 #include "vqs/vqsenv.h"
 #include "vqs/vqsglobal.h"
+#include "vqs/vqstokens.h"
 
 #include <wx/fdrepdlg.h>
 
@@ -17,8 +18,7 @@ wxDEFINE_EVENT(VQ_SCRIPT_CHANGED, VqScriptChangedEvent);
 wxDEFINE_EVENT(VQ_NEWLINE_INSERTED, wxCommandEvent);
 wxDEFINE_EVENT(VQ_CHECK_SYNTAX, wxCommandEvent);
 
-const char* const CppWordlist0 = "do else false for if new true while var waitfor debugger typeof null function return "
-                                 "include switch case default break try catch throw finally";
+const char* const CppWordlist0 = Omrel::VQS::vqsKeywordList.data();
 
 namespace {
 const wxColour black(0, 0, 0), white(255, 255, 255), green(0, 153, 0), keywordBlue(0, 51, 255),

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/strconv.h>
 
 namespace {

@@ -13,6 +13,7 @@
 #include "vqs/vqsprocess.h"
 #include "vqs/vqsstopcheck.h"
 
+#include <wx/log.h>
 #include <wx/thread.h>
 
 #include <boost/format.hpp>

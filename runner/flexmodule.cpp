@@ -12,6 +12,7 @@
 #include "vqprojectdp.h"
 #include "vqprojectoptions.h"
 
+#include <wx/log.h>
 #include <wx/thread.h>
 
 #include <boost/format.hpp>

@@ -5,38 +5,34 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cwchar>
+#include <string_view>
 
 namespace Omrel::VQS {
 
+namespace {
+
+constexpr std::size_t keywordCount =
+    std::ranges::count_if(vqsTokenSpellings, [](const VqsTokenSpelling& token) { return token.role & vqsKeyword; });
+
 // Ascending by wcscmp: the lexer bisects this table.
-const VqsLexer::BIKeywordEntry VqsKeywords[] = {
-    {L"break", VqsLexer::ttBREAK},
-    {L"case", VqsLexer::ttCASE},
-    {L"catch", VqsLexer::ttCATCH},
-    {L"debugger", VqsLexer::ttDEBUGGER},
-    {L"default", VqsLexer::ttDEFAULT},
-    {L"do", VqsLexer::ttDO},
-    {L"else", VqsLexer::ttELSE},
-    {L"false", VqsLexer::ttFALSE},
-    {L"finally", VqsLexer::ttFINALLY},
-    {L"for", VqsLexer::ttFOR},
-    {L"function", VqsLexer::ttFUNCTION},
-    {L"if", VqsLexer::ttIF},
-    {L"include", VqsLexer::ttINCLUDE},
-    {L"new", VqsLexer::ttNEW},
-    {L"null", VqsLexer::ttNULL},
-    {L"return", VqsLexer::ttRETURN},
-    {L"switch", VqsLexer::ttSWITCH},
-    {L"throw", VqsLexer::ttTHROW},
-    {L"true", VqsLexer::ttTRUE},
-    {L"try", VqsLexer::ttTRY},
-    {L"typeof", VqsLexer::ttTYPEOF},
-    {L"var", VqsLexer::ttVAR},
-    {L"waitfor", VqsLexer::ttWAITFOR},
-    {L"while", VqsLexer::ttWHILE},
-};
-const int VqsKeywordCount = sizeof VqsKeywords / sizeof VqsKeywords[0];
+constexpr std::array<VqsLexer::BIKeywordEntry, keywordCount> keywordsByText = [] {
+    std::array<VqsLexer::BIKeywordEntry, keywordCount> table{};
+    std::size_t at = 0;
+    for (int code = vqsFirstNamedCode; const VqsTokenSpelling& token : vqsTokenSpellings) {
+        if (token.role & vqsKeyword)
+            table[at++] = {token.wideText, code};
+        ++code;
+    }
+    std::ranges::sort(table, {}, [](const VqsLexer::BIKeywordEntry& entry) { return std::wstring_view(entry.text); });
+    return table;
+}();
+
+} // namespace
+
+const VqsLexer::BIKeywordEntry* const VqsKeywords = keywordsByText.data();
+const int VqsKeywordCount = keywordCount;
 
 std::wstring VqsLexer::token2str(Token token)
 {
@@ -45,13 +41,11 @@ std::wstring VqsLexer::token2str(Token token)
         std::array<std::wstring, tokenCodeCount> t;
         for (const char* c = "!%&()*+,-./:;=?[]^{|}~"; *c; ++c)
             t[static_cast<unsigned char>(*c)] = std::wstring(1, *c);
-        const wchar_t* pairs[] = {L"==", L">=", L">", L"<=", L"<", L"!=", L"&&", L"||", L"++", L"--"};
-        for (int i = 0; i < 10; ++i)
-            t[ttEQ + i] = pairs[i];
-        t[ttEXEC] = L"=>";
-        const wchar_t* words[] = {L"while", L"for", L"if", L"else", L"do", L"typeof", L"locator"};
-        for (int i = 0; i < 7; ++i)
-            t[ttWHILE + i] = words[i];
+        for (int code = vqsFirstNamedCode; const VqsTokenSpelling& token : vqsTokenSpellings) {
+            if (token.role & vqsNamed)
+                t[code] = token.wideText;
+            ++code;
+        }
         return t;
     }();
     const std::wstring str = token >= 0 && token < tokenCodeCount ? names[token] : std::wstring();

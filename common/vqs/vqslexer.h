@@ -4,6 +4,7 @@
 // expression literals read only when the parser asks, and edits of a paused script followed.
 
 #include "vqs/vqslexerpos.h"
+#include "vqs/vqstokens.h"
 
 #include <memory>
 #include <string>
@@ -17,55 +18,18 @@ class VqsRuntimeErrorObserver;
 
 class VqsLexer {
 public:
-    // Single characters are their own code; other codes are fixed numbers that the class
-    // registry's operator tables are keyed by.
+    // Single characters are their own code; the named codes follow them in the order of VQS_TOKENS.
     using Token = int;
     enum : Token {
         ttEOF = -1, // end of input
         ttERROR = 0, // after an error the observer let pass
         ttDIV = '/',
-        ttEQ = 127, // ==
-        ttGE, // >=
-        ttGT, // >
-        ttLE, // <=
-        ttLT, // <
-        ttNE, // !=
-        ttAND, // &&
-        ttOR, // ||
-        ttINC, // ++
-        ttDEC, // --
-        ttARROW, // -> locator composition
-        ttEXEC, // => execution operator
-        ttIDENT, // 139
-        ttSTRING,
-        ttINT, // fits a signed 32-bit int
-        ttFLOAT, // a point, an exponent or above 2147483647
-        ttVAR, // 143
-        ttWHILE,
-        ttFOR,
-        ttIF,
-        ttELSE,
-        ttDO,
-        ttTYPEOF,
-        ttLOCATOR, // a printable name only, never produced
-        ttNULL, // 151
-        ttWAITFOR,
-        ttTRUE,
-        ttFALSE,
-        ttDEBUGGER,
-        ttNEW,
-        ttFUNCTION,
-        ttRETURN,
-        ttINCLUDE,
-        ttSWITCH, // 160
-        ttCASE,
-        ttDEFAULT,
-        ttBREAK,
-        ttTRY,
-        ttCATCH,
-        ttFINALLY,
-        ttTHROW, // 167
+        ttTILDE = '~', // the last single character
+#define VQS_TOKEN_CODE(name, spelling, role) tt##name,
+        VQS_TOKENS(VQS_TOKEN_CODE)
+#undef VQS_TOKEN_CODE
     };
+    static_assert(ttEQ == vqsFirstNamedCode && ttIDENT == 139 && ttNULL == 151 && ttTHROW == 167);
     static constexpr int tokenCodeCount = ttTHROW + 1;
 
     // Keyword tables are strictly ascending by wcscmp; lookups bisect them.
@@ -119,7 +83,8 @@ private:
     const Token* m_CurToken;
 };
 
-extern const VqsLexer::BIKeywordEntry VqsKeywords[];
+// The keywords of VQS_TOKENS ascending by their texts.
+extern const VqsLexer::BIKeywordEntry* const VqsKeywords;
 extern const int VqsKeywordCount;
 
 // 1 to 64 characters, a letter first, then letters, digits or "_"; keywords pass too.

@@ -50,6 +50,7 @@ BinaryLevel binaryLevel(Token t)
 
 } // namespace
 
+// expr -> assignexpr {',' assignexpr}
 bool VqsParserImp::parseExpression(VqsValueRef& ref, ParseMode mode)
 {
     if (!parseAssignmentExpr(ref, mode))
@@ -67,6 +68,7 @@ bool VqsParserImp::parseExpression(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
+// assignexpr -> condexpr ['=' assignexpr]
 bool VqsParserImp::parseAssignmentExpr(VqsValueRef& ref, ParseMode mode)
 {
     checkAnalysePos();
@@ -100,6 +102,7 @@ bool VqsParserImp::parseAssignmentExpr(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
+// condexpr -> orexpr ['?' assignexpr ':' assignexpr]
 bool VqsParserImp::parseConditionalExpr(VqsValueRef& ref, ParseMode mode)
 {
     const bool found = parseLogicORExpr(ref, mode);
@@ -130,6 +133,7 @@ bool VqsParserImp::parseConditionalExpr(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
+// orexpr -> unary {binop unary}, with the binary operators' precedence
 bool VqsParserImp::parseLogicORExpr(VqsValueRef& ref, ParseMode mode)
 {
     return parseBinaryExpr(levelOr, ref, mode);
@@ -255,6 +259,7 @@ bool VqsParserImp::continueBinaryLevel(int level, VqsValueRef& ref, ParseMode mo
     return true;
 }
 
+// unary -> ('!' | '+' | '-' | '~' | '++' | '--' | 'typeof') unary | 'waitfor' assignexpr | postfix
 bool VqsParserImp::parseUnaryExpr(VqsValueRef& ref, ParseMode mode)
 {
     const Token token = cur();
@@ -317,6 +322,7 @@ bool VqsParserImp::parseUnaryExpr(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
+// postfix -> arrowexpr ['++' | '--']
 bool VqsParserImp::parsePostfixExpr(VqsValueRef& ref, ParseMode mode)
 {
     if (!parseArrowExpr(ref, mode))
@@ -333,6 +339,7 @@ bool VqsParserImp::parsePostfixExpr(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
+// assignexpr, as its value
 bool VqsParserImp::parseAssignmentExprVal(VqsValue& value, ParseMode mode)
 {
     VqsValueRef ref;
@@ -343,6 +350,7 @@ bool VqsParserImp::parseAssignmentExprVal(VqsValue& value, ParseMode mode)
     return true;
 }
 
+// assignexpr, reported as expected when missing
 bool VqsParserImp::parseAssignmentExprMandatory(VqsValue& value, ParseMode mode)
 {
     if (parseAssignmentExprVal(value, mode))
@@ -351,6 +359,7 @@ bool VqsParserImp::parseAssignmentExprMandatory(VqsValue& value, ParseMode mode)
     return false;
 }
 
+// forinit -> NAME '=' assignexpr | assignexpr
 void VqsParserImp::parseAssignOper(ParseMode mode, VqsValue& value)
 {
     if (cur() != VqsLexer::ttIDENT)
@@ -367,6 +376,7 @@ void VqsParserImp::parseAssignOper(ParseMode mode, VqsValue& value)
         errorExprExpected();
 }
 
+// '=' assignexpr, after forinit's NAME
 void VqsParserImp::parseAssign(const wchar_t* name, ParseMode mode, VqsValue& value)
 {
     next();

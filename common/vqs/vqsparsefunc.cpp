@@ -125,6 +125,8 @@ private:
 
 } // namespace
 
+// funcdecl -> 'function' NAME params body; as an expression the NAME may be left out
+// params -> '(' [NAME {',' NAME}] ')', body -> '{' {statement} '}'
 VqsValue VqsParserImp::parseFuncDecl(ParseMode mode, bool isExpression)
 {
     const std::wstring description = m_Lexer->wasCommentBeforeCurToken() ? m_Lexer->getLastComment() : std::wstring();

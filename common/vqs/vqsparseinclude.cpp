@@ -58,6 +58,7 @@ private:
 
 } // namespace
 
+// includestmt -> 'include' expr ';'
 void VqsParserImp::parseInclude(ParseMode mode)
 {
     next();

@@ -52,6 +52,8 @@ bool continuesMemberList(VqsLexer::Token token)
 
 } // namespace
 
+// primary -> '(' expr ')' | REGEXP | arraylit | objectlit | NAME | STRING | INT | FLOAT | 'null' | 'true'
+//            | 'false' | newexpr | funcdecl
 bool VqsParserImp::parsePrimaryExpr(VqsValueRef& ref, ParseMode mode)
 {
     checkExecFlag();
@@ -127,6 +129,7 @@ bool VqsParserImp::parsePrimaryExpr(VqsValueRef& ref, ParseMode mode)
     }
 }
 
+// newexpr -> 'new' NAME, with the call's '(' left for the suffix that follows
 bool VqsParserImp::parseNew(VqsValueRef& ref, ParseMode mode)
 {
     analyseNewCompletion();
@@ -161,6 +164,7 @@ bool VqsParserImp::parseNew(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
+// member -> primary {suffix}
 bool VqsParserImp::parseMemberExpr(VqsValueRef& ref, ParseMode mode)
 {
     if (!parsePrimaryExpr(ref, mode))
@@ -171,6 +175,7 @@ bool VqsParserImp::parseMemberExpr(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
+// suffix -> '.' NAME | '[' expr ']' | call
 bool VqsParserImp::parseMemberListElemExpr(VqsValueRef& ref, ParseMode mode, Token token)
 {
     switch (token) {
@@ -234,6 +239,7 @@ VqsValue VqsParserImp::callInScope(VqsObjectImp* scope, const std::wstring& name
     return execFuncCall(static_cast<VqsFuncImp*>(slot->getImp()), args);
 }
 
+// call -> args, applied to the name or member before it
 bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
 {
     static const std::wstring unread;
@@ -289,6 +295,7 @@ bool VqsParserImp::parseCall(VqsValueRef& ref, ParseMode mode)
     return true;
 }
 
+// args -> '(' [assignexpr {',' assignexpr}] ')'
 bool VqsParserImp::parseArguments(VqsValue& base, const std::wstring& name, VqsValueVector& args, ParseMode mode)
 {
     // Only a call tip looks at where the call starts.
@@ -329,6 +336,7 @@ bool VqsParserImp::parseArguments(VqsValue& base, const std::wstring& name, VqsV
     return eatToken(')');
 }
 
+// arrowexpr -> member {'->' member} ['=>' NAME {suffix}]
 bool VqsParserImp::parseArrowExpr(VqsValueRef& ref, ParseMode mode)
 {
     if (!parseMemberExpr(ref, mode))
@@ -377,6 +385,7 @@ bool VqsParserImp::parseArrowExpr(VqsValueRef& ref, ParseMode mode)
     }
 }
 
+// objectlit -> '{' [property ':' assignexpr {',' property ':' assignexpr} [',']] '}'
 bool VqsParserImp::parseObjectLiteral(VqsValue& value, ParseMode mode)
 {
     if (mode == pmExecute)
@@ -406,6 +415,7 @@ bool VqsParserImp::parseObjectLiteral(VqsValue& value, ParseMode mode)
     return eatToken('}');
 }
 
+// arraylit -> '[' [assignexpr {',' assignexpr} [',']] ']'
 bool VqsParserImp::parseArrayLiteral(VqsValue& value, ParseMode mode)
 {
     if (mode == pmExecute)

@@ -2,6 +2,27 @@
 // The interpreter's state and grammar. Every construct is one member taking a ParseMode: in
 // pmExecute it performs what it reads, in pmSkip it only reads to the construct's end. An analysis
 // pass runs in pmExecute with m_AnalyseMode set and leaves out every side effect.
+//
+// The grammar, whose rules open the parse functions ({x}: x any number of times, [x]: x or nothing):
+//   script    -> {statement}
+//   statement -> ';' | '{' {statement} '}' | 'debugger' | 'var' vars ';' | funcdecl | 'return' [expr] | 'break'
+//              | 'if' '(' expr ')' statement ['else' statement] | 'while' '(' expr ')' statement
+//              | 'do' statement 'while' '(' expr ')' ';'
+//              | 'for' '(' ['var' vars | forinit] ';' [expr] ';' [expr] ')' statement
+//              | 'switch' '(' expr ')' '{' {('case' expr | 'default') ':' {statement}} '}' | 'throw' expr
+//              | 'try' statement ['catch' '(' NAME ')' statement] ['finally' statement] | 'include' expr ';'
+//              | assignexpr ';'                            (';' may be left out before '}' and at the end)
+//   vars -> NAME ['=' assignexpr] {',' NAME ['=' assignexpr]};   forinit -> [NAME '='] assignexpr
+//   funcdecl -> 'function' [NAME] '(' [NAME {',' NAME}] ')' '{' {statement} '}'
+//   expr -> assignexpr {',' assignexpr}
+//   assignexpr -> unary {binop unary} ['?' assignexpr ':' assignexpr] ['=' assignexpr]
+//   binop, loosest first -> '||' | '&&' | '|' | '^' | '&' | '==' '!=' '<' '<=' '>' '>=' | '+' '-' | '*' '/'
+//   unary -> ('!' | '+' | '-' | '~' | '++' | '--' | 'typeof') unary | 'waitfor' assignexpr
+//          | member {'->' member} ['=>' NAME {suffix}] ['++' | '--']
+//   member -> primary {suffix};   suffix -> '.' NAME | '[' expr ']' | '(' [assignexpr {',' assignexpr}] ')'
+//   primary -> '(' expr ')' | NAME | STRING | INT | FLOAT | REGEXP | 'null' | 'true' | 'false' | 'new' NAME | funcdecl
+//            | '[' [assignexpr {',' assignexpr}] ']' | '{' [property ':' assignexpr {',' property ':' assignexpr}] '}'
+//   property -> NAME | STRING | INT
 
 #include "omrellib/_vector.h"
 #include "vqs/vqserrorbase.h"

@@ -13,6 +13,8 @@ namespace {
 const wchar_t* const statementExpected = L"operator expected";
 } // namespace
 
+// statement -> ';' | '{' {statement} '}' | 'debugger' | 'var' vars ';' | ifstmt | whilestmt | dostmt | forstmt
+//              | funcdecl | returnstmt | includestmt | switchstmt | 'break' | trystmt | throwstmt | assignexpr ';'
 bool VqsParserImp::parseStatement(ParseMode mode, VqsValue& value)
 {
     checkExecFlag();
@@ -99,6 +101,7 @@ bool VqsParserImp::parseStatement(ParseMode mode, VqsValue& value)
     return true;
 }
 
+// ';', which may be left out before '}' and at the end of the text
 void VqsParserImp::parseSemicolon()
 {
     if (cur() == ';')
@@ -107,6 +110,7 @@ void VqsParserImp::parseSemicolon()
         giveErrorMsg(L"; expected");
 }
 
+// 'var' vars, vars -> NAME ['=' assignexpr] {',' NAME ['=' assignexpr]}
 void VqsParserImp::parseVar(ParseMode mode)
 {
     next();
@@ -131,6 +135,7 @@ void VqsParserImp::parseVar(ParseMode mode)
     }
 }
 
+// ifstmt -> 'if' '(' expr ')' statement ['else' statement]
 void VqsParserImp::parseIf(ParseMode mode)
 {
     next();
@@ -158,6 +163,7 @@ void VqsParserImp::parseIf(ParseMode mode)
         giveErrorMsg(statementExpected);
 }
 
+// whilestmt -> 'while' '(' expr ')' statement
 void VqsParserImp::parseWhile(ParseMode mode)
 {
     next();
@@ -211,6 +217,7 @@ void VqsParserImp::parseWhile(ParseMode mode)
     }
 }
 
+// dostmt -> 'do' statement 'while' '(' expr ')' ';'
 void VqsParserImp::parseDo(ParseMode mode)
 {
     VqsLexerPos startPos, bodyPos, endPos;
@@ -267,6 +274,7 @@ void VqsParserImp::parseDo(ParseMode mode)
     }
 }
 
+// forstmt -> 'for' '(' ['var' vars | forinit] ';' [expr] ';' [expr] ')' statement
 void VqsParserImp::parseFor(ParseMode mode)
 {
     next();
@@ -341,6 +349,7 @@ void VqsParserImp::parseFor(ParseMode mode)
     }
 }
 
+// switchstmt -> 'switch' '(' expr ')' '{' {clause} '}', clause -> ('case' expr | 'default') ':' {statement}
 void VqsParserImp::parseSwitch(ParseMode mode)
 {
     next();
@@ -387,6 +396,7 @@ void VqsParserImp::parseSwitch(ParseMode mode)
     eatToken('}');
 }
 
+// {'case' expr ':' {statement}}, up to the clause whose label equals the switch value
 bool VqsParserImp::parseCaseExpressions(ParseMode mode, const VqsValue& switchValue, bool defaultSeen)
 {
     while (cur() == VqsLexer::ttCASE) {
@@ -408,6 +418,7 @@ bool VqsParserImp::parseCaseExpressions(ParseMode mode, const VqsValue& switchVa
     return false;
 }
 
+// {('case' expr | 'default') ':' {statement}}, the clauses after the one that matched
 void VqsParserImp::parseMultipleCaseStatements(ParseMode mode, bool defaultSeen)
 {
     while (!m_Returning) {
@@ -436,6 +447,7 @@ void VqsParserImp::parseMultipleCaseStatements(ParseMode mode, bool defaultSeen)
     }
 }
 
+// {statement}, up to the next 'case' or 'default'
 void VqsParserImp::parseCaseStatementList(ParseMode mode)
 {
     VqsValue value;
@@ -443,6 +455,7 @@ void VqsParserImp::parseCaseStatementList(ParseMode mode)
     }
 }
 
+// trystmt -> 'try' statement ['catch' '(' NAME ')' statement] ['finally' statement]
 void VqsParserImp::parseTry(ParseMode mode)
 {
     next();
@@ -521,6 +534,7 @@ void VqsParserImp::parseTry(ParseMode mode)
         throw *pending;
 }
 
+// throwstmt -> 'throw' expr
 void VqsParserImp::parseThrow(ParseMode mode)
 {
     next();
@@ -533,6 +547,7 @@ void VqsParserImp::parseThrow(ParseMode mode)
         throw VqsThrowSignal(m_Parser, expression.getValue(this), tokenStart());
 }
 
+// returnstmt -> 'return' [expr]
 void VqsParserImp::parseReturn(ParseMode mode)
 {
     next();
@@ -548,6 +563,7 @@ void VqsParserImp::parseReturn(ParseMode mode)
     }
 }
 
+// 'break'
 void VqsParserImp::parseBreak(ParseMode mode)
 {
     next();

@@ -14,6 +14,7 @@ constexpr int firstPauseMs = 10;
 constexpr int pauseDoublingLimitMs = 500;
 } // namespace
 
+// 'waitfor' assignexpr
 void VqsParserImp::parseWaitFor(ParseMode mode, VqsValue& value)
 {
     VqsLexerPos conditionPos;

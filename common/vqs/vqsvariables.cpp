@@ -69,6 +69,7 @@ void VqsParserImp::setVarValue(const std::wstring& name, const VqsValue& value, 
     reportUndefined(m_Observer, name);
 }
 
+// property -> NAME | STRING | INT
 bool VqsParserImp::parsePropertyName(std::wstring& name)
 {
     switch (cur()) {

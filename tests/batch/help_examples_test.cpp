@@ -8,6 +8,7 @@
 // the machine, are not run: they must be the README's. A file shown under a path of the checkout must
 // be that file as it is.
 #include "support/help_pages.h"
+#include "support/shell_quote.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::string quote(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 std::string withoutFinalLineEnds(std::string text)
 {
@@ -68,12 +61,13 @@ protected:
     // to one file. The exit status.
     int run(const std::string& command)
     {
-        const std::string line = "cd " + quote(dir.string()) + " && env -u DISPLAY HOME=" + quote(dir.string()) +
-                                 " PATH=" + quote(binFolder) + ":\"$PATH\"" +
-                                 " XDG_STATE_HOME=" + quote((dir / "state").string()) +
-                                 " XDG_CONFIG_HOME=" + quote((dir / "config").string()) +
-                                 " VANQUIL_DATA_DIR=" + quote(dataFolder.string()) + " timeout 120 sh -c " +
-                                 quote(command) + " >" + quote((dir / "printed").string()) + " 2>&1";
+        const std::string line = "cd " + shellQuote(dir.string()) +
+                                 " && env -u DISPLAY HOME=" + shellQuote(dir.string()) +
+                                 " PATH=" + shellQuote(binFolder) + ":\"$PATH\"" +
+                                 " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) +
+                                 " XDG_CONFIG_HOME=" + shellQuote((dir / "config").string()) +
+                                 " VANQUIL_DATA_DIR=" + shellQuote(dataFolder.string()) + " timeout 120 sh -c " +
+                                 shellQuote(command) + " >" + shellQuote((dir / "printed").string()) + " 2>&1";
         const int status = std::system(line.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

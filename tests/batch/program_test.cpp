@@ -2,6 +2,7 @@
 // own: exit codes, the text output, the XML report and the selection of scripts.
 #include "runner/agentport.h"
 #include "support/event_loop.h"
+#include "support/shell_quote.h"
 #include "support/temp_dir.h"
 #include "support/test_agent.h"
 #include "vqagentcmd.h"
@@ -21,14 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::string quote(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 const char* const projectText = R"(<?xml version="1.0" encoding="utf-8"?>
 <Project App="Vanquil" Version="1.0">
@@ -67,12 +60,12 @@ protected:
     // given; the exit status. Under a file-size limit, writes past it fail instead of ending the program.
     int run(const std::string& args, const std::string& environment = "", const std::string& launcher = "")
     {
-        const std::string command = "cd " + quote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY " + environment +
-                                    " HOME=" + quote(dir.string()) +
-                                    " XDG_STATE_HOME=" + quote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
-                                    quote((dir / "config").string()) + " timeout 120 " + launcher + " " + program +
-                                    " " + args + " >" + quote((dir / "stdout").string()) + " 2>" +
-                                    quote((dir / "stderr").string());
+        const std::string command = "cd " + shellQuote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY " +
+                                    environment + " HOME=" + shellQuote(dir.string()) +
+                                    " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
+                                    shellQuote((dir / "config").string()) + " timeout 120 " + launcher + " " + program +
+                                    " " + args + " >" + shellQuote((dir / "stdout").string()) + " 2>" +
+                                    shellQuote((dir / "stderr").string());
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -83,9 +76,9 @@ protected:
     // Converts report.xml of the folder into report.html; the exit status.
     int convert()
     {
-        const std::string command = "cd " + quote(dir.string()) + " && HOME=" + quote(dir.string()) +
-                                    " XDG_STATE_HOME=" + quote((dir / "state").string()) + " " + VQXML2HTML_PATH +
-                                    " -i report.xml -o report.html";
+        const std::string command = "cd " + shellQuote(dir.string()) + " && HOME=" + shellQuote(dir.string()) +
+                                    " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " " +
+                                    VQXML2HTML_PATH + " -i report.xml -o report.html";
         return std::system(command.c_str());
     }
 
@@ -139,7 +132,7 @@ TEST_F(Batch, ExitCodesOfStartUp)
 // beside Vanquil, and without one it ends with a clear error.
 TEST_F(Batch, OnlyTheIdeProgramLoadsTheWindowLibraries)
 {
-    const std::string libraries = "ldd " + quote(VANQUIL_PATH) + " >" + quote((dir / "libraries").string());
+    const std::string libraries = "ldd " + shellQuote(VANQUIL_PATH) + " >" + shellQuote((dir / "libraries").string());
     ASSERT_EQ(std::system(libraries.c_str()), 0);
     EXPECT_EQ(readFile(dir / "libraries").find("gtk"), std::string::npos) << readFile(dir / "libraries");
 
@@ -155,7 +148,7 @@ TEST_F(Batch, OnlyTheIdeProgramLoadsTheWindowLibraries)
 TEST_F(Batch, AgentPortOutsideTheRangeIsRefused)
 {
     for (const std::string value : {"", "0", "1023", "65536", "99999999999999999999", "80x", " 3000", "-2000"}) {
-        EXPECT_EQ(run("-b -p p/t.vqp -r", "VANQUIL_AGENT_PORT=" + quote(value)), 2) << value;
+        EXPECT_EQ(run("-b -p p/t.vqp -r", "VANQUIL_AGENT_PORT=" + shellQuote(value)), 2) << value;
         EXPECT_EQ(out(), "") << value;
         EXPECT_NE(err().find("VANQUIL_AGENT_PORT must be a port number from 1024 to 65535, not \"" + value + "\"."),
                   std::string::npos)
@@ -448,7 +441,7 @@ TEST_F(Batch, DefinitionNamesTakeTheirLettersFromTheEnvironment)
     for (const Case& c : cases) {
         const std::string what = c.locale + " " + c.name + "\n";
         write("p/c.vqs", "verifyEqual(\"v\", getProjectGlobal(\"" + c.name + "\"), \"defined\");\n");
-        EXPECT_EQ(run("-b -p p/t.vqp -r -rs '-G' -d " + quote(c.name + "=v"), "LC_ALL=" + c.locale), c.code)
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rs '-G' -d " + shellQuote(c.name + "=v"), "LC_ALL=" + c.locale), c.code)
             << what << out() << err();
         if (c.code == 0) {
             EXPECT_TRUE(printed("Verification passed: \"v\" is equal to \"v\"")) << what << out();
@@ -462,7 +455,7 @@ TEST_F(Batch, ShippedExampleRunsAndConverts)
 {
     const std::filesystem::path example =
         std::filesystem::path(VANQUIL_TEST_DATA) / ".." / ".." / "data" / "examples" / "hello" / "hello.vqp";
-    ASSERT_EQ(run("-b -p " + quote(example.string()) + " -r -ox report.xml"), 0) << out();
+    ASSERT_EQ(run("-b -p " + shellQuote(example.string()) + " -r -ox report.xml"), 0) << out();
     EXPECT_TRUE(printed("2 script(s) succeeded"));
     ASSERT_EQ(convert(), 0);
     EXPECT_NE(readFile(dir / "report.html").find("hello.vqp"), std::string::npos);

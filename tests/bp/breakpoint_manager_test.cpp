@@ -2,6 +2,7 @@
 // analysis, the stop test, renames and announcements, and the stop test on another thread.
 
 #include "ide/vqbp.h"
+#include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "vqs/vqssourceprovider.h"
 
@@ -289,8 +290,7 @@ TEST_F(BreakpointManagerTest, TheScriptThreadsStopTestRunsWhileTheEditorShiftsBr
         manager.invalidatePositions(file);
     }
     // The script thread got through at least some tests meanwhile, however slow the machine.
-    while (tests < 10 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    waitUntil([&] { return tests >= 10; }, std::chrono::seconds(60));
     done = true;
     scriptThread.join();
     EXPECT_GE(tests.load(), 10);

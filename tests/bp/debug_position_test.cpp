@@ -3,6 +3,7 @@
 
 #include "ide/vqbp.h"
 #include "ide/vqdebugposition.h"
+#include "support/event_loop.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <gtest/gtest.h>
@@ -183,8 +184,7 @@ TEST_F(ReachStatementTest, TheScriptThreadsStatementsRunWhileTheMainThreadEditsB
         if (round % 5 == 0)
             manager.removeAll();
     }
-    while (statements < 10 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    waitUntil([&] { return statements >= 10; }, std::chrono::seconds(60));
     done = true;
     scriptThread.join();
     main.handleNotices();

@@ -1,7 +1,7 @@
 // The agent's byte stream read without a socket: any split of it reads alike, lengths are checked
 // before a body is buffered, and the preamble and policy window decide what the stream is.
 
-#include "amf_support.h"
+#include "amf/amf_support.h"
 #include "vqframereader.h"
 #include "vqmessage.h"
 

@@ -1,6 +1,7 @@
 #include "vqhelp.h"
 
 #include "fake_desktop.h"
+#include "support/event_loop.h"
 
 #include "vqs/vqsrti.h"
 
@@ -79,9 +80,7 @@ TEST_F(HelpTest, OpensTheEntryInTheDefaultBrowser)
     const auto opened = [&](const std::wstring& word) {
         std::filesystem::remove(out);
         showWordHelp(word);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        waitUntil([&] { return std::filesystem::exists(out); }, std::chrono::seconds(20), std::chrono::milliseconds(10));
         return readFile(out);
     };
     EXPECT_EQ(opened(L"concat"), "file://" + (help / "reference" / "Index.html").string() + "#concat\n");

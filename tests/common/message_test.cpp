@@ -1,6 +1,6 @@
 // Agent messages and their frames: layout, ids, payloads and copies of the bytes.
 
-#include "amf_support.h"
+#include "amf/amf_support.h"
 #include "vqagentcmd.h"
 #include "vqmessage.h"
 

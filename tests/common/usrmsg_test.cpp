@@ -1,6 +1,7 @@
 #include "vqusrmsg.h"
 
 #include "omrellib/_exception.h"
+#include "support/event_loop.h"
 #include "vqs/vqslexerpos.h"
 #include "vqs/vqssourceprovider.h"
 
@@ -115,17 +116,16 @@ TEST(UserMessageQueue, TwoProducersLoseNothingAndKeepTheirOrder)
     int next[2] = {0, 0};
     int received = 0;
     // A lost message would otherwise keep this loop waiting for ever.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (received < 2 * perProducer && std::chrono::steady_clock::now() < deadline) {
-        std::unique_ptr<VqUserMessage> message(queue.pop());
-        if (!message) {
-            std::this_thread::yield();
-            continue;
-        }
-        ASSERT_EQ(message->next, nullptr);
-        ASSERT_EQ(message->line, next[message->code]++);
-        ++received;
-    }
+    waitUntil(
+        [&] {
+            while (std::unique_ptr<VqUserMessage> message{queue.pop()}) {
+                EXPECT_EQ(message->next, nullptr);
+                EXPECT_EQ(message->line, next[message->code]++);
+                ++received;
+            }
+            return received == 2 * perProducer;
+        },
+        std::chrono::seconds(60));
     a.join();
     b.join();
     EXPECT_EQ(received, 2 * perProducer);

@@ -4,7 +4,9 @@
 // application carries an application id of its own, so a test finds its processes among those of
 // tests running side by side.
 
+#include "support/event_loop.h"
 #include "support/process_gone.h"
+#include "support/shell_quote.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +25,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-inline std::string shellQuote(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 class DemoRun : public testing::Test {
 protected:
@@ -114,13 +108,7 @@ protected:
     static bool becomesTrue(const std::function<bool()>& condition,
                             std::chrono::seconds within = std::chrono::seconds(60))
     {
-        const auto deadline = std::chrono::steady_clock::now() + within;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return waitUntil(condition, within, std::chrono::milliseconds(20));
     }
 
     TempDir temp;

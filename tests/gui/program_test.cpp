@@ -1,4 +1,5 @@
 // The Vanquil program started without -b on the test's display: it opens the IDE's main window.
+#include "support/event_loop.h"
 #include "support/gui_environment.h"
 
 #include <csignal>
@@ -57,14 +58,8 @@ protected:
     std::string traceLog() const { return readFile(home / "state" / "Vanquil" / "Logs" / "Vanquil 3.log"); }
     bool waitForTrace(const std::string& text) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < end) {
-            if (traceLog().find(text) != std::string::npos)
-                return true;
-            // Checks the log every so often; the deadline bounds the wait, not the pace.
-            usleep(20000);
-        }
-        return false;
+        return waitUntil([&] { return traceLog().find(text) != std::string::npos; }, std::chrono::seconds(60),
+                         std::chrono::milliseconds(20));
     }
 
     TempDir home;
@@ -114,15 +109,11 @@ protected:
             if (dismissBox)
                 keys("Return");
             keys("alt+f x");
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-            while (std::chrono::steady_clock::now() < end) {
-                int raw = 0;
-                if (waitpid(pid, &raw, WNOHANG) == pid) {
-                    pid = -1;
-                    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -2;
-                    break;
-                }
-                usleep(20000);
+            int raw = 0;
+            if (waitUntil([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, std::chrono::seconds(6),
+                          std::chrono::milliseconds(20))) {
+                pid = -1;
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -2;
             }
         }
         return status;

@@ -2,6 +2,7 @@
 // valid HTML, every local link and anchor leads somewhere, every page carries the book's bar, and
 // every word the editor can ask help for has its entry.
 #include "helphtml.h"
+#include "support/shell_quote.h"
 #include "vqhelpbook.h"
 
 #include "omrellib/_utf8.h"
@@ -14,14 +15,6 @@
 #include <set>
 
 namespace {
-
-std::string quote(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // The ids of a page, read once.
 const std::set<std::string>& idsOf(const std::filesystem::path& page)
@@ -49,7 +42,8 @@ TEST(HelpBook, EveryPagePassesTheHtmlChecker)
     TempDir temp;
     for (const std::filesystem::path& page : helpPages()) {
         const std::string command =
-            "xmllint --html --noout " + quote(page.string()) + " >" + quote((temp.path / "said").string()) + " 2>&1";
+            "xmllint --html --noout " + shellQuote(page.string()) + " >" + shellQuote((temp.path / "said").string()) +
+            " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << page;
         EXPECT_EQ(readFile(temp.path / "said"), "") << page;
     }

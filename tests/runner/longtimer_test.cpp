@@ -1,5 +1,6 @@
 // The limit timer's slices: one event for the whole interval, however long.
 #include "runner/longtimer.h"
+#include "support/event_loop.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -22,14 +23,7 @@ protected:
     bool pumpUntil(const std::function<bool()>& done)
     {
         wxEventLoopActivator activate(loop.get());
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            loop->DispatchTimeout(5);
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
-        }
-        return true;
+        return ::pumpUntil(done);
     }
 
     std::unique_ptr<wxEventLoopBase> loop{wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop()};

@@ -1,6 +1,7 @@
 // Stopping a run: during a script, while it starts, by the time limit, with a script that will not
 // stop; the limit ends with the run.
 
+#include "support/event_loop.h"
 #include "support/runner_fixture.h"
 
 #include "vqs/vqsobject.h"
@@ -219,10 +220,7 @@ TEST_F(RunnerTest, AScriptThatWillNotStopIsLeftBehindAndTheRunStillEnds)
     // Should the stop wait for the script after all, the gate opens late and the checks below fail.
     std::atomic<bool> stopReturned = false;
     std::thread lateRelease([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!stopReturned && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!stopReturned)
+        if (!waitUntil([&] { return stopReturned.load(); }))
             held.release();
     });
     runner->stop(VqRunnerBase::sfStop);

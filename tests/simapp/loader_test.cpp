@@ -34,8 +34,8 @@ TEST_F(SimappProject, LoaderPageLoadsTheApplicationTheProjectNames)
                     "#!/bin/sh\nexec " VQSIMAPP_PATH " --app-id loader --loader-page \"$1\"\n");
     writeProjectLaunching("AppLoadType=\"useloader\" Param=\"login.swf\"", loadedScript);
 
-    EXPECT_EQ(run("", "PATH=" + quote((dir / "bin").string() + ":/usr/bin:/bin") +
-                          " XDG_DATA_HOME=" + quote((dir / "share").string())),
+    EXPECT_EQ(run("", "PATH=" + shellQuote((dir / "bin").string() + ":/usr/bin:/bin") +
+                          " XDG_DATA_HOME=" + shellQuote((dir / "share").string())),
               0)
         << out();
     EXPECT_TRUE(printed("/bin/browser\" \"file://")) << out();

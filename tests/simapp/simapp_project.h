@@ -2,7 +2,9 @@
 // A project of its own in a temporary folder whose launch starts vqsimapp, run through Vanquil -b as
 // a subprocess with no display: exit status, text output, and the launched program's process id.
 
+#include "support/event_loop.h"
 #include "support/process_gone.h"
+#include "support/shell_quote.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +19,6 @@
 #include <string>
 
 namespace simapptest {
-
-inline std::string quote(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // The project and its runs; a fixture of its own or a part of one.
 class BatchProject {
@@ -57,11 +51,12 @@ public:
     {
         const auto start = std::chrono::steady_clock::now();
         // The data folder is the build's own, not the one a test environment points at.
-        const std::string command = "cd " + quote(dir.string()) + " && env -u DISPLAY -u VANQUIL_DATA_DIR HOME=" +
-                                    quote(dir.string()) + " XDG_STATE_HOME=" + quote((dir / "state").string()) +
-                                    " XDG_CONFIG_HOME=" + quote((dir / "config").string()) + " " + environment +
+        const std::string command = "cd " + shellQuote(dir.string()) + " && env -u DISPLAY -u VANQUIL_DATA_DIR HOME=" +
+                                    shellQuote(dir.string()) +
+                                    " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) +
+                                    " XDG_CONFIG_HOME=" + shellQuote((dir / "config").string()) + " " + environment +
                                     " timeout 100 " VANQUIL_PATH " -b -p p.vqp -r " + extra + " >" +
-                                    quote((dir / "stdout").string()) + " 2>&1";
+                                    shellQuote((dir / "stdout").string()) + " 2>&1";
         const int status = std::system(command.c_str());
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -85,13 +80,7 @@ public:
         const long pid = launchedPid();
         if (pid <= 0)
             return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!isGone(pid)) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return waitUntil([pid] { return isGone(pid); }, std::chrono::seconds(30), std::chrono::milliseconds(20));
     }
 
     TempDir temp;

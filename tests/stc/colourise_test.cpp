@@ -1,6 +1,7 @@
 // The script language's colouriser on its own: the styles of the language's constructs, and that
 // restyling from line starts, as the editor does after an edit, gives what one pass gives.
 
+#include "common/vqs/vqstokens.h"
 #include "misc/stc/vqscolourise.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ using namespace VqsStyle;
 VqsKeywordLists editorLists()
 {
     VqsKeywordLists lists;
-    lists.set(0, "do else false for if new true while var waitfor debugger typeof null function return include "
-                 "switch case default break try catch throw finally uuid");
+    // The editor's keywords, and "uuid", whose argument only a keyword list that holds it marks.
+    lists.set(0, std::string(Omrel::VQS::vqsKeywordList.data()) + "uuid");
     lists.set(1, "print sleep ");
     lists.set(2, "param");
     lists.set(3, "Button Window ");

@@ -40,14 +40,17 @@ inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milli
     return true;
 }
 
-// Waits, handling no events, until another thread makes the condition hold or the time is out; whether it holds.
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
+// Waits, handling no events, until another thread or process makes the condition hold or the time is out;
+// whether it holds. A condition that costs more than a look (a file read, a process table) is asked
+// after a longer pause.
+inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20),
+                      std::chrono::milliseconds pause = std::chrono::milliseconds(1))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(pause);
     }
     return true;
 }

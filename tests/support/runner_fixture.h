@@ -4,6 +4,7 @@
 
 #include "runner/flexmodule.h"
 #include "runner/vqrunner.h"
+#include "support/event_loop.h"
 #include "support/temp_dir.h"
 #include "vqproject.h"
 #include "vqprojectdp.h"
@@ -80,14 +81,7 @@ protected:
     bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000)
     {
         wxEventLoopActivator activate(&loop);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            loop.DispatchTimeout(5);
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
-        }
-        return true;
+        return ::pumpUntil(done, std::chrono::milliseconds(timeoutMs));
     }
     void pumpFor(int ms)
     {

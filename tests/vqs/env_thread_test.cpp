@@ -1,4 +1,5 @@
 #include "env_fixture.h"
+#include "support/event_loop.h"
 
 #include <atomic>
 #include <chrono>
@@ -44,9 +45,13 @@ TEST_F(EnvTest, ReadersHoldingTheGuardNeverSeeADeletedDescription)
         else
             vqsEnv.reloadProjectCustom(wide(folder));
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (walks == 0 && std::chrono::steady_clock::now() < deadline)
-        vqsEnv.reloadProjectCustom(wide(folder));
+    // Reloads go on until the reader has walked a whole chain at least once, however slow the machine.
+    waitUntil(
+        [&] {
+            vqsEnv.reloadProjectCustom(wide(folder));
+            return walks > 0;
+        },
+        std::chrono::seconds(60));
     done = true;
     reader.join();
     EXPECT_GT(walks.load(), 0);

@@ -3,6 +3,7 @@
 // give way to a stop.
 
 #include "stream_fixture.h"
+#include "support/event_loop.h"
 #include "vqs/vqscsvstream.h"
 #include "vqs/vqsglobal.h"
 
@@ -42,10 +43,7 @@ protected:
             call();
             done = true;
         });
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!done && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-        const bool ended = done;
+        const bool ended = waitUntil([&] { return done.load(); });
         const int reader = ended ? -1 : ::open(fifo().c_str(), O_RDONLY | O_NONBLOCK);
         const int writer = ended ? -1 : ::open(fifo().c_str(), O_WRONLY | O_NONBLOCK);
         caller.join();

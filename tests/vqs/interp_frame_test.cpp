@@ -1,6 +1,7 @@
 // The interpreter frame: runs, results, the execution flag, the step callback, error reporting.
 
 #include "interp_fixture.h"
+#include "support/event_loop.h"
 #include "vqs/vqserror.h"
 #include "vqs/vqserrorregister.h"
 #include "vqs/vqsrecursionguard.h"
@@ -134,9 +135,7 @@ TEST(InterpFrame, StopFromAnotherThreadEndsAnEndlessLoop)
     s.parser.setExecCallback(countStep);
     std::thread stopper([&] {
         // Some rounds of the loop have run, however slowly.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (stepCount < 20 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waitUntil([] { return stepCount >= 20; }, std::chrono::seconds(60));
         s.parser.setExecFlag(VqsParser::efTerminate);
     });
     int offset = -1;

@@ -2,6 +2,7 @@
 // depends on how fast the machine is: pauses are checked against measured times, never the reverse.
 
 #include "interp_fixture.h"
+#include "support/event_loop.h"
 #include "vqs/vqssignals.h"
 
 #include <algorithm>
@@ -143,9 +144,7 @@ TEST(InterpWaitFor, StopRequestEndsTheWaitBeforeAnotherAttempt)
     std::atomic<int> seenAtTheStop{-1};
     std::thread stopper([&] {
         // The statement's step and seven repeats: the pauses have reached 640 ms.
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (repeats < 8 && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waitUntil([] { return repeats >= 8; }, std::chrono::seconds(60), std::chrono::milliseconds(5));
         seenAtTheStop = repeats.load();
         s.parser.setExecFlag(VqsParser::efTerminate);
     });

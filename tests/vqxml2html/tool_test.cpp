@@ -1,4 +1,5 @@
 // vqxml2html run as a real program: its exit statuses, its messages and its trace log.
+#include "support/shell_quote.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,6 @@ namespace {
 
 const std::filesystem::path reportData = std::filesystem::path(VANQUIL_TEST_DATA) / "report";
 
-std::string quote(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 class Tool : public testing::Test {
 protected:
     void SetUp() override
@@ -33,10 +26,12 @@ protected:
     // status. Under a file-size limit, writes past it fail instead of ending the tool.
     int run(const std::string& args, const std::string& launcher = "")
     {
-        const std::string command = "cd " + quote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY HOME=" +
-                                    quote(dir.string()) + " XDG_STATE_HOME=" + quote((dir / "state").string()) + " " +
-                                    launcher + " " + VQXML2HTML_PATH + " " + args + " >" +
-                                    quote((dir / "stdout").string()) + " 2>" + quote((dir / "stderr").string());
+        const std::string command = "cd " + shellQuote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY HOME=" +
+                                    shellQuote(dir.string()) +
+                                    " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " " + launcher + " " +
+                                    VQXML2HTML_PATH + " " + args +
+                                    " >" + shellQuote((dir / "stdout").string()) +
+                                    " 2>" + shellQuote((dir / "stderr").string());
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -137,8 +132,8 @@ TEST_F(Tool, PagesParseAsXmlButForTheNbspEntity)
     for (const char* report : {"report.xml", "empty.xml"}) {
         std::ofstream(dir / "empty.xml") << "<Report Project=\"&lt;x&gt;.vqp\"/>";
         ASSERT_EQ(run(std::string("-i ") + report + " -o page.html"), 0) << err();
-        const std::string lint = "xmllint --noout " + quote((dir / "page.html").string()) + " 2>" +
-                                 quote((dir / "lint").string());
+        const std::string lint = "xmllint --noout " + shellQuote((dir / "page.html").string()) + " 2>" +
+                                 shellQuote((dir / "lint").string());
         ASSERT_NE(std::system(lint.c_str()), -1);
         std::istringstream lines(readFile(dir / "lint"));
         for (std::string line; std::getline(lines, line);) {

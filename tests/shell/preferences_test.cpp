@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -130,6 +131,77 @@ TEST_F(PreferencesTest, SaveThenLoadGivesEveryFieldBack)
     const std::string text = readFile(file());
     EXPECT_NE(text.find("[Runner]\nLaunch=Custom\n"), std::string::npos) << text;
     EXPECT_NE(text.find("MarkReadOnly=0"), std::string::npos) << text;
+}
+
+TEST_F(PreferencesTest, EachKeyReachesItsOwnField)
+{
+    using P = const Preferences&;
+    using E = const EditorPreferences&;
+    const struct {
+        const char* line;
+        std::function<bool(P, E)> changed;
+    } cases[] = {
+        {"[Runner]\nLaunch=Safari", [](P p, E) { return p.launchKind == lkSafari; }},
+        {"[Runner]\nCustomLaunch=run-app", [](P p, E) { return p.customLaunch == L"run-app"; }},
+        {"[Runner]\nADLExePath=/opt/adl", [](P p, E) { return p.adlExePath == L"/opt/adl"; }},
+        {"[Runner]\nMarkReadOnly=0", [](P p, E) { return !p.markReadOnly; }},
+        {"[Runner]\nAutoSaveOnRun=0", [](P p, E) { return !p.autoSaveOnRun; }},
+        {"[Runner]\nBreakErrors=0", [](P p, E) { return !p.breakErrors; }},
+        {"[Runner]\nOneWindow=0", [](P p, E) { return !p.oneWindow; }},
+        {"[Runner]\nAnimate=0", [](P p, E) { return !p.animate; }},
+        {"[Runner]\nShowResultsOnTestComplete=0", [](P p, E) { return !p.showResultsOnTestComplete; }},
+        {"[Runner]\nAllowRemoteAgents=1", [](P p, E) { return p.allowRemoteAgents; }},
+        {"[Record]\nRecordCheckPoint=0", [](P p, E) { return !p.recordCheckPoint; }},
+        {"[Record]\nScriptInsertAtCurrent=0", [](P p, E) { return !p.scriptInsertAtCurrent; }},
+        {"[Record]\nVerboseLocator=1", [](P p, E) { return p.verboseLocator; }},
+        {"[Record]\nUseComponentId=1", [](P p, E) { return p.useComponentId; }},
+        {"[Editor]\nCreateBackup=1", [](P, E e) { return e.createBackup; }},
+        {"[Editor]\nSyntaxHighlight=0", [](P, E e) { return !e.syntaxHighlight; }},
+        {"[Editor]\nUndoAfterSave=0", [](P, E e) { return !e.undoAfterSave; }},
+        {"[Editor]\nCursorThroughTabs=0", [](P, E e) { return !e.cursorThroughTabs; }},
+        {"[Editor]\nBackspaceUnindent=1", [](P, E e) { return e.backspaceUnindent; }},
+        {"[Editor]\nUseTab=1", [](P, E e) { return e.useTab; }},
+        {"[Editor]\nAutoIndent=0", [](P, E e) { return !e.autoIndent; }},
+        {"[Editor]\nLineNumbers=0", [](P, E e) { return !e.lineNumbers; }},
+        {"[Editor]\nFindTextAtCursorPosition=0", [](P, E e) { return !e.findTextAtCursorPosition; }},
+        {"[Editor]\nAutoCheckSyntax=0", [](P, E e) { return !e.autoCheckSyntax; }},
+        {"[Editor]\nAutoCodeComplete=0", [](P, E e) { return !e.autoCodeComplete; }},
+        {"[Editor]\nTabSize=8", [](P, E e) { return e.tabSize == 8; }},
+        {"[Editor]\nFontName=Mono", [](P, E e) { return e.fontName == L"Mono"; }},
+        {"[Editor]\nFontSize=13", [](P, E e) { return e.fontSize == 13; }},
+        {"[Updates]\nAutoCheckEnable=0", [](P p, E) { return !p.autoCheckEnable; }},
+        {"[Updates]\nAutoCheckInterval=30", [](P p, E) { return p.autoCheckInterval == 30; }},
+        {"[Updates]\nLastCheckDate=2026-12-01", [](P p, E) { return p.lastCheckDate == L"2026-12-01"; }},
+        {"[Updates]\nIgnoreUpToBuildNum=4000", [](P p, E) { return p.ignoreUpToBuildNum == 4000; }},
+    };
+    for (const auto& c : cases) {
+        writeFile(std::string(c.line) + "\n");
+        Preferences p;
+        EditorPreferences e;
+        loadPreferences(p, e);
+        EXPECT_TRUE(c.changed(p, e)) << c.line;
+    }
+}
+
+// A file with every key away from its default, as a save writes it: saved again after loading, it
+// comes back the same, every key in its place.
+TEST_F(PreferencesTest, EveryKeyIsSavedBackInItsPlace)
+{
+    const std::string everyKeyChanged =
+        "[Runner]\nLaunch=Safari\nCustomLaunch=run-app --url\nADLExePath=/opt/sdk/adl\nMarkReadOnly=0\n"
+        "AutoSaveOnRun=0\nBreakErrors=0\nOneWindow=0\nAnimate=0\nShowResultsOnTestComplete=0\nAllowRemoteAgents=1\n"
+        "[Record]\nRecordCheckPoint=0\nScriptInsertAtCurrent=0\nVerboseLocator=1\nUseComponentId=1\n"
+        "[Editor]\nCreateBackup=1\nSyntaxHighlight=0\nUndoAfterSave=0\nCursorThroughTabs=0\nBackspaceUnindent=1\n"
+        "UseTab=1\nAutoIndent=0\nLineNumbers=0\nFindTextAtCursorPosition=0\nAutoCheckSyntax=0\nAutoCodeComplete=0\n"
+        "TabSize=8\nFontName=Mono\nFontSize=13\n"
+        "[Updates]\nAutoCheckEnable=0\nAutoCheckInterval=30\nLastCheckDate=2026-12-01\nIgnoreUpToBuildNum=4000\n";
+    writeFile(everyKeyChanged);
+    Preferences p;
+    EditorPreferences e;
+    loadPreferences(p, e);
+    std::filesystem::remove(file());
+    savePreferences(p, e);
+    EXPECT_EQ(readFile(file()), everyKeyChanged);
 }
 
 TEST_F(PreferencesTest, LaunchTextIsMatchedWithoutCase)
