@@ -91,10 +91,12 @@ private:
     static void failOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
                              const wxString& message)
     {
-        // The toolkit's child-exit signal handler writes its wake-up byte without a lock, so two children
-        // ending at once, their signals taken on two threads, leave two bytes; both are read, and nothing is
-        // lost but the toolkit's own check.
-        if (file.EndsWith("wakeuppipe.cpp") && function == "OnReadWaiting")
+        // Two of the toolkit's own checks trip on its races, not on ours: its child-exit signal handler
+        // writes its wake-up byte without a lock (two children ending at once, their signals taken on two
+        // threads, leave two bytes, both read), and a clipboard answer still on its way when a test's
+        // window went comes back to a clipboard request that is no longer the current one.
+        if ((file.EndsWith("wakeuppipe.cpp") && function == "OnReadWaiting") ||
+            (file.EndsWith("clipbrd.cpp") && function == "OnDone"))
             return;
         ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assertion in " << function.utf8_string() << ": "
                                               << condition.utf8_string() << " " << message.utf8_string();
