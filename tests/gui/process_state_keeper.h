@@ -12,36 +12,36 @@
 #include <filesystem>
 #include <optional>
 
+struct SavedProcessState {
+    Preferences prefs = ::prefs;
+    EditorPreferences editPrefs = ::editPrefs;
+    bool overtypeMode = VqMainView::overtypeMode;
+    bool breakpointsVisible = VqBreakpointView::isVisible;
+    bool messagesVisible = VqMessageView::isVisible;
+    wxRect gaugeRect = VqMessageView::gaugeRect;
+    wxString filter = VqMessageViewTextCtrl::filter;
+    int filterMask = VqMessageViewTextCtrl::filterMask;
+    bool showTime = VqMessageViewTextCtrl::showTime;
+    bool showLocation = VqMessageViewTextCtrl::showLocation;
+    std::filesystem::path workingDir = std::filesystem::current_path();
+
+    void restore() const
+    {
+        ::prefs = prefs;
+        ::editPrefs = editPrefs;
+        VqMainView::overtypeMode = overtypeMode;
+        VqBreakpointView::isVisible = breakpointsVisible;
+        VqMessageView::isVisible = messagesVisible;
+        VqMessageView::gaugeRect = gaugeRect;
+        VqMessageViewTextCtrl::filter = filter;
+        VqMessageViewTextCtrl::filterMask = filterMask;
+        VqMessageViewTextCtrl::showTime = showTime;
+        VqMessageViewTextCtrl::showLocation = showLocation;
+        std::filesystem::current_path(workingDir);
+    }
+};
+
 class ProcessStateKeeper : public ::testing::EmptyTestEventListener {
-    struct State {
-        Preferences prefs = ::prefs;
-        EditorPreferences editPrefs = ::editPrefs;
-        bool overtypeMode = VqMainView::overtypeMode;
-        bool breakpointsVisible = VqBreakpointView::isVisible;
-        bool messagesVisible = VqMessageView::isVisible;
-        wxRect gaugeRect = VqMessageView::gaugeRect;
-        wxString filter = VqMessageViewTextCtrl::filter;
-        int filterMask = VqMessageViewTextCtrl::filterMask;
-        bool showTime = VqMessageViewTextCtrl::showTime;
-        bool showLocation = VqMessageViewTextCtrl::showLocation;
-        std::filesystem::path workingDir = std::filesystem::current_path();
-
-        void restore() const
-        {
-            ::prefs = prefs;
-            ::editPrefs = editPrefs;
-            VqMainView::overtypeMode = overtypeMode;
-            VqBreakpointView::isVisible = breakpointsVisible;
-            VqMessageView::isVisible = messagesVisible;
-            VqMessageView::gaugeRect = gaugeRect;
-            VqMessageViewTextCtrl::filter = filter;
-            VqMessageViewTextCtrl::filterMask = filterMask;
-            VqMessageViewTextCtrl::showTime = showTime;
-            VqMessageViewTextCtrl::showLocation = showLocation;
-            std::filesystem::current_path(workingDir);
-        }
-    };
-
 public:
     void OnTestStart(const ::testing::TestInfo&) override { saved.emplace(); }
     void OnTestEnd(const ::testing::TestInfo&) override
@@ -52,5 +52,5 @@ public:
     }
 
 private:
-    std::optional<State> saved;
+    std::optional<SavedProcessState> saved;
 };
