@@ -255,6 +255,8 @@ TEST(InterpFrame, ANewInputReadsItsOwnNamesWhereTheOldInputsNamesWere)
     auto stream = std::make_unique<VqsInputStream>(first);
     parser->setInput(stream.get());
     EXPECT_EQ(parser->evaluateExpr().toNumber(), 1);
+    // A stream outlives the lexers that read it.
+    parser->setInput(nullptr);
     stream.reset();
     stream = std::make_unique<VqsInputStream>(second);
     parser->setInput(stream.get());
