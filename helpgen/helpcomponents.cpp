@@ -29,6 +29,19 @@ bool readValue(const wxXmlNode& node, ComponentValue& value, std::string& error)
     return true;
 }
 
+// The Property elements under a node: a call's arguments or a class's properties.
+bool readValues(const wxXmlNode& parent, std::vector<ComponentValue>& values, std::string& error)
+{
+    for (const wxXmlNode* node = parent.GetChildren(); node; node = node->GetNext()) {
+        if (node->GetType() != wxXML_ELEMENT_NODE || node->GetName() != wxS("Property"))
+            continue;
+        values.emplace_back();
+        if (!readValue(*node, values.back(), error))
+            return false;
+    }
+    return true;
+}
+
 bool readCalls(const wxXmlNode& group, const wxString& element, std::vector<ComponentCall>& calls, std::string& error)
 {
     for (const wxXmlNode* node = group.GetChildren(); node; node = node->GetNext()) {
@@ -40,13 +53,8 @@ bool readCalls(const wxXmlNode& group, const wxString& element, std::vector<Comp
             return false;
         }
         call.doc = node->GetAttribute(wxS("Doc")).ToStdWstring();
-        for (const wxXmlNode* argument = node->GetChildren(); argument; argument = argument->GetNext()) {
-            if (argument->GetType() != wxXML_ELEMENT_NODE || argument->GetName() != wxS("Property"))
-                continue;
-            call.arguments.emplace_back();
-            if (!readValue(*argument, call.arguments.back(), error))
-                return false;
-        }
+        if (!readValues(*node, call.arguments, error))
+            return false;
         calls.push_back(call);
     }
     return true;
@@ -66,15 +74,8 @@ bool readClass(const wxXmlNode& node, ComponentClass& cls, std::string& error)
             return false;
         if (group->GetName() == wxS("Events") && !readCalls(*group, wxS("Event"), cls.events, error))
             return false;
-        if (group->GetName() != wxS("Properties"))
-            continue;
-        for (const wxXmlNode* property = group->GetChildren(); property; property = property->GetNext()) {
-            if (property->GetType() != wxXML_ELEMENT_NODE || property->GetName() != wxS("Property"))
-                continue;
-            cls.properties.emplace_back();
-            if (!readValue(*property, cls.properties.back(), error))
-                return false;
-        }
+        if (group->GetName() == wxS("Properties") && !readValues(*group, cls.properties, error))
+            return false;
     }
     return true;
 }
