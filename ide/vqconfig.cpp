@@ -1,5 +1,7 @@
 #include "ide/vqconfig.h"
 
+#include "ide/configtextconv.h"
+
 #include "omrellib/_debug.h"
 #include "omrellib/_misc.h"
 #include "vqversion.h"
@@ -191,7 +193,7 @@ std::unique_ptr<wxFileConfig> openConfig()
         wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
     }
     auto config = std::make_unique<wxFileConfig>(appName, wxEmptyString, wxEmptyString, wxEmptyString,
-                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, ConfigTextConv());
     config->SetPath(L"/");
     return config;
 }

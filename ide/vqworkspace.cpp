@@ -1,5 +1,7 @@
 #include "ide/vqworkspace.h"
 
+#include "ide/configtextconv.h"
+
 #include "omrellib/_debug.h"
 #include "vqproject.h"
 #include "vqs/vqsfileopen.h"
@@ -159,7 +161,7 @@ bool readWorkspace(const wxString& path, VqWorkspace& workspace, const VqTreeSta
             return false;
     }
     wxMemoryInputStream stream(bytes.data(), bytes.size());
-    wxFileConfig config(stream, wxConvAuto());
+    wxFileConfig config(stream, ConfigTextConv());
     config.SetExpandEnvVars(false);
     if (config.Read(wxS("/Info/Sign"), wxString()) != workspaceSign) {
         DBG_TRACE(L"Not a desktop file: %s", path.wc_str());

@@ -118,6 +118,25 @@ TEST(WorkspaceFile, EnvironmentReferencesComeBackAsWritten)
         EXPECT_EQ(read.defines[i].value, written.defines[i].value);
 }
 
+// Bytes the toolkit reads as a character UTF-8 cannot hold come back as U+FFFD, so that the define
+// holding them is saved again with the rest.
+TEST(WorkspaceFile, CharactersUtf8CannotHoldComeBackAsReplacementCharacters)
+{
+    TempDir dir;
+    const wxString path = (dir / "p.vqw").string();
+    std::ofstream(path.ToStdString(), std::ios::binary)
+        << "[Info]\nSign=Vanquil project desktop file\nVersion=2\n[Defines/D0]\nName=host\nValue=a\xf4\xb3\x9e\x8a" "b\n";
+    VqWorkspace read;
+    ASSERT_TRUE(readWorkspace(path, read, {}));
+    ASSERT_EQ(read.defines.size(), 1u);
+    EXPECT_EQ(read.defines[0].value, L"a\uFFFDb");
+    ASSERT_TRUE(writeWorkspace(path, read, {}));
+    VqWorkspace again;
+    ASSERT_TRUE(readWorkspace(path, again, {}));
+    ASSERT_EQ(again.defines.size(), 1u);
+    EXPECT_EQ(again.defines[0].value, L"a\uFFFDb");
+}
+
 TEST(WorkspaceFile, ManyPagesAreReadInTheirFileOrder)
 {
     TempDir dir;

@@ -271,6 +271,46 @@ TEST_F(PreferencesTest, UpdateOptionsLeaveTheOtherKeysAlone)
     EXPECT_EQ(q.launchKind, lkFirefox);
 }
 
+// A file in another encoding, or with bytes the toolkit reads as characters UTF-8 cannot hold, is read
+// as well as it can be and saved again whole, as UTF-8, with what the user then chose.
+TEST_F(PreferencesTest, FileInAnyEncodingIsSavedAgainWhole)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const wchar_t* fontName;
+    };
+    const Case cases[] = {
+        {"a code point past U+10FFFF", "[Editor]\nFontName=A\xf4\xb3\x9e\x8a" "B\n[Runner]\nMarkReadOnly=0\n", L"A\uFFFDB"},
+        {"half a surrogate pair", "[Editor]\nFontName=A\xed\xa0\x80" "B\n[Runner]\nMarkReadOnly=0\n", L"A\uFFFDB"},
+        {"Latin-1", "[Editor]\nFontName=Caf\xe9\n[Runner]\nMarkReadOnly=0\n", L"Caf\u00e9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(c.text);
+        Preferences p;
+        EditorPreferences e;
+        loadPreferences(p, e);
+        EXPECT_EQ(e.fontName, c.fontName);
+        EXPECT_FALSE(p.markReadOnly);
+        wxString uid;
+        getUid(uid);
+        p.customLaunch = L"app \u00fc \u7b49";
+        savePreferences(p, e);
+
+        Preferences q;
+        EditorPreferences f;
+        loadPreferences(q, f);
+        EXPECT_EQ(f.fontName, c.fontName);
+        EXPECT_EQ(q.customLaunch, p.customLaunch);
+        EXPECT_FALSE(q.markReadOnly);
+        wxString uidAgain;
+        getUid(uidAgain);
+        EXPECT_EQ(uidAgain, uid);
+        EXPECT_NE(readFile(file()).find("CustomLaunch=app \xc3\xbc \xe7\xad\x89"), std::string::npos);
+    }
+}
+
 TEST_F(PreferencesTest, UidIsCreatedOnceAndKept)
 {
     wxString first;

@@ -1,0 +1,26 @@
+#include "ide/configtextconv.h"
+
+#include <algorithm>
+
+namespace {
+
+bool writableInUtf8(wchar_t c)
+{
+    const auto code = static_cast<unsigned long>(c);
+    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+} // namespace
+
+size_t ConfigTextConv::ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen) const
+{
+    const size_t length = reader.ToWChar(dst, dstLen, src, srcLen);
+    if (dst && length != wxCONV_FAILED)
+        std::replace_if(dst, dst + length, [](wchar_t c) { return !writableInUtf8(c); }, L'\uFFFD');
+    return length;
+}
+
+size_t ConfigTextConv::FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen) const
+{
+    return wxConvUTF8.FromWChar(dst, dstLen, src, srcLen);
+}
