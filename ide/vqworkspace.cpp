@@ -167,7 +167,8 @@ bool readWorkspace(const wxString& path, VqWorkspace& workspace, const VqTreeSta
         DBG_TRACE(L"Not a desktop file: %s", path.wc_str());
         return false;
     }
-    const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    // Read as the configuration reads it, so that the order scan sees the same group names.
+    const wxString text(bytes.data(), ConfigTextConv(), bytes.size());
     const long version = config.ReadLong(wxS("/Info/Version"), 0);
     if (tree) {
         config.SetPath(wxS("/ProjectView"));

@@ -146,11 +146,16 @@ TEST(WorkspaceFile, ManyPagesAreReadInTheirFileOrder)
         written.scripts.push_back({(dir / "s.vqs").string(), page, 0, 0, page, false});
     const wxString path = (dir / "p.vqw").string();
     ASSERT_TRUE(writeWorkspace(path, written, nullptr));
-    VqWorkspace read;
-    ASSERT_TRUE(readWorkspace(path, read, nullptr));
-    ASSERT_EQ(read.scripts.size(), 12u);
-    for (int page = 0; page < 12; ++page)
-        EXPECT_EQ(read.scripts[static_cast<size_t>(page)].currentPos, page);
+    const std::string text = readFile(path.ToStdString());
+    // A file that is not UTF-8 (here one Latin-1 letter) keeps its order too.
+    for (const std::string& variant : {text, text + "[Defines/D0]\nName=caf\xe9\n"}) {
+        std::ofstream(path.ToStdString(), std::ios::binary | std::ios::trunc) << variant;
+        VqWorkspace read;
+        ASSERT_TRUE(readWorkspace(path, read, nullptr));
+        ASSERT_EQ(read.scripts.size(), 12u);
+        for (int page = 0; page < 12; ++page)
+            EXPECT_EQ(read.scripts[static_cast<size_t>(page)].currentPos, page);
+    }
 }
 
 TEST(WorkspaceFile, VersionOneGivesTheTreeItsOldFormatAndTheRestAsUsual)
