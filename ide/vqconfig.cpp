@@ -169,6 +169,16 @@ void writeSettings(wxFileConfig& config, const std::vector<Setting>& settings)
                    s.value);
 }
 
+// Whether the file took the settings; the toolkit says why not, once, as the file is written once.
+bool saveSettings(const std::vector<Setting>& settings)
+{
+    wxCriticalSectionLocker lock(configLock);
+    const std::unique_ptr<wxFileConfig> config = openConfig();
+    writeSettings(*config, settings);
+    config->DisableAutoSave();
+    return config->Flush();
+}
+
 } // namespace
 
 void writeText(wxFileConfig& config, const wchar_t* key, const wxString& value)
@@ -234,16 +244,12 @@ bool loadPreferences(Preferences& p, EditorPreferences& e)
 
 bool savePreferences(Preferences& p, EditorPreferences& e)
 {
-    wxCriticalSectionLocker lock(configLock);
-    writeSettings(*openConfig(), allSettings(p, e));
-    return true;
+    return saveSettings(allSettings(p, e));
 }
 
 bool saveUpdateOptions(Preferences& p)
 {
-    wxCriticalSectionLocker lock(configLock);
-    writeSettings(*openConfig(), updateRecord(p));
-    return true;
+    return saveSettings(updateRecord(p));
 }
 
 bool resetUpdateIgnoreUpToBuildNum()

@@ -311,6 +311,18 @@ TEST_F(PreferencesTest, FileInAnyEncodingIsSavedAgainWhole)
     }
 }
 
+// Where the file cannot be written (its folder is a file), saving says so.
+TEST_F(PreferencesTest, ASaveThatCannotBeWrittenFails)
+{
+    std::ofstream(home / "plain") << "not a folder";
+    setenv("XDG_CONFIG_HOME", (home / "plain" / "config").c_str(), 1);
+    Preferences p;
+    EditorPreferences e;
+    loadPreferences(p, e);
+    EXPECT_FALSE(savePreferences(p, e));
+    EXPECT_FALSE(saveUpdateOptions(p));
+}
+
 TEST_F(PreferencesTest, UidIsCreatedOnceAndKept)
 {
     wxString first;
