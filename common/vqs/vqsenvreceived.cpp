@@ -130,8 +130,22 @@ wxXmlNode* lastChild(wxXmlNode* node)
     return last;
 }
 
-// Drops the cache's class elements of the given names; elements without a name stay.
-void dropReplaced(wxXmlNode* cacheRoot, const Containers::Set<std::wstring>& names)
+// Whether a cache element reads as a class; reading the cache file stops at one that does not, which
+// would hide every class stored after it.
+bool readsAsClass(const wxXmlNode* element)
+{
+    try {
+        VqsEnvClass probe(element);
+        return true;
+    } catch (const Exceptions::ExceptionBase& e) {
+        DBG_TRACE(L"ENV: Class cache element dropped: " + e.message);
+        return false;
+    }
+}
+
+// Drops the cache's class elements of the given names and those that do not read as a class;
+// elements without a name stay.
+void dropReplacedAndBroken(wxXmlNode* cacheRoot, const Containers::Set<std::wstring>& names)
 {
     wxXmlNode* child = cacheRoot->GetChildren();
     while (child) {
@@ -139,7 +153,7 @@ void dropReplaced(wxXmlNode* cacheRoot, const Containers::Set<std::wstring>& nam
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == wxS("ClassInfo")) {
             if (!child->HasAttribute(wxS("Name"))) {
                 DBG_TRACE(L"Invalid node found");
-            } else if (names.contains(child->GetAttribute(wxS("Name")).ToStdWstring())) {
+            } else if (names.contains(child->GetAttribute(wxS("Name")).ToStdWstring()) || !readsAsClass(child)) {
                 cacheRoot->RemoveChild(child);
                 delete child;
             }
@@ -194,7 +208,7 @@ void VqsEnv::addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Ve
         }
     }
 
-    dropReplaced(cache.GetRoot(), receivedNames);
+    dropReplacedAndBroken(cache.GetRoot(), receivedNames);
     {
         auto writer = writeLock();
         wxXmlNode* last = lastChild(cache.GetRoot());

@@ -90,11 +90,25 @@ TEST_F(EnvReceived, ReceivedClassReplacesItsCacheElementAndTheFolderClass)
 
 TEST_F(EnvReceived, RootsWithoutANameAreDiscarded)
 {
-    writeFile(cache, allClasses(R"(<ClassInfo Name=""/><ClassInfo Name="Y"/>)"));
+    writeFile(cache, allClasses(R"(<ClassInfo Name="Y"/>)"));
     receive({LR"(<ClassInfo Extends="A"/>)", LR"(<ClassInfo Name="" Extends="B"/>)"});
-    EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"ClassInfo:", "ClassInfo:Y"}));
+    EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"ClassInfo:Y"}));
     EXPECT_EQ(vqsEnv.projectClasses.size(), 0);
     EXPECT_EQ(callbackCalls, 1);
+}
+
+// Reading a class file stops at a class that does not read (an empty name, a nameless method): kept in
+// the cache, such an element would hide every class received after it from the next opening.
+TEST_F(EnvReceived, CacheElementThatDoesNotReadAsAClassIsDroppedSoThoseAfterItReadBack)
+{
+    writeFile(cache, allClasses(R"(<ClassInfo Name="Bad"><Methods><Method/></Methods></ClassInfo>)"
+                                R"(<ClassInfo Name=""/><ClassInfo Name="Y"/><ClassInfo/>)"));
+    receive({LR"(<ClassInfo Name="X"/>)"});
+    EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"ClassInfo:Y", "ClassInfo:-", "ClassInfo:X"}));
+
+    vqsEnv.reloadProjectCustom(wide(folder));
+    EXPECT_TRUE(vqsEnv.classExists(L"Y"));
+    EXPECT_TRUE(vqsEnv.classExists(L"X"));
 }
 
 TEST_F(EnvReceived, TwoDescriptionsOfOneClassKeepTheSecondNowAndAfterReloading)
