@@ -1,6 +1,7 @@
 // Reads any bytes as the preferences file, as the IDE and the runner do at start-up, saves what was
 // read and reads it again: every setting comes back as it was saved, texts with "$", "%", quotes and
-// line breaks included, and the installation identifier, once made, stays.
+// line breaks included, whatever the encoding of the file read first, and the installation identifier,
+// once made, stays.
 
 #include "harness/fuzz_input.h"
 #include "harness/fuzz_startup.h"
@@ -73,9 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)getUid(uid);
     fuzz::check(!uid.empty(), "the installation has an identifier");
 
-    // Text in another encoding is read as the toolkit guesses it, and need not come back alike.
-    if (!wxString::FromUTF8(reinterpret_cast<const char*>(data), size).empty() || size == 0)
-        checkSaveReadsBack(read, readEditor, uid);
+    // Text in any encoding: read as the toolkit guesses it, then saved as UTF-8.
+    checkSaveReadsBack(read, readEditor, uid);
     return 0;
 }
 
