@@ -5,7 +5,6 @@
 #include <wx/confbase.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 
 namespace {
 
@@ -13,18 +12,6 @@ const wxString appName = wxS("Vanquil");
 const wxString fileVersion = wxS("1.0");
 
 } // namespace
-
-wxFileName absoluteFileName(const wxFileName& file, const wxString& base)
-{
-    wxFileName result(file);
-    // "~name" is that user's home only where the user exists; otherwise it is a folder of that name, as
-    // the shell reads it (the toolkit would drop it and leave the rest relative to no folder at all).
-    const wxArrayString& dirs = file.GetDirs();
-    if (!dirs.empty() && dirs[0].StartsWith(wxS("~")) && wxGetUserHome(dirs[0].Mid(1)).empty())
-        result.PrependDir(wxS("."));
-    result.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, base);
-    return result;
-}
 
 void VqProject::forgetDocument()
 {

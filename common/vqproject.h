@@ -21,6 +21,7 @@
 #include "vqprojectoptions.h"
 
 #include "omrellib/_btree.h"
+#include "vqs/vqsenvpath.h"
 
 #include <wx/string.h>
 #include <wx/xml/xml.h>
@@ -87,6 +88,5 @@ private:
     void forgetDocument();
 };
 
-// A path as a file name made absolute: "." and ".." resolved, a leading "~" expanded, a relative
-// path taken against base (the working folder when base is empty).
-wxFileName absoluteFileName(const wxFileName& file, const wxString& base);
+// Script and project paths follow the engine's path rule.
+using Omrel::VQS::absoluteFileName;

@@ -4,6 +4,7 @@
 
 #include "omrellib/_debug.h"
 #include "omrellib/_misc.h"
+#include "vqs/vqsenvpath.h"
 #include "vqversion.h"
 
 #include <wx/filename.h>
@@ -85,9 +86,7 @@ std::vector<Setting> updateRecord(Preferences& p)
 
 wxString defaultADLExePath()
 {
-    wxFileName adl(findADLExePath());
-    adl.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
-    return adl.GetFullPath();
+    return Omrel::VQS::absolutePath(findADLExePath(), L"");
 }
 
 // Every preference, in the order the file lists them.

@@ -3,6 +3,7 @@
 #include "omrellib/_debug.h"
 #include "omrellib/_utf8.h"
 #include "vqfolders.h"
+#include "vqs/vqsenvpath.h"
 #include "vqs/vqsquote.h"
 
 #include <wx/filename.h>
@@ -23,15 +24,11 @@ DBG_UNIT_REGISTER()
 
 namespace {
 
-const int normalizeFlags = wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE;
-
 // "\" and "/" both separate folders; a leading one makes the path absolute.
 std::wstring absolutePath(std::wstring path, const std::wstring& baseDir)
 {
     std::replace(path.begin(), path.end(), L'\\', L'/');
-    wxFileName file(path);
-    file.Normalize(normalizeFlags, baseDir);
-    return file.GetFullPath().ToStdWstring();
+    return Omrel::VQS::absolutePath(path, baseDir);
 }
 
 std::mutex pagesLock;
@@ -91,9 +88,8 @@ std::wstring expandURL(const std::wstring& url, const std::wstring& baseDir, VqP
 std::wstring loaderPageURL(const std::wstring& sdkVer)
 {
     const std::wstring version = sdkVer.empty() ? L"3.2" : sdkVer;
-    wxFileName page(getDataDir() + L"/loader/sdk" + version + L"/VanquilLoader.html");
-    page.Normalize(normalizeFlags);
-    return L"file://" + page.GetFullPath().ToStdWstring();
+    const wxString page = getDataDir() + L"/loader/sdk" + version + L"/VanquilLoader.html";
+    return L"file://" + Omrel::VQS::absolutePath(page.ToStdWstring(), L"");
 }
 
 std::wstring createTempHtmlLoader(const std::wstring& url)

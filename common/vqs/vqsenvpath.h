@@ -1,11 +1,17 @@
 #pragma once
-// Paths of class-description files and folders: "." and ".." resolved, a leading "~" expanded and
-// a relative path taken against a base folder; environment variables and letter case untouched.
+// The path rule that the engine and the shell share: "." and ".." resolved, a leading "~" or "~user"
+// expanded to that home folder and a relative path taken against a base folder (the working folder
+// when the base is empty); environment variables and letter case untouched. A "~name" of no such user
+// is a folder of that name, as the shell reads it.
 
 #include <string>
 
+class wxFileName;
+class wxString;
+
 namespace Omrel::VQS {
 
+wxFileName absoluteFileName(const wxFileName& file, const wxString& base);
 std::wstring absolutePath(const std::wstring& path, const std::wstring& baseFolder);
 // The folder that holds the running program.
 std::wstring executableFolder();

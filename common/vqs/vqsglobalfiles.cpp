@@ -1,6 +1,7 @@
 // The Global functions that read and write a whole text file. The names come from the script and
 // opening them is the job: a file that cannot be opened or read only makes the call answer false.
 
+#include "vqs/vqsenvpath.h"
 #include "vqs/vqsfileopen.h"
 #include "vqs/vqsglobal.h"
 #include "vqs/vqsparserbase.h"
@@ -22,9 +23,7 @@ wxString resolveFileName(const std::wstring& name)
     wxString base;
     if (vqsCurrentProject(project))
         base = wxFileName(project.projectFileName).GetPath();
-    wxFileName file(name);
-    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE, base);
-    return file.GetFullPath();
+    return absoluteFileName(wxFileName(name), base).GetFullPath();
 }
 
 std::string upToZeroByte(std::string bytes)

@@ -17,8 +17,7 @@ VqProjectDPFiltered::VqProjectDPFiltered(VqProject* project, const wxString& run
 {
     Omrel::Containers::Map<wxString, VqProjectNode> cache;
     if (!runFilterFile.empty()) {
-        wxFileName name(runFilterFile);
-        name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+        const wxFileName name = absoluteFileName(wxFileName(runFilterFile), wxString());
         // Whatever is there counts as a filter file; what is not a readable file stops the run.
         if (name.Exists()) {
             applyFilterFile(name.GetFullPath(), cache);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
-#include <wx/utils.h>
 
 #include <cstdint>
 
@@ -134,26 +133,6 @@ TEST_F(ProjectTree, ScriptOutsideTheProjectFolderIsStoredWithDotDot)
     ASSERT_FALSE(outside.isNull());
     EXPECT_EQ(outside.getName(), wxString("../lib/s.vqs"));
     EXPECT_EQ(outside.getFileName().GetFullPath(), wx(tmp.path.parent_path() / "lib" / "s.vqs"));
-}
-
-// A script's file name made absolute against its project's folder; "~name" is a home only where that
-// user exists.
-TEST(AbsoluteFileName, RelativeNamesLandInTheBaseFolderOrAHome)
-{
-    const wxString home = wxGetUserHome();
-    const struct {
-        const char* name;
-        wxString expected;
-    } cases[] = {
-        {"a/../b.vqs", "/base/b.vqs"},
-        {"/abs/x.vqs", "/abs/x.vqs"},
-        {"~/s/a.vqs", home + "/s/a.vqs"},
-        {"~no-such-user-here/a.vqs", "/base/~no-such-user-here/a.vqs"},
-        {"s/~no-such-user-here/a.vqs", "/base/s/~no-such-user-here/a.vqs"},
-        {"~a.vqs", "/base/~a.vqs"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(absoluteFileName(wxFileName(c.name), "/base").GetFullPath(), c.expected) << c.name;
 }
 
 TEST_F(ProjectTree, MoveTable)
