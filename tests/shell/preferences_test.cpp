@@ -271,6 +271,16 @@ TEST_F(PreferencesTest, UpdateOptionsLeaveTheOtherKeysAlone)
     EXPECT_EQ(q.launchKind, lkFirefox);
 }
 
+std::string utf16le(const std::wstring& text)
+{
+    std::string bytes;
+    for (const wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
 // A file in another encoding, or with bytes the toolkit reads as characters UTF-8 cannot hold, is read
 // as well as it can be and saved again whole, as UTF-8, with what the user then chose.
 TEST_F(PreferencesTest, FileInAnyEncodingIsSavedAgainWhole)
@@ -284,6 +294,8 @@ TEST_F(PreferencesTest, FileInAnyEncodingIsSavedAgainWhole)
         {"a code point past U+10FFFF", "[Editor]\nFontName=A\xf4\xb3\x9e\x8a" "B\n[Runner]\nMarkReadOnly=0\n", L"A\uFFFDB"},
         {"half a surrogate pair", "[Editor]\nFontName=A\xed\xa0\x80" "B\n[Runner]\nMarkReadOnly=0\n", L"A\uFFFDB"},
         {"Latin-1", "[Editor]\nFontName=Caf\xe9\n[Runner]\nMarkReadOnly=0\n", L"Caf\u00e9"},
+        {"UTF-16 with its byte-order mark", utf16le(L"\uFEFF[Editor]\nFontName=Caf\u00e9\n[Runner]\nMarkReadOnly=0\n"),
+         L"Caf\u00e9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
