@@ -1,22 +1,15 @@
 #include "ide/configtextconv.h"
 
+#include "omrellib/_utf8.h"
+
 #include <algorithm>
-
-namespace {
-
-bool writableInUtf8(wchar_t c)
-{
-    const auto code = static_cast<unsigned long>(c);
-    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-}
-
-} // namespace
 
 size_t ConfigTextConv::ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen) const
 {
     const size_t length = reader.ToWChar(dst, dstLen, src, srcLen);
     if (dst && length != wxCONV_FAILED)
-        std::replace_if(dst, dst + length, [](wchar_t c) { return !writableInUtf8(c); }, L'\uFFFD');
+        std::replace_if(
+            dst, dst + length, [](wchar_t c) { return !Omrel::isScalarValue(static_cast<char32_t>(c)); }, L'\uFFFD');
     return length;
 }
 

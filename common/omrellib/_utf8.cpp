@@ -6,8 +6,6 @@ namespace {
 
 constexpr char32_t replacementChar = 0xFFFD;
 
-bool isScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
-
 void appendUtf8(std::string& out, char32_t c)
 {
     if (!isScalarValue(c))
@@ -30,6 +28,11 @@ void appendUtf8(std::string& out, char32_t c)
 }
 
 } // namespace
+
+bool isScalarValue(char32_t c)
+{
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 std::string toUtf8(std::wstring_view text)
 {

@@ -6,6 +6,9 @@
 
 namespace Omrel {
 
+// Whether UTF-8 can hold the code point: at most U+10FFFF and not half of a surrogate pair.
+bool isScalarValue(char32_t c);
+
 // Lone surrogates and values above U+10FFFF become U+FFFD.
 std::string toUtf8(std::wstring_view text);
 

@@ -1,5 +1,7 @@
 #include "vqs/vqsdecode.h"
 
+#include "omrellib/_utf8.h"
+
 #include <cstdint>
 
 namespace Omrel::VQS {
@@ -21,11 +23,6 @@ constexpr Bom boms[] = {
     {{"\xFF\xFE", 2}, Encoding::utf16le},
     {{"\xEF\xBB\xBF", 3}, Encoding::utf8},
 };
-
-bool isScalar(uint32_t cp)
-{
-    return cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-}
 
 std::wstring errorAt(const wchar_t* what, size_t byte)
 {
@@ -70,7 +67,7 @@ VqsDecodeResult decodeUtf8(std::string_view s, size_t base)
             cp = (cp << 6) | (b & 0x3F);
         }
         // Overlong forms and surrogates are as invalid as stray bytes.
-        if (cp < min || !isScalar(cp)) {
+        if (cp < min || !isScalarValue(cp)) {
             r.error = errorAt(L"UTF-8", base + i);
             return r;
         }
@@ -127,7 +124,7 @@ VqsDecodeResult decodeUtf32(std::string_view s, size_t base, bool bigEndian)
     r.text.reserve(s.size() / 4);
     for (size_t i = 0; i < s.size(); i += 4) {
         const uint32_t cp = unit(s, i, 4, bigEndian);
-        if (!isScalar(cp)) {
+        if (!isScalarValue(cp)) {
             r.error = errorAt(L"UTF-32", base + i);
             return r;
         }
