@@ -124,20 +124,34 @@ int ScriptThread::doEntry()
         DBG_TRACE(L"ExceptionBase catched");
         registerRuntimeError(e.message, r.parser.tokenStartPosition());
     } catch (const std::bad_alloc&) {
-        // What the script built is let go first, so that reporting has memory to work with.
-        r.parser.clearVars();
-        vqsComplexValueManager.GC();
-        registerRuntimeError(L"Out of memory", r.parser.tokenStartPosition());
+        registerOutOfMemory(result);
     }
     r.lastBreakLine = -1;
     r.setCurFilePath(L"");
     r.setInputStreamFile(L"");
-    r.parser.clearVars();
+    r.parser.releaseVars();
     result = VqsValue();
     vqsComplexValueManager.GC();
+    r.parser.clearVars();
     r.notifyScriptThreadEnd();
     DBG_TRACE(L"Script thread returning.");
     return 0;
+}
+
+void ScriptThread::registerOutOfMemory(VqsValue& result) noexcept
+{
+    VqRunnerBase& r = *runner;
+    // Whatever the script built goes before anything is made, the collector taking its cycles; a break
+    // on the error then finds variables to read.
+    r.parser.releaseVars();
+    result = VqsValue();
+    try {
+        vqsComplexValueManager.GC();
+        r.parser.clearVars();
+        registerRuntimeError(L"Out of memory", r.parser.tokenStartPosition());
+    } catch (const std::bad_alloc&) {
+        // Memory the script does not hold is used up: the script ends failed without its message.
+    }
 }
 
 void ScriptThread::registerRuntimeError(std::wstring text, const VqsLexerPosBase& pos)

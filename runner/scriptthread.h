@@ -3,6 +3,7 @@
 // main thread joins it when the script-end event arrives, when a run is stopped and at the end.
 
 #include "vqs/vqslexerpos.h"
+#include "vqs/vqsvalue.h"
 
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/thread.hpp>
@@ -30,6 +31,8 @@ public:
     // The body, on the new thread.
     int doEntry();
     void registerRuntimeError(std::wstring text, const Omrel::VQS::VqsLexerPosBase& pos);
+    // The end of a script that used up the memory, with the result it held.
+    void registerOutOfMemory(Omrel::VQS::VqsValue& result) noexcept;
 
 private:
     // The thread while it can still be joined, else null.

@@ -17,6 +17,7 @@ VqsParser::~VqsParser() = default;
 void VqsParser::setInput(VqsInputStream* stream) { m_Imp->setInput(stream); }
 void VqsParser::resetInput() { m_Imp->resetInput(); }
 void VqsParser::clearVars() { m_Imp->clearVars(); }
+void VqsParser::releaseVars() { m_Imp->releaseVars(); }
 VqsLexer* VqsParser::getLexer() const { return m_Imp->m_Lexer.get(); }
 VqsValue VqsParser::getGlobalObject() const { return m_Imp->m_Global; }
 VqsRuntimeErrorObserver* VqsParser::getObserver() const { return m_Imp->m_Observer; }

@@ -37,7 +37,11 @@ public:
     // Null lets go of the stream: its tokens can go with its next change.
     void setInput(VqsInputStream* stream);
     void resetInput();
+    // A fresh Global object: nothing of the variables before survives.
     void clearVars();
+    // Lets go of the Global object, and with it whatever only the variables held, making none; until the
+    // next clearVars nothing may run or read a variable.
+    void releaseVars();
     VqsLexer* getLexer() const;
     VqsValue getGlobalObject() const;
     VqsRuntimeErrorObserver* getObserver() const override;

@@ -102,8 +102,15 @@ void VqsParserImp::resetInput()
     m_Lexer->setPosition(VqsLexerPosBase(0, m_Lexer->getInputStream()->getFileName()));
 }
 
+void VqsParserImp::releaseVars()
+{
+    m_Global = VqsValue();
+}
+
 void VqsParserImp::clearVars()
 {
+    // The old object goes before the new one is made: a script that used up the memory leaves room so.
+    releaseVars();
     m_Global = VqsValue::newComplex(new VqsGlobalImp);
 }
 

@@ -63,6 +63,7 @@ public:
     // Frame.
     void setInput(VqsInputStream* stream);
     void resetInput();
+    void releaseVars();
     void clearVars();
     void run(VqsValue& result);
     void analyse(VqsAnalyseStruct& analyse);

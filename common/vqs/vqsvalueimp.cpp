@@ -4,7 +4,6 @@
 #include "omrellib/_debug.h"
 
 #include <mutex>
-#include <vector>
 
 DBG_UNIT_REGISTER()
 
@@ -15,12 +14,9 @@ VqsComplexValueManager vqsComplexValueManager;
 
 namespace {
 
-// Guarded by vqsValueCS. Never destroyed: values are released until the very end of the process.
-std::vector<VqsComplexValueImp*>& pendingDeletes()
-{
-    static auto* pending = new std::vector<VqsComplexValueImp*>;
-    return *pending;
-}
+// Guarded by vqsValueCS: the objects whose deletion waits, linked through the objects themselves, so
+// that a deletion allocates nothing, also when the memory ran out.
+VqsComplexValueImp* pendingDeletes = nullptr;
 bool draining = false;
 
 } // namespace
@@ -58,14 +54,13 @@ void VqsComplexValueImp::releaseStored(VqsComplexValueImp* imp)
 void VqsComplexValueImp::deleteReleased(VqsComplexValueImp* imp)
 {
     std::lock_guard lock(vqsValueCS);
-    auto& pending = pendingDeletes();
-    pending.push_back(imp);
+    imp->nextPendingDelete = pendingDeletes;
+    pendingDeletes = imp;
     if (draining)
         return;
     draining = true;
-    while (!pending.empty()) {
-        VqsComplexValueImp* victim = pending.back();
-        pending.pop_back();
+    while (VqsComplexValueImp* victim = pendingDeletes) {
+        pendingDeletes = victim->nextPendingDelete;
         delete victim;
     }
     draining = false;
@@ -109,24 +104,29 @@ void VqsComplexValueManager::GC()
     }
     DBG_TRACE(L"GC: processed %d total objects. Marking finished. Starting cleanup.", total);
 
-    Containers::Vector<VqsComplexValueImp*> garbage;
+    // Linked through the objects, as deletions are: the garbage may be what used up the memory. The
+    // extra count keeps each one from being deleted while the others let go of it.
+    VqsComplexValueImp* garbage = nullptr;
+    int removed = 0;
     for (VqsComplexValueImp* ptr = VqsComplexValueImp::first; ptr; ptr = ptr->next) {
         if (!ptr->markedGC) {
             DBG_ASSERT(ptr->extRefCnt==0);
             ++ptr->storedRefCnt;
-            garbage.push_back(ptr);
+            ptr->nextPendingDelete = garbage;
+            garbage = ptr;
+            ++removed;
         }
     }
-    const int removed = static_cast<int>(garbage.size());
     DBG_TRACE(L"GC: will clean %d objects.", removed);
 
-    for (VqsComplexValueImp* ptr : garbage) {
+    for (VqsComplexValueImp* ptr = garbage; ptr; ptr = ptr->nextPendingDelete) {
         DBG_TRACE(L"GC: cleaning %p", static_cast<void*>(ptr));
         ptr->cleanForGC();
     }
     DBG_TRACE(L"GC: cleanup finished. Delete cleaned objects.");
 
-    for (VqsComplexValueImp* ptr : garbage) {
+    while (VqsComplexValueImp* ptr = garbage) {
+        garbage = ptr->nextPendingDelete;
         DBG_TRACE(L"GC: deleting %p", static_cast<void*>(ptr));
         VqsComplexValueImp::deleteReleased(ptr);
     }

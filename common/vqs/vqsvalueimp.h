@@ -43,6 +43,7 @@ public:
     int32_t storedRefCnt = 0;
     VqsComplexValueImp* next = nullptr;
     VqsComplexValueImp* prev = nullptr;
+    VqsComplexValueImp* nextPendingDelete = nullptr; // the next object a deletion or the collector has in hand
     bool markedGC = false;
 
     static VqsComplexValueImp* first;

@@ -240,26 +240,43 @@ constexpr bool addressSanitizer = __has_feature(address_sanitizer);
 constexpr bool addressSanitizer = false;
 #endif
 
-// Regression: an allocation that failed on the script thread ended the program, its report cut short.
-TEST_F(Batch, RunningOutOfMemoryFailsTheScriptAndTheRunGoesOn)
+struct OutOfMemoryCase {
+    const char* name;
+    const char* script; // runs out of memory on its line 3
+};
+
+void PrintTo(const OutOfMemoryCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BatchOutOfMemory : public Batch, public testing::WithParamInterface<OutOfMemoryCase> {};
+
+// Regression: an allocation that failed on the script thread ended the program, its report cut short;
+// so did the handling of the first failure, which made objects before it had freed the script's.
+TEST_P(BatchOutOfMemory, FailsTheScriptAndTheRunGoesOn)
 {
     if (addressSanitizer)
         GTEST_SKIP() << "the address sanitizer cannot run under an address-space cap";
-    const char* const scripts[] = {
-        "var s = \"x\";\nwhile (true)\n    s = s + s;\n",
-        "var a = [1];\nwhile (true)\n    a = a.concat(a);\n",
-    };
-    for (const char* script : scripts) {
-        write("p/sub/a.vqs", script);
-        EXPECT_EQ(run("-b -p p/t.vqp -r -ox report.xml", "", "prlimit --as=2000000000"), 5) << script << err();
-        EXPECT_TRUE(printed("sub/a.vqs(3) Out of memory. Terminating script.\n")) << script << out();
-        EXPECT_TRUE(printed("c.vqs(1) in c\n")) << script << out();
-        EXPECT_TRUE(printed("2 script(s) succeeded\n1 script(s) failed\n")) << script << out();
-        const std::string report = readFile(dir / "report.xml");
-        EXPECT_NE(report.find("Out of memory. Terminating script."), std::string::npos) << script;
-        EXPECT_NE(report.find("</Report>"), std::string::npos) << script;
-    }
+    write("p/sub/a.vqs", GetParam().script);
+    EXPECT_EQ(run("-b -p p/t.vqp -r -ox report.xml", "", "prlimit --as=2000000000"), 5) << err();
+    EXPECT_TRUE(printed("sub/a.vqs(3) Out of memory. Terminating script.\n")) << out();
+    EXPECT_TRUE(printed("c.vqs(1) in c\n")) << out();
+    EXPECT_TRUE(printed("2 script(s) succeeded\n1 script(s) failed\n")) << out();
+    const std::string report = readFile(dir / "report.xml");
+    EXPECT_NE(report.find("Out of memory. Terminating script."), std::string::npos);
+    EXPECT_NE(report.find("</Report>"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, BatchOutOfMemory,
+    testing::Values(OutOfMemoryCase{"StringDoubling", "var s = \"x\";\nwhile (true)\n    s = s + s;\n"},
+                    OutOfMemoryCase{"ArrayDoubling", "var a = [1];\nwhile (true)\n    a = a.concat(a);\n"},
+                    OutOfMemoryCase{"PushInALoop", "var a = [];\nwhile (true)\n    a.push(1);\n"},
+                    OutOfMemoryCase{"GrowingObject", "var o = {}; var i = 0;\nwhile (true)\n    o[\"p\" + i++] = i;\n"},
+                    OutOfMemoryCase{"NestedArrays", "var a = [];\nwhile (true)\n    a.push([1, 2, 3]);\n"},
+                    OutOfMemoryCase{"Cycles", "var a = []; a.push(a);\nwhile (true)\n    a.push({back: a});\n"}),
+    [](const testing::TestParamInfo<OutOfMemoryCase>& info) { return info.param.name; });
 
 TEST_F(Batch, RunScriptsEntriesSelectInOrder)
 {
