@@ -1,17 +1,54 @@
 #include "vqproject.h"
 
+#include "vqs/vqsfileopen.h"
+#include "vqsyserr.h"
 #include "vqxmlutil.h"
 
 #include <wx/confbase.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
 
 namespace {
 
 const wxString appName = wxS("Vanquil");
 const wxString fileVersion = wxS("1.0");
+const wxString invalidFile = wxS("Invalid or corrupted file");
 
 } // namespace
+
+bool VqProject::readProjectFile(const wxString& path, std::string& bytes)
+{
+    // Looked at before it is opened: the system refuses to open a socket with a reason of its own.
+    struct stat status;
+    if (stat(path.fn_str(), &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
+        openFailure = Omrel::VQS::notRegularFileText;
+        return false;
+    }
+    const Omrel::VQS::VqsFileHandle file(
+        Omrel::VQS::openWithoutWaiting(path, "rb", Omrel::VQS::VqsFileKinds::regularOnly));
+    if (!file) {
+        // A folder opens; what is not a regular file then is refused as one.
+        openFailure = errno == EINVAL && wxDirExists(path) ? sysErrorText(EISDIR)
+                      : errno == EINVAL                     ? wxString(Omrel::VQS::notRegularFileText)
+                                                            : sysErrorText(errno);
+        return false;
+    }
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        bytes.append(buffer, n);
+    if (std::ferror(file.get())) {
+        openFailure = sysErrorText(errno);
+        return false;
+    }
+    return true;
+}
 
 void VqProject::forgetDocument()
 {
@@ -40,21 +77,33 @@ bool VqProject::create()
 bool VqProject::open(const wxString& path)
 {
     relativeNames.clear();
+    openFailure.clear();
     wxFileName file = absoluteFileName(wxFileName(path), wxString());
-    if (!file.FileExists() && file.GetExt().empty()) {
+    // Anything at the path is the project's file: a folder or a device is refused below with its reason.
+    if (!wxFileName::Exists(file.GetFullPath()) && file.GetExt().empty()) {
         file.SetExt(wxS("vqp"));
-        if (!file.FileExists())
+        if (!wxFileName::Exists(file.GetFullPath())) {
+            openFailure = sysErrorText(ENOENT);
             return false;
+        }
     }
     forgetDocument();
+    std::string bytes;
+    if (!readProjectFile(file.GetFullPath(), bytes))
+        return false;
     {
         wxLogNull quiet;
-        if (!Load(file.GetFullPath(), wxS("UTF-8")))
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        if (!Load(stream, wxS("UTF-8"))) {
+            openFailure = invalidFile;
             return false;
+        }
     }
     rootElement = GetRoot();
-    if (!rootElement)
+    if (!rootElement) {
+        openFailure = invalidFile;
         return false;
+    }
     wxString app;
     wxString version;
     if (rootElement->GetType() != wxXML_ELEMENT_NODE || rootElement->GetName() != wxS("Project")
@@ -64,6 +113,7 @@ bool VqProject::open(const wxString& path)
         dir.clear();
         name.clear();
         ext.clear();
+        openFailure = invalidFile;
         return false;
     }
     dir = file.GetPath();

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 class wxConfigBase;
@@ -40,6 +41,8 @@ public:
     VqProject& operator=(const VqProject&) = delete;
 
     bool create();
+    // Only a regular file is read: a FIFO, a socket or a device is refused at once, never waited on.
+    // On failure openFailure says why, as a sentence for the user.
     [[nodiscard]] bool open(const wxString& path);
     [[nodiscard]] bool save();
     [[nodiscard]] bool save(const wxString& path);
@@ -73,8 +76,12 @@ public:
     uint64_t fileSize = 0;
     bool writable = false;
     Omrel::Containers::Map<wxString, wxString> relativeNames;
+    wxString openFailure;
 
 private:
+    // The whole file, or false with openFailure set.
+    bool readProjectFile(const wxString& path, std::string& bytes);
+
     struct StoredFile {
         wxXmlNode* element;
         bool present;

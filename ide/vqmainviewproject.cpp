@@ -85,18 +85,11 @@ bool VqMainView::openProject(wxString path, bool showErrors, bool askToSave)
 {
     DBG_TRACE(L"Preparing to open project %s", path.wc_str());
     auto opened = std::make_unique<VqProject>();
-    errno = 0;
     if (!opened->open(path)) {
-        const int code = errno;
         DBG_TRACE(L"Could not open project");
-        if (showErrors) {
-            // A file that reads but is no project has no system reason.
-            const bool readable = wxFileName::IsFileReadable(path);
-            wxMessageBox(getSysErrMsg(wxS("Can't open project file '") + path + wxS("'"),
-                                      static_cast<unsigned long>(readable ? 0 : code),
-                                      wxS("Invalid or corrupted file")),
+        if (showErrors)
+            wxMessageBox(getSysErrMsg(wxS("Can't open project file '") + path + wxS("'"), 0, opened->openFailure),
                          wxS("Vanquil"), wxOK | wxICON_ERROR, this);
-        }
         return false;
     }
     DBG_TRACE(L"Closing all");

@@ -27,7 +27,7 @@ bool VqScriptView::load(const wxString& path, wxString& text)
         Omrel::VQS::openWithoutWaiting(path, "rb", Omrel::VQS::VqsFileKinds::regularOnly));
     if (!file) {
         if (errno == EINVAL)
-            fileError = "The file is not a regular file.";
+            fileError = Omrel::VQS::notRegularFileText;
         return false;
     }
     struct stat status;

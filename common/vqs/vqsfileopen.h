@@ -11,6 +11,9 @@
 
 namespace Omrel::VQS {
 
+// Why a file of a kind not accepted was refused, as the user reads it.
+inline constexpr const char* notRegularFileText = "The file is not a regular file.";
+
 enum class VqsFileKinds {
     regularOnly, // a whole-file read must come to an end: no devices, no folders
     noPipes,     // anything but a FIFO or a socket

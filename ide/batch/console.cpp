@@ -7,6 +7,7 @@
 #include "vqproject.h"
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqsprocessrequesthandler.h"
+#include "vqsyserr.h"
 #include "vqversion.h"
 
 #include <wx/app.h>
@@ -15,7 +16,6 @@
 
 #include <wx/textfile.h>
 
-#include <cerrno>
 #include <cstdio>
 
 DBG_UNIT_REGISTER()
@@ -72,13 +72,8 @@ bool VqConsole::openProject(const wxString& projectFile, const wxString& runFilt
                             const VqEnableDisableEntries* entries)
 {
     auto opened = std::make_unique<VqProject>();
-    errno = 0; // the reason below is that of this open alone
     if (!opened->open(projectFile)) {
-        const int code = errno;
-        wxString reason = code != 0 ? wxString(wxSysErrorMsgStr(code)) : wxString(wxS("Invalid or corrupted file"));
-        if (!reason.empty())
-            reason[0] = wxToupper(reason[0]);
-        printMsg(umtError, wxS("Can't open project file '") + projectFile + wxS("'\n\n") + reason);
+        printMsg(umtError, getSysErrMsg(wxS("Can't open project file '") + projectFile + wxS("'"), 0, opened->openFailure));
         return false;
     }
     auto provider = std::make_unique<VqProjectDPFiltered>(opened.get(), runFilterFile, entries);

@@ -112,7 +112,13 @@ TEST_F(Batch, ExitCodesOfStartUp)
         {"-b -p p/t.vqp", 1, banner + "Nothing to do. Use -r for running tests.\n\n", ""},
         {"-b -p p/missing.vqp -r", 4,
          banner + "Can't open project file 'p/missing.vqp'\n\nNo such file or directory\n\n", ""},
+        // Regression: a FIFO held the run for ever, and a device was a file that did not exist.
+        {"-b -p f.vqp -r -t 5", 4, banner + "Can't open project file 'f.vqp'\n\nThe file is not a regular file.\n\n", ""},
+        {"-b -p /dev/zero -r", 4,
+         banner + "Can't open project file '/dev/zero'\n\nThe file is not a regular file.\n\n", ""},
+        {"-b -p p -r", 4, banner + "Can't open project file 'p'\n\nIs a directory\n\n", ""},
     };
+    ASSERT_EQ(mkfifo((dir / "f.vqp").c_str(), 0600), 0);
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.args), c.code) << c.args;
         if (c.stdoutHas.empty())

@@ -2,8 +2,14 @@
 #include "project_test_util.h"
 
 #include "omrellib/_assert.h"
+#include "support/unix_socket.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -124,6 +130,48 @@ TEST(ProjectFile, OpenRefusesWhatIsNoProject)
     }
     VqProject project;
     EXPECT_FALSE(project.open(wx(fixture("bad_version.vqp"))));
+}
+
+// Regression: a FIFO named as the project waited for a writer for ever, and a device read as a
+// file that did not exist.
+TEST(ProjectFile, OpenSaysWhyAFileOfAnotherKindOrNoProjectIsRefused)
+{
+    TempDir tmp;
+    ASSERT_EQ(mkfifo((tmp / "fifo.vqp").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    const UnixSocket socket(tmp / "socket.vqp");
+    std::filesystem::create_directory(tmp / "folder.vqp");
+    std::filesystem::create_directory(tmp / "folder");
+    std::ofstream(tmp / "not_xml.vqp") << "this is not <xml";
+    std::ofstream(tmp / "other_root.vqp") << "<?xml version=\"1.0\"?><Projects App=\"Vanquil\" Version=\"1.0\"/>";
+    const std::string notRegular = "The file is not a regular file.";
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {(tmp / "fifo.vqp").string(), notRegular},
+        {(tmp / "fifo").string(), notRegular},
+        {(tmp / "socket.vqp").string(), notRegular},
+        {"/dev/zero", notRegular},
+        {"/dev/null", notRegular},
+        {(tmp / "folder.vqp").string(), "Is a directory"},
+        {(tmp / "folder").string(), "Is a directory"},
+        {(tmp / "missing.vqp").string(), "No such file or directory"},
+        {(tmp / "missing").string(), "No such file or directory"},
+        {(tmp / "not_xml.vqp").string(), "Invalid or corrupted file"},
+        {(tmp / "other_root.vqp").string(), "Invalid or corrupted file"},
+    };
+    for (const auto& c : cases) {
+        VqProject project;
+        EXPECT_FALSE(project.open(wxString::FromUTF8(c.path))) << c.path;
+        EXPECT_EQ(project.openFailure.utf8_string(), c.reason) << c.path;
+        EXPECT_EQ(project.rootElement, nullptr) << c.path;
+    }
+    std::ofstream(tmp / "good.vqp") << emptyProjectXml;
+    VqProject project;
+    project.openFailure = "left over";
+    ASSERT_TRUE(project.open(wx(tmp / "good.vqp")));
+    EXPECT_TRUE(project.openFailure.empty());
 }
 
 TEST(ProjectFile, ExtensionIsAddedOnlyWhenMissing)

@@ -5,13 +5,12 @@
 #include "ide/vqoptionsdlg.h"
 #include "script_documents_fixture.h"
 #include "support/trace_log.h"
+#include "support/unix_socket.h"
 #include "vqfilechangenotifier.h"
 #include "vqproject.h"
 #include "vqs/vqssourceprovider.h"
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <wx/evtloop.h>
@@ -22,27 +21,6 @@
 namespace {
 
 using Omrel::VQS::vqsSourceProvider;
-
-// A listening socket of the file system, gone with the object.
-class UnixSocket {
-public:
-    explicit UnixSocket(const std::filesystem::path& path) : fd(::socket(AF_UNIX, SOCK_STREAM, 0))
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string name = path.string();
-        EXPECT_LT(name.size(), sizeof address.sun_path) << name;
-        name.copy(address.sun_path, sizeof address.sun_path - 1);
-        EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << name;
-        EXPECT_EQ(listen(fd, 1), 0);
-    }
-    ~UnixSocket() { ::close(fd); }
-    UnixSocket(const UnixSocket&) = delete;
-    UnixSocket& operator=(const UnixSocket&) = delete;
-
-private:
-    int fd;
-};
 
 std::wstring held(const wxString& name)
 {
