@@ -38,6 +38,7 @@ public:
 
     wxWeakRef<wxEvtHandler> receiver;
     std::unique_ptr<wxFileSystemWatcher> watcher;
+    bool startQueued = false;
 
 private:
     void onChange(wxFileSystemWatcherEvent& event)
@@ -117,10 +118,20 @@ bool VqFileChangeNotifier::createEventStream()
         return false;
     }
     if (!data->watcher) {
-        // The watcher's events come through the running loop; it cannot be made before there is one.
+        // The watcher's events come through the running loop, so it cannot be made before there is one:
+        // the folders wait for the first thing the loop does. Events handled outside any loop (a yield)
+        // leave them waiting for the next addition or removal instead of asking again at once.
         if (!wxEventLoopBase::GetActive()) {
-            DBG_TRACE(L"File watcher: no event loop runs yet");
-            return false;
+            if (!data->startQueued) {
+                DBG_TRACE(L"File watcher: waiting for the event loop");
+                data->startQueued = true;
+                data->CallAfter([this] {
+                    data->startQueued = false;
+                    if (wxEventLoopBase::GetActive())
+                        createEventStream();
+                });
+            }
+            return true;
         }
         data->watcher = std::make_unique<wxFileSystemWatcher>();
         data->watcher->SetOwner(data.get());
@@ -142,7 +153,11 @@ bool VqFileChangeNotifier::createEventStream()
         const bool isWatched = std::any_of(watched.begin(), watched.end(), [&](const wxString& path) {
             return wxFileName::DirName(path).SameAs(folder);
         });
-        if (!isWatched && !data->watcher->Add(folder, watchedChanges))
+        if (isWatched)
+            continue;
+        if (data->watcher->Add(folder, watchedChanges))
+            DBG_TRACE(L"File watcher: watching %s", folderText(entry.file).wc_str());
+        else
             ok = false;
     }
     return ok;

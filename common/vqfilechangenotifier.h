@@ -2,8 +2,8 @@
 // Watches the folders that hold the open documents and tells the front end, once per folder and
 // at most about once a second, that something in a folder changed; the front end then asks each
 // open document whether its own file changed. A folder used by several documents is watched once,
-// with a use count. Used on the main thread only; changes arrive through its event loop, so the
-// first folder must be added once the loop runs.
+// with a use count. Used on the main thread only; changes arrive through its event loop, so folders
+// added before the loop runs are watched from its first turn on.
 
 #include "omrellib/_vector.h"
 

@@ -69,6 +69,7 @@ bool VqMainView::reloadChangedProject(const wxFileName& folder)
     const wxString question = wxS("Project file '") + path +
                               wxS("' has been modified outside of the Vanquil.\nDo You want to reload it") +
                               (project->modifiedFlag ? wxS(" and lose the changes made in Vanquil?") : wxS("?"));
+    DBG_TRACE(L"Asking to reload project %s", path.wc_str());
     if (wxMessageBox(question, wxS("Vanquil"), wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return false;
     DBG_TRACE(L"Reloading project %s", path.wc_str());
@@ -104,6 +105,7 @@ void VqMainView::reloadChangedScripts(const wxFileName& folder, FileChangeAnswer
                                    "the changes made in Vanquil?")
                          : wxS("File '") + name +
                                wxS("' has been modified outside of the Vanquil.\nDo You want to reload it?");
+            DBG_TRACE(L"Asking to reload script %s", name.wc_str());
             wxArrayString buttons;
             for (const wchar_t* caption : {L"&Yes", L"Yes &All", L"&No", L"N&o All"})
                 buttons.Add(caption);

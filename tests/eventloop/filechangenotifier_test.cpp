@@ -122,11 +122,22 @@ TEST_F(FileChangeNotifierTest, NamesWithoutAFolderAndFoldersNeverAddedAreRefused
     EXPECT_FALSE(notifier.createEventStream());
 }
 
-TEST(FileChangeNotifier, WithoutARunningEventLoopNothingIsWatched)
+// Regression: the IDE opens the project of its command line, and the pages its desktop file restores,
+// before its main loop runs; those folders were never watched.
+TEST(FileChangeNotifier, FoldersAddedBeforeTheLoopRunsAreWatchedOnceItDoes)
 {
     TempDir dir;
-    VqFileChangeNotifier notifier(nullptr);
-    EXPECT_FALSE(notifier.addPath(wxFileName(wxString::FromUTF8(dir.path.string()), wxEmptyString)));
+    Receiver receiver;
+    const wxString folder = wxString::FromUTF8(dir.path.string());
+    VqFileChangeNotifier notifier(&receiver);
+    ASSERT_TRUE(notifier.addPath(wxFileName(folder, wxS("project.vqp"))));
+    ASSERT_TRUE(notifier.addPath(wxFileName(folder, wxS("page.vqs"))));
+    RunningEventLoop loop;
+    // The loop's first turn makes the watch; a change after it is seen.
+    ASSERT_TRUE(pumpUntil([] { return !wxAppConsole::GetInstance()->HasPendingEvents(); }));
+    std::ofstream(dir.path / "project.vqp") << "changed";
+    EXPECT_TRUE(pumpUntil([&] { return !receiver.folders.empty(); }));
+    EXPECT_EQ(receiver.folders, std::vector<std::string>{dir.path.string()});
 }
 
 TEST_F(FileChangeNotifierTest, NothingIsPostedOnceTheReceiverIsGone)

@@ -145,3 +145,45 @@ TEST_F(IdeProgramRun, AGivenProjectShowsInTheCaptionAndKeepsTheLastOneClosed)
     EXPECT_EQ(std::system("timeout 60 xdotool search --sync --name '^run - Halvorn Vanquil 3$' > /dev/null"), 0);
     EXPECT_EQ(traceLog().find("Loading last open project"), std::string::npos);
 }
+
+namespace {
+
+// A project opened from the command line whose desktop file restores a page from a folder of its own.
+class IdeProgramWatch : public IdeProgram {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(home / "p" / "scripts");
+        std::ofstream(home / "p" / "w.vqp") << projectText("a.vqs");
+        std::ofstream(home / "p" / "scripts" / "a.vqs") << "var a = 1;\n";
+        std::ofstream(home / "p" / "w.vqw") << "[Info]\nSign=Vanquil project desktop file\nVersion=2\n"
+                                               "[OpenScripts/File0]\nFile=scripts/a.vqs\nCurrent=1\n";
+        start({"-p", (home / "p" / "w.vqp").string()});
+        ASSERT_TRUE(waitForTrace("MainView::OnIdle first time")) << traceLog();
+        for (const std::filesystem::path& folder : {home / "p", home / "p" / "scripts"}) {
+            ASSERT_TRUE(waitForTrace("File watcher: watching " + folder.string())) << traceLog();
+        }
+    }
+    static std::string projectText(const std::string& script)
+    {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Project App=\"Vanquil\" Version=\"1.0\">\n"
+               " <Scripts><Script File=\"scripts/" + script + "\"/></Scripts>\n</Project>\n";
+    }
+};
+
+} // namespace
+
+// Regression: the project of the command line and the pages it restored open before the main loop
+// runs, and their folders were never watched: no question came, and a later save wrote over the change.
+TEST_F(IdeProgramWatch, AProjectFileChangedOutsideAfterStartUpIsAskedAbout)
+{
+    std::ofstream(home / "p" / "w.vqp") << projectText("b.vqs");
+    EXPECT_TRUE(waitForTrace("Asking to reload project " + (home / "p" / "w.vqp").string())) << traceLog();
+}
+
+TEST_F(IdeProgramWatch, ARestoredPageChangedOutsideAfterStartUpIsAskedAbout)
+{
+    std::ofstream(home / "p" / "scripts" / "a.vqs") << "var a = 2;\n";
+    EXPECT_TRUE(waitForTrace("Asking to reload script " + (home / "p" / "scripts" / "a.vqs").string()))
+        << traceLog();
+}
