@@ -145,6 +145,13 @@ TEST_F(MainViewProjectTest, ACorruptProjectLeavesTheOpenOneUntouched)
     ASSERT_EQ(box.texts.size(), 2u);
     EXPECT_THAT(box.texts[1], HasSubstr("No such file or directory"));
     EXPECT_EQ(frame->project, open);
+    // Regression: a FIFO held the window until something wrote to it.
+    ASSERT_EQ(mkfifo((dir / "fifo.vqp").c_str(), 0600), 0);
+    EXPECT_FALSE(frame->openProject((dir / "fifo.vqp").string(), true, true));
+    ASSERT_EQ(box.texts.size(), 3u);
+    EXPECT_EQ(box.texts[2], "Can't open project file '" + (dir / "fifo.vqp").string() +
+                                "'\n\nThe file is not a regular file.");
+    EXPECT_EQ(frame->project, open);
 }
 
 TEST_F(MainViewProjectTest, NewProjectKeepsTheDefinesAndIsSavedUnderAChosenName)
@@ -301,16 +308,21 @@ TEST_F(MainViewProjectTest, TheFirstIdleReopensTheLastProject)
     EXPECT_EQ(frame->scriptNotebook->GetPageCount(), 0u);
 }
 
-TEST_F(MainViewProjectTest, ADeletedLastProjectOpensNothingClearsTheKeyAndShowsNoStartPage)
+// A FIFO among them: it held the window before it showed, waiting for a writer.
+TEST_F(MainViewProjectTest, ALastProjectThatCannotBeOpenedOpensNothingClearsTheKeyAndShowsNoStartPage)
 {
-    writePreferences("[Desktop]\nLastOpenProject=" + (dir / "gone.vqp").string() + "\n");
-    BoxAnswer box(wxID_OK);
-    openFrame(true);
-    ASSERT_TRUE(runEventsUntil([this] { return !frame->startupPending; }));
-    EXPECT_EQ(frame->project, nullptr);
-    EXPECT_EQ(frame->scriptNotebook->GetPageCount(), 0u);
-    EXPECT_TRUE(box.texts.empty());
-    EXPECT_EQ(preference(wxS("Desktop/LastOpenProject")), "");
+    ASSERT_EQ(mkfifo((dir / "fifo.vqp").c_str(), 0600), 0);
+    for (const std::filesystem::path& last : {dir / "gone.vqp", dir / "fifo.vqp"}) {
+        writePreferences("[Desktop]\nLastOpenProject=" + last.string() + "\n");
+        BoxAnswer box(wxID_OK);
+        openFrame(true);
+        ASSERT_TRUE(runEventsUntil([this] { return !frame->startupPending; })) << last;
+        EXPECT_EQ(frame->project, nullptr) << last;
+        EXPECT_EQ(frame->scriptNotebook->GetPageCount(), 0u) << last;
+        EXPECT_TRUE(box.texts.empty()) << last;
+        EXPECT_EQ(preference(wxS("Desktop/LastOpenProject")), "") << last;
+        closeFrame();
+    }
 }
 
 TEST_F(MainViewProjectTest, AProjectAlreadyOpenKeepsTheLastOneClosed)
