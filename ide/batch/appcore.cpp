@@ -26,6 +26,13 @@ void wxOmrelLog::DoLogText(const wxString& text)
     DBG_TRACE(L"%s", text.wc_str());
 }
 
+void traceToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                        const wxString& message)
+{
+    DBG_TRACE(L"Toolkit assertion failed: %s(%d) in %s: %s: %s", file.wc_str(), line, function.wc_str(),
+              condition.wc_str(), message.wc_str());
+}
+
 VqAppCore::~VqAppCore()
 {
     parser.reset();
@@ -62,6 +69,7 @@ bool VqAppCore::start(wxAppConsole& app)
     DBG_TRACE(L"Starting app, Build %d", VQ_BUILD_NUMBER);
     Omrel::VQS::vqsRegisterAllClasses();
     delete wxLog::SetActiveTarget(new wxOmrelLog);
+    wxSetAssertHandler(traceToolkitAssert);
 
     if (!processCmdLine(app, true)) {
         exitCode = ecCmdLine;

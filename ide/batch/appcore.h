@@ -18,6 +18,10 @@ protected:
     void DoLogText(const wxString& text) override;
 };
 
+// Where the toolkit's failed assertions go instead of its debug box: one trace line, and the program goes on.
+void traceToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                        const wxString& message);
+
 class VqAppCore {
 public:
     VqAppCore() = default;
