@@ -28,14 +28,21 @@ SimOutcome done()
 }
 
 // The argument at the position as a whole number, or false.
-bool intArg(const std::vector<SimArg>& args, size_t position, int& out)
+bool wholeArg(const std::vector<SimArg>& args, size_t position, long& out)
 {
     if (position >= args.size() || args[position].kind == SimArg::Kind::null)
         return false;
     const std::string& text = args[position].value;
     char* end = nullptr;
-    const long number = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || number < -1000000 || number > 1000000)
+    out = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0';
+}
+
+// The same within the range of a row, a column or a key code.
+bool intArg(const std::vector<SimArg>& args, size_t position, int& out)
+{
+    long number = 0;
+    if (!wholeArg(args, position, number) || number < -1000000 || number > 1000000)
         return false;
     out = static_cast<int>(number);
     return true;
@@ -88,14 +95,14 @@ AmfRef argValue(const SimArg& arg)
     return amfNull();
 }
 
-std::string& SimModel::textOf(const SimComponent& component)
+SimTextField& SimModel::fieldOf(const SimComponent& component)
 {
-    return &component == userNameInput ? userName : &component == passwordInput ? password : status;
+    return &component == passwordInput ? password : userName;
 }
 
-const std::string& SimModel::textOf(const SimComponent& component) const
+const SimTextField& SimModel::fieldOf(const SimComponent& component) const
 {
-    return &component == userNameInput ? userName : &component == passwordInput ? password : status;
+    return &component == passwordInput ? password : userName;
 }
 
 std::vector<std::string> SimModel::listItems(const SimComponent& component) const
@@ -174,16 +181,19 @@ SimOutcome SimModel::commonProperty(const SimComponent& component, const std::st
     if (&component == statusLabel && name == "truncateToFit")
         return value(amfBool(false));
     if (component.isA("FlexTextInput")) {
+        const SimTextField& field = fieldOf(component);
         if (name == "text")
-            return value(amfText(textOf(component)));
+            return value(amfText(field.text()));
         if (name == "editable")
             return value(amfBool(true));
         if (name == "displayAsPassword")
             return value(amfBool(&component == passwordInput));
         if (name == "maxChars")
             return value(amfNumber(0));
-        if (name == "selectionBeginIndex" || name == "selectionEndIndex")
-            return value(amfNumber(static_cast<double>(textOf(component).size())));
+        if (name == "selectionBeginIndex")
+            return value(amfNumber(static_cast<double>(field.selectionBegin())));
+        if (name == "selectionEndIndex")
+            return value(amfNumber(static_cast<double>(field.selectionEnd())));
     }
     return refusal("Property '" + name + "' not found on " + component.className() + " '" + component.name + "'");
 }
@@ -266,8 +276,8 @@ void SimModel::submit()
 {
     gridSelection = -1;
     sortColumn = -1;
-    if (userName == goodUser && password == goodPassword) {
-        status = "Welcome, " + userName;
+    if (userName.text() == goodUser && password.text() == goodPassword) {
+        status = "Welcome, " + userName.text();
         rows = {{"alice", "admin"}, {"bob", "tester"}, {"carol", "viewer"}};
     } else {
         status = "Invalid user name or password";
@@ -327,32 +337,36 @@ SimOutcome SimModel::loginButtonCall(const std::string& method)
 
 SimOutcome SimModel::textInputCall(SimComponent& component, const std::string& method, const std::vector<SimArg>& args)
 {
-    std::string& text = textOf(component);
+    SimTextField& field = fieldOf(component);
     if (method == "input" || method == "setText") {
         if (args.empty() || args[0].kind == SimArg::Kind::null)
             return refusal(method + "() needs the text to type");
-        text = method == "input" ? text + args[0].value : args[0].value;
+        if (method == "input")
+            field.input(args[0].value);
+        else
+            field.setText(args[0].value);
         focus = &component;
         return done();
     }
+    // A key goes where input's text goes: in place of the selection.
     if (method == "type") {
         int key = 0;
         if (!intArg(args, 0, key))
             return refusal("type() needs a key code");
-        if (key == 8 && !text.empty())
-            text.pop_back();
+        if (key == 8)
+            field.backspace();
         else if (key == 13 && &component == passwordInput && buttonEnabled())
             submit();
         else if (key >= 32 && key < 127)
-            text += static_cast<char>(key);
+            field.input(std::string(1, static_cast<char>(key)));
         return done();
     }
     if (method == "select") {
-        int begin = 0;
-        int end = 0;
-        if (!intArg(args, 0, begin) || !intArg(args, 1, end) || begin < 0 || end < begin ||
-            end > static_cast<int>(text.size()))
-            return refusal("select() needs a begin and an end index within the text");
+        long begin = 0;
+        long end = 0;
+        if (!wholeArg(args, 0, begin) || !wholeArg(args, 1, end))
+            return refusal("select() needs a begin and an end index");
+        field.select(begin, end);
         return done();
     }
     if (method == "click" || method == "doubleClick") {

@@ -71,8 +71,8 @@ void SimModel::load(const std::string& url)
 {
     appUrl = url;
     loaded = true;
-    userName.clear();
-    password.clear();
+    userName = SimTextField();
+    password = SimTextField();
     status.clear();
     rows.clear();
     gridSelection = -1;

@@ -4,6 +4,7 @@
 
 #include "amfwriter.h"
 #include "simrequest.h"
+#include "simtextfield.h"
 
 #include <memory>
 #include <string>
@@ -76,9 +77,9 @@ private:
     SimOutcome listProperty(const SimComponent& component, const std::string& name) const;
     SimOutcome gridProperty(const std::string& name) const;
     void submit();
-    bool buttonEnabled() const { return !userName.empty(); }
-    std::string& textOf(const SimComponent& component);
-    const std::string& textOf(const SimComponent& component) const;
+    bool buttonEnabled() const { return !userName.text().empty(); }
+    SimTextField& fieldOf(const SimComponent& component);
+    const SimTextField& fieldOf(const SimComponent& component) const;
     std::vector<std::string> listItems(const SimComponent& component) const;
     int& selectionOf(const SimComponent& component);
     int selectionOf(const SimComponent& component) const;
@@ -97,8 +98,8 @@ private:
 
     std::string appUrl;
     bool loaded;
-    std::string userName;
-    std::string password;
+    SimTextField userName;
+    SimTextField password;
     std::string status;
     std::vector<UserRow> rows;
     int gridSelection = -1;
