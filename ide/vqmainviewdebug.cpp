@@ -25,7 +25,8 @@ void VqMainView::showDebugPosition()
     const int state = runner->getState();
     const bool stopped = state == VqRunnerBase::stBreak || state == VqRunnerBase::stSteppingInto ||
                          state == VqRunnerBase::stSteppingOver;
-    if (!prefs.animate && !stopped) {
+    // A position read after the run ended opens and selects nothing: the run's end closed its page already.
+    if ((!prefs.animate && !stopped) || !runner->isRunnigOrDebugging()) {
         hideDebugLine();
         return;
     }

@@ -1,6 +1,7 @@
 // The execution line of a debugging run: when it shows, which editor shows it, the page opened only
 // for it and how that page goes when the run ends, and a script that cannot be shown.
 #include "gui/run_fixture.h"
+#include "ide/resultsview.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <fstream>
@@ -158,6 +159,25 @@ TEST_F(DebugWindowTest, ABreakWhosePositionArrivedWhileTheRunStillRanShowsTheLin
     EXPECT_TRUE(runEventsUntil([&] { return markerLine(view) == 1; }));
     EXPECT_EQ(view->GetCurrentPos(), 11);
     leaveRun(view);
+}
+
+// Regression: an execution position handled after the run had ended opened its script again, and that
+// page took the selection from the results: "Execution Results | strings.vqs" after every F5.
+TEST_F(DebugWindowTest, AnAnimatedRunEndsWithTheResultsPageAloneAndSelected)
+{
+    openProject({{"arithmetic.vqs", L"trace(\"Adding numbers\");\nverifyEqual(2 + 2, 4);\n"},
+                 {"strings.vqs", L"var greeting = \"Hello, \" + \"Vanquil\";\nverifyEqual(greeting, \"Hello, Vanquil\");\n"}});
+    prefs.animate = true;
+    prefs.showResultsOnTestComplete = true;
+    ASSERT_EQ(pages(), 0u);
+    command(ID_RUN_TESTS);
+    ASSERT_TRUE(waitForProjectEnd());
+    runQueuedEventsInAModalLoop();
+    ASSERT_EQ(pages(), 1u);
+    EXPECT_EQ(frame->scriptNotebook->GetPage(0), static_cast<wxWindow*>(frame->resultsView));
+    EXPECT_EQ(frame->scriptNotebook->GetSelection(), 0);
+    EXPECT_EQ(frame->debugCurrWindow, nullptr);
+    EXPECT_TRUE(frame->debugLineFile.empty());
 }
 
 struct ClosingCase {
