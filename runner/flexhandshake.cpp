@@ -4,6 +4,7 @@
 #include "runner/flexmodule.h"
 
 #include "omrellib/_debug.h"
+#include "omrellib/_utf8.h"
 #include "runner/vqrunner.h"
 #include "vqagentcmd.h"
 #include "vqproject.h"
@@ -15,6 +16,8 @@
 
 #include <boost/format.hpp>
 
+#include <cstddef>
+
 DBG_UNIT_REGISTER()
 
 using namespace Omrel::VQS;
@@ -24,6 +27,27 @@ namespace {
 VqsValue newObject()
 {
     return VqsObjectClass::constructorFuncImp();
+}
+
+// Past either bound, merging the agent's class descriptions would hold the main loop, and with it
+// the run's time limit, for seconds.
+constexpr size_t maxReceivedClassTexts = 10000;
+constexpr size_t maxReceivedClassUtf8Bytes = size_t{16} << 20; // as the texts travel
+
+// The elements' texts; false as soon as they pass a bound, so that a list far past one is never
+// converted whole.
+bool classTextsWithinBounds(const VqsValueVector& elements, Omrel::Containers::Vector<std::wstring>& texts)
+{
+    if (elements.size() > maxReceivedClassTexts)
+        return false;
+    size_t bytes = 0;
+    for (const VqsValue& element : elements) {
+        texts.push_back(element.toString(nullptr));
+        bytes += Omrel::utf8Length(texts.back());
+        if (bytes > maxReceivedClassUtf8Bytes)
+            return false;
+    }
+    return true;
 }
 
 // The reply callback of 263 and 264: anything but OK is the agent's complaint.
@@ -171,12 +195,20 @@ void VqRunnerFlex::receiveCustomClassXMLs(const VqsValue& list)
         DBG_TRACE(L"Invalid customClassXMLs received");
         return;
     }
+    if (!runner->projectProvider)
+        return;
     // The agent's length is its word only: the texts are the elements there are below it.
     Omrel::Containers::Vector<std::wstring> texts;
-    for (const VqsValue& element : VqsArrayImp::presentElements(*array, array->length()))
-        texts.push_back(element.toString(nullptr));
-    if (runner->projectProvider)
-        vqsEnv.addProjectCustomXMLs((runner->projectProvider->project->dir + L"/classinfo").ToStdWstring(), texts);
+    if (!classTextsWithinBounds(VqsArrayImp::presentElements(*array, array->length()), texts)) {
+        runner->writeUserMessage(umtError,
+                                 (boost::wformat(L"Class descriptions not stored: more than %1% descriptions or "
+                                                 L"%2% MB received.") %
+                                  maxReceivedClassTexts % (maxReceivedClassUtf8Bytes >> 20))
+                                     .str(),
+                                 0);
+        return;
+    }
+    vqsEnv.addProjectCustomXMLs((runner->projectProvider->project->dir + L"/classinfo").ToStdWstring(), texts);
 }
 
 void VqRunnerFlex::onFirstAgentConnected()

@@ -1,6 +1,5 @@
 #include "amfwriter.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -134,12 +133,11 @@ void AmfWriter::writeString(const std::string& text)
         out.push_back(1);
         return;
     }
-    const auto found = std::find(strings.begin(), strings.end(), text);
-    if (found != strings.end()) {
-        writeU29(static_cast<uint32_t>(found - strings.begin()) << 1);
+    const auto [found, added] = strings.try_emplace(text, static_cast<uint32_t>(strings.size()));
+    if (!added) {
+        writeU29(found->second << 1);
         return;
     }
-    strings.push_back(text);
     writeU29(static_cast<uint32_t>(text.size()) << 1 | 1);
     out.insert(out.end(), text.begin(), text.end());
 }
@@ -188,7 +186,7 @@ void AmfWriter::writeValue(const AmfRef& value, int depth)
         writeWrapperTraits("flex.messaging.io.ArrayCollection");
         out.push_back(markerArray);
         // The wrapped array takes the slot after the wrapper's.
-        objects.push_back(nullptr);
+        ++objectSlots;
         writeArrayBody(node, depth + 1);
         return;
     case AmfNode::Proxy:
@@ -207,12 +205,12 @@ void AmfWriter::writeValue(const AmfRef& value, int depth)
 
 bool AmfWriter::writeReference(const AmfNode* node)
 {
-    const auto found = std::find(objects.begin(), objects.end(), node);
-    if (found != objects.end()) {
-        writeU29(static_cast<uint32_t>(found - objects.begin()) << 1);
+    const auto [found, added] = objects.try_emplace(node, objectSlots);
+    if (!added) {
+        writeU29(found->second << 1);
         return true;
     }
-    objects.push_back(node);
+    ++objectSlots;
     return false;
 }
 
@@ -258,12 +256,11 @@ void AmfWriter::writeTraits(const std::string& className, const std::vector<std:
     std::string key = className + '\0' + (dynamic ? 'd' : 's') + (externalizable ? 'e' : 'n');
     for (const std::string& member : members)
         key += '\0' + member;
-    const auto found = std::find(traits.begin(), traits.end(), key);
-    if (found != traits.end()) {
-        writeU29(static_cast<uint32_t>(found - traits.begin()) << 2 | 1);
+    const auto [found, added] = traits.try_emplace(key, static_cast<uint32_t>(traits.size()));
+    if (!added) {
+        writeU29(found->second << 2 | 1);
         return;
     }
-    traits.push_back(key);
     writeU29(static_cast<uint32_t>(members.size()) << 4 | (dynamic ? 8 : 0) | (externalizable ? 4 : 0) | 3);
     writeString(className);
     for (const std::string& member : members)

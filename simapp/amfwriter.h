@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,7 +72,10 @@ private:
 
     const int maxNesting;
     std::vector<unsigned char> out;
-    std::vector<std::string> strings;
-    std::vector<const AmfNode*> objects;
-    std::vector<std::string> traits;
+    // Reference indexes of what was met before, looked up by hash: a message may hold hundreds of
+    // thousands of texts.
+    std::unordered_map<std::string, uint32_t> strings;
+    std::unordered_map<const AmfNode*, uint32_t> objects;
+    uint32_t objectSlots = 0; // a wrapped array takes a slot of its own, without a node to find it by
+    std::unordered_map<std::string, uint32_t> traits;
 };

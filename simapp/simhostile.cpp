@@ -12,9 +12,8 @@ namespace {
 constexpr int floodFrames = 200000;
 // Nesting of the deep reply: far beyond what the system's decoder takes.
 constexpr int deepNesting = 200000;
-// Elements inside one another in the deep class description, and the many descriptions' number.
+// Elements inside one another in the deep class description.
 constexpr int deepClassNesting = 100000;
-constexpr int manyClassesCount = 60000;
 
 std::vector<unsigned char> frameHead(uint32_t length, uint32_t id, int32_t cmd)
 {
@@ -38,7 +37,7 @@ std::vector<AmfRef> SimSession::classDescriptions() const
             text += "</Method>";
         texts.push_back(amfText(text + "</Methods></ClassInfo>"));
     } else if (options.hostile == HostileMode::manyClasses) {
-        for (int i = 0; i < manyClassesCount; ++i)
+        for (int i = 0; i < options.manyClassesCount; ++i)
             texts.push_back(amfText("<ClassInfo Name=\"Many" + std::to_string(i) +
                                     "\" Extends=\"FlexButton\"><Methods><Method Name=\"press\"/></Methods>"
                                     "<Properties><Property Name=\"count\"/></Properties></ClassInfo>"));

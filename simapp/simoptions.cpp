@@ -27,6 +27,7 @@ const char* const usage =
     "  --hostile MODE          misbehave: wrong-preamble, short-frame, long-frame, truncated-frame,\n"
     "                          malformed-reply, deep-reply, flood, disconnect-mid-request (at the\n"
     "                          first request); deep-class, many-classes (in the connect message)\n"
+    "  --class-count N         class descriptions that many-classes sends (default 60000)\n"
     "  --help                  this text\n"
     "\n"
     "The --user file holds one step a line; blank lines and lines that begin with # are skipped:\n"
@@ -53,7 +54,7 @@ const std::map<std::string, HostileMode> hostileModes = {
 };
 
 const std::set<std::string> valueOptions = {"--app-id", "--host", "--port", "--protocol-version", "--exit-after",
-                                            "--delay-ms", "--user", "--hostile", "--loader-page"};
+                                            "--delay-ms", "--user", "--hostile", "--loader-page", "--class-count"};
 
 ParsedCommandLine failure(const std::string& message)
 {
@@ -112,6 +113,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         } else if (name == "--delay-ms") {
             if (!readNumber(value, 0, 3600000, options.delayMs))
                 return failure("--delay-ms must be a number of milliseconds from 0 to 3600000, not '" + value + "'");
+        } else if (name == "--class-count") {
+            if (!readNumber(value, 0, 1000000, options.manyClassesCount))
+                return failure("--class-count must be a number from 0 to 1000000, not '" + value + "'");
         } else {
             const auto mode = hostileModes.find(value);
             if (mode == hostileModes.end())

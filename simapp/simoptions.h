@@ -30,6 +30,7 @@ struct SimOptions {
     std::string userFile;
     std::string loaderPage; // started by a browser on the loader page: no application until one is loaded
     HostileMode hostile = HostileMode::none;
+    int manyClassesCount = 60000; // the descriptions of --hostile many-classes
 };
 
 struct ParsedCommandLine {

@@ -6,10 +6,14 @@ namespace {
 
 constexpr char32_t replacementChar = 0xFFFD;
 
+char32_t encodable(char32_t c)
+{
+    return isScalarValue(c) ? c : replacementChar;
+}
+
 void appendUtf8(std::string& out, char32_t c)
 {
-    if (!isScalarValue(c))
-        c = replacementChar;
+    c = encodable(c);
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -41,6 +45,16 @@ std::string toUtf8(std::wstring_view text)
     for (wchar_t c : text)
         appendUtf8(out, static_cast<char32_t>(c));
     return out;
+}
+
+size_t utf8Length(std::wstring_view text)
+{
+    size_t length = 0;
+    for (wchar_t w : text) {
+        const char32_t c = encodable(static_cast<char32_t>(w));
+        length += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    return length;
 }
 
 std::wstring fromUtf8(std::string_view text)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace agenttest;
 
@@ -34,6 +35,54 @@ void PrintTo(const RefusalCase& c, std::ostream* os)
 }
 
 class Refusal : public AgentTest, public testing::WithParamInterface<RefusalCase> {};
+
+// Class descriptions C0, C1, ... whose UTF-8 texts are each `bytes` long, the last `extra` longer,
+// padded in an attribute with characters of one or two UTF-8 bytes.
+struct ClassListCase {
+    const char* name;
+    size_t count;
+    size_t bytes;
+    size_t extra;
+    wchar_t fill;
+    bool stored;
+};
+
+void PrintTo(const ClassListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<std::wstring> classList(const ClassListCase& c)
+{
+    const size_t fillBytes = c.fill < 0x80 ? 1 : 2;
+    std::vector<std::wstring> texts;
+    for (size_t i = 0; i < c.count; ++i) {
+        std::wstring text = L"<ClassInfo Name=\"C" + std::to_wstring(i) + L"\" Pad=\"";
+        const std::wstring end = L"\"/>";
+        size_t room = c.bytes + (i + 1 == c.count ? c.extra : 0) - text.size() - end.size();
+        if (room % fillBytes) {
+            text += L'x';
+            --room;
+        }
+        texts.push_back(text + std::wstring(room / fillBytes, c.fill) + end);
+    }
+    return texts;
+}
+
+// The class names in the order the cache file holds them.
+std::vector<std::wstring> cachedNames(const std::filesystem::path& file)
+{
+    const std::string text = readFile(file);
+    std::vector<std::wstring> names;
+    const std::string marker = "Name=\"";
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+        at += marker.size();
+        names.push_back(Omrel::fromUtf8(text.substr(at, text.find('"', at) - at)));
+    }
+    return names;
+}
+
+class ReceivedClassList : public AgentTest, public testing::WithParamInterface<ClassListCase> {};
 
 } // namespace
 
@@ -262,3 +311,58 @@ TEST_F(AgentTest, AConnectMessageThatDoesNotDecodeIsDropped)
     ASSERT_TRUE(pumpUntil([&] { return module().agentCount() == 1; }));
     EXPECT_TRUE(texts(umtError).empty());
 }
+
+// Regression: two hundred thousand class descriptions held the main loop, and with it the run's
+// time limit, for most of a minute while they merged. A list past either bound is not stored at
+// all; the handshake goes on as for any other list.
+TEST_P(ReceivedClassList, IsStoredWholeOrNotAtAll)
+{
+    const ClassListCase& c = GetParam();
+    const std::filesystem::path cache = dir / "classinfo" / "_cachedClassInfo.xml";
+    writeClassFile(cache, "<ClassInfo Name=\"Cached\"/>");
+    const std::string cacheBefore = readFile(cache);
+    launchProject();
+    ASSERT_NE(Omrel::VQS::vqsEnv.findClass(L"Cached"), nullptr);
+    const std::unique_ptr<TestAgent> agent = newAgent();
+    const Bytes connect =
+        frameOf(VqMessage(1, acConnect, TestAgent::connectPayload(L"app", 5, VQ_BUILD_NUMBER, classList(c))));
+    // The system reads megabytes only while the loop runs: the agent writes them from a thread of its own.
+    std::thread writer([&] { EXPECT_TRUE(agent->writeRaw(connect)); });
+    // Merging 16 MB of descriptions may take a loaded machine a while.
+    const bool answered = pumpUntil([&] { return agent->frameCount() >= 4; }, 120000);
+    if (!answered)
+        agent->leave(); // else the writer may wait for ever
+    writer.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(agent->commands(), (std::vector<int32_t>{768, 263, 258, 266}));
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stConnectedIdle);
+    EXPECT_NE(Omrel::VQS::vqsEnv.findClass(L"Cached"), nullptr);
+    std::vector<std::wstring> names{L"Cached"};
+    for (size_t i = 0; i < c.count; ++i)
+        names.push_back(L"C" + std::to_wstring(i));
+    if (c.stored) {
+        EXPECT_TRUE(texts(umtError).empty()) << Omrel::toUtf8(texts(umtError).front());
+        for (const std::wstring& name : names)
+            ASSERT_NE(Omrel::VQS::vqsEnv.findClass(name), nullptr) << Omrel::toUtf8(name);
+        EXPECT_EQ(cachedNames(cache), names);
+    } else {
+        EXPECT_EQ(texts(umtError), std::vector<std::wstring>{L"Class descriptions not stored: more than 10000 "
+                                                             L"descriptions or 16 MB received."});
+        EXPECT_EQ(Omrel::VQS::vqsEnv.findClass(L"C0"), nullptr);
+        EXPECT_EQ(Omrel::VQS::vqsEnv.findClass(names.back()), nullptr);
+        EXPECT_EQ(readFile(cache), cacheBefore);
+    }
+}
+
+// 1024 texts of 16 KB make 16 MB.
+constexpr size_t textsOf16MB = 1024;
+constexpr size_t bytesOf16MB = 16 * 1024;
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, ReceivedClassList,
+    testing::Values(ClassListCase{"TenThousandTexts", 10000, 40, 0, L'x', true},
+                    ClassListCase{"OneTextMore", 10001, 40, 0, L'x', false},
+                    ClassListCase{"SixteenMegabytes", textsOf16MB, bytesOf16MB, 0, L'x', true},
+                    // Half as many characters: the bound counts the bytes the texts travel in.
+                    ClassListCase{"OneByteMoreInTwoByteCharacters", textsOf16MB, bytesOf16MB, 1, L'\u00e9', false}),
+    [](const testing::TestParamInfo<ClassListCase>& info) { return info.param.name; });

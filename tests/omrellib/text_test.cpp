@@ -28,6 +28,27 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacters)
         EXPECT_EQ(fromUtf8(c.bytes), c.expected);
 }
 
+TEST(Utf8, LengthIsThatOfTheEncodedText)
+{
+    struct Case {
+        std::wstring text;
+        size_t length;
+    } cases[] = {
+        {L"", 0},
+        {L"a\u007f", 2},
+        {L"\u0080\u07ff", 4},
+        {L"\u0800\uffff", 6},
+        {L"\U00010000\U0010FFFF", 8},
+        {std::wstring{static_cast<wchar_t>(0xD800)}, 3}, // lone surrogate, as U+FFFD
+        {std::wstring{static_cast<wchar_t>(0x110000)}, 3},
+        {std::wstring{static_cast<wchar_t>(-1)}, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8Length(c.text), c.length) << toUtf8(c.text);
+        EXPECT_EQ(toUtf8(c.text).size(), c.length) << toUtf8(c.text);
+    }
+}
+
 TEST(WideFormat, PercentSTakesAWideString)
 {
     EXPECT_EQ(formatWide(L"%s=%d%c %5s|%-3s|%%", L"x", 42, L'!', L"ab", L"c"), L"x=42!    ab|c  |%");

@@ -28,14 +28,29 @@ TEST_F(SimappProject, ADescriptionNestedTooDeepIsRefusedAndTheRunGoesOn)
 }
 
 // Regression: sixty thousand descriptions took the main loop for a minute, so a time limit of
-// seconds ended the run a minute late. The limit leaves room for a loaded machine. Whether the merge
-// ends within the limit depends on the machine; the order and count it keeps are EnvReceived's to test.
+// seconds ended the run a minute late. The limit leaves room for a loaded machine. They are past the
+// bound of what is stored, which ReceivedClassList tests.
 TEST_F(SimappProject, ManyDescriptionsKeepTheTimeLimit)
 {
     writeProject(VQSIMAPP_PATH " --hostile many-classes", "trace('started');\npause(600000);\n");
     EXPECT_EQ(run("-t 20"), 8) << out();
     EXPECT_TRUE(printed("Execution time out. Terminating...")) << out();
     EXPECT_LT(seconds, 45) << out();
+    EXPECT_TRUE(launchedGone());
+}
+
+// Regression: two hundred thousand descriptions, a connect message of 31 MB, held the main loop for
+// most of a minute while they merged, so a time limit of 10 s ended the run at 55 s. The list is
+// past the bound and not stored; 14 s leave room for a loaded machine.
+TEST_F(SimappProject, DescriptionsPastTheBoundAreNotStoredAndTheTimeLimitHolds)
+{
+    writeProject(VQSIMAPP_PATH " --hostile many-classes --class-count 200000", "trace('started');\npause(600000);\n");
+    EXPECT_EQ(run("-t 10"), 8) << out();
+    EXPECT_LT(seconds, 14) << out();
+    EXPECT_TRUE(printed("Class descriptions not stored: more than 10000 descriptions or 16 MB received.\n")) << out();
+    EXPECT_TRUE(printed("s.vqs(1) started\n")) << out();
+    EXPECT_TRUE(printed("Execution time out. Terminating...")) << out();
+    EXPECT_FALSE(std::filesystem::exists(dir / "classinfo" / "_cachedClassInfo.xml"));
     EXPECT_TRUE(launchedGone());
 }
 

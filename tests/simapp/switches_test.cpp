@@ -79,6 +79,7 @@ TEST(SimappCommandLine, WhatItCannotTakeEndsWithStatusTwo)
         {"--delay-ms -5", "vqsimapp: --delay-ms must be a number of milliseconds from 0 to 3600000, not '-5'"},
         {"--protocol-version five", "vqsimapp: --protocol-version must be a whole number, not 'five'"},
         {"--hostile rude", "vqsimapp: unknown hostile mode 'rude'"},
+        {"--class-count -1", "vqsimapp: --class-count must be a number from 0 to 1000000, not '-1'"},
         {"--user /nonexistent/steps", "vqsimapp: /nonexistent/steps: No such file or directory"},
     };
     for (const Case& c : cases) {

@@ -46,6 +46,11 @@ public:
     uint32_t connect(const std::wstring& appId, int protocolVersion = 5, int buildNum = VQ_BUILD_NUMBER,
                      const std::vector<std::wstring>& classXmls = {})
     {
+        return send(1, connectPayload(appId, protocolVersion, buildNum, classXmls));
+    }
+    static Omrel::VQS::VqsValue connectPayload(const std::wstring& appId, int protocolVersion, int buildNum,
+                                               const std::vector<std::wstring>& classXmls)
+    {
         const Omrel::VQS::VqsValue payload = Omrel::VQS::VqsObjectClass::constructorFuncImp();
         payload.setProperty(nullptr, L"appId", Omrel::VQS::VqsValue(appId));
         payload.setProperty(nullptr, L"protocolVersion", Omrel::VQS::VqsValue(protocolVersion));
@@ -54,7 +59,7 @@ public:
         for (const std::wstring& xml : classXmls)
             texts.push_back(Omrel::VQS::VqsValue(xml));
         payload.setProperty(nullptr, L"customClassXMLs", Omrel::VQS::VqsArrayImp::createFromVector(texts));
-        return send(1, payload);
+        return payload;
     }
     // A message of the agent's own under its next id (1, 3, 5, ...); a null payload sends none.
     uint32_t send(int32_t cmd, const Omrel::VQS::VqsValue& payload = {})
