@@ -3,6 +3,8 @@
 #include "support/gui_environment.h"
 
 #include <csignal>
+#include <functional>
+#include <thread>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,8 +60,16 @@ protected:
     std::string traceLog() const { return readFile(home / "state" / "Vanquil" / "Logs" / "Vanquil 3.log"); }
     bool waitForTrace(const std::string& text) const
     {
-        return waitUntil([&] { return traceLog().find(text) != std::string::npos; }, std::chrono::seconds(60),
-                         std::chrono::milliseconds(20));
+        return waitForChild([&] { return traceLog().find(text) != std::string::npos; }, std::chrono::seconds(60));
+    }
+    // Waits with this process's events running: the child's paste check asks the owner of the clipboard,
+    // which may be this process after an earlier test, and waits for the answer before anything else.
+    static bool waitForChild(const std::function<bool()>& condition, std::chrono::seconds limit)
+    {
+        return yieldUntil([&condition] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return condition();
+        }, limit);
     }
 
     TempDir home;
@@ -110,8 +120,7 @@ protected:
                 keys("Return");
             keys("alt+f x");
             int raw = 0;
-            if (waitUntil([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, std::chrono::seconds(6),
-                          std::chrono::milliseconds(20))) {
+            if (waitForChild([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, std::chrono::seconds(6))) {
                 pid = -1;
                 status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -2;
             }
@@ -142,7 +151,8 @@ TEST_F(IdeProgramRun, AGivenProjectShowsInTheCaptionAndKeepsTheLastOneClosed)
     start({"-p", (home / "p" / "run.vqp").string()},
           "[Desktop]\nLastOpenProject=" + (home / "p" / "last.vqp").string() + "\n");
     ASSERT_TRUE(waitForTrace("Project already opened, do not load last open project.")) << traceLog();
-    EXPECT_EQ(std::system("timeout 60 xdotool search --sync --name '^run - Halvorn Vanquil 3$' > /dev/null"), 0);
+    EXPECT_TRUE(waitForChild([] { return std::system("xdotool search --name '^run - Halvorn Vanquil 3$' > /dev/null") == 0; },
+                             std::chrono::seconds(60)));
     EXPECT_EQ(traceLog().find("Loading last open project"), std::string::npos);
 }
 
