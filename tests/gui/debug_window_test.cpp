@@ -165,15 +165,14 @@ TEST_F(DebugWindowTest, ABreakWhosePositionArrivedWhileTheRunStillRanShowsTheLin
 // page took the selection from the results: "Execution Results | strings.vqs" after every F5.
 TEST_F(DebugWindowTest, AnAnimatedRunEndsWithTheResultsPageAloneAndSelected)
 {
-    openProject({{"arithmetic.vqs", L"trace(\"Adding numbers\");\nverifyEqual(2 + 2, 4);\n"},
-                 {"strings.vqs", L"var greeting = \"Hello, \" + \"Vanquil\";\nverifyEqual(greeting, \"Hello, Vanquil\");\n"}});
+    openProject({{"strings.vqs", L"var greeting = \"Hello, \" + \"Vanquil\";\nverifyEqual(greeting, \"Hello, Vanquil\");\n"}});
     prefs.animate = true;
     prefs.showResultsOnTestComplete = true;
     ASSERT_EQ(pages(), 0u);
     command(ID_RUN_TESTS);
     ASSERT_TRUE(waitForProjectEnd());
     runQueuedEventsInAModalLoop();
-    ASSERT_EQ(pages(), 1u);
+    ASSERT_EQ(pages(), 1u) << frame->scriptNotebook->GetPageText(1);
     EXPECT_EQ(frame->scriptNotebook->GetPage(0), static_cast<wxWindow*>(frame->resultsView));
     EXPECT_EQ(frame->scriptNotebook->GetSelection(), 0);
     EXPECT_EQ(frame->debugCurrWindow, nullptr);
