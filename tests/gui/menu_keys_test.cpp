@@ -40,11 +40,7 @@ protected:
         // Recorded only, so that Close and Exit leave the page and the frame for the next key.
         for (const int id : {int(wxID_NEW), int(wxID_CLOSE), int(wxID_EXIT), int(wxID_SAVEAS), int(ID_SAVE_ALL)})
             frame->Bind(wxEVT_MENU, [seen = commands](wxCommandEvent& event) { seen->push_back(event.GetId()); }, id);
-        view->SetFocus();
-        ASSERT_TRUE(runEventsUntil([this] {
-            wxTheApp->Yield(true);
-            return wxWindow::FindFocus() == view;
-        })) << "no keyboard focus";
+        ASSERT_TRUE(giveKeyboardFocus(view)) << "no keyboard focus";
     }
 
     void press(int key, int modifiers)

@@ -200,7 +200,7 @@ protected:
     void typeAtEnd(const char* text)
     {
         view->GotoPos(view->GetLength());
-        view->SetFocus();
+        EXPECT_TRUE(giveKeyboardFocus(view)) << "no keyboard focus";
         runPendingEvents();
         sim.Text(text);
     }

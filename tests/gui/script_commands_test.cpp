@@ -38,7 +38,7 @@ protected:
     // events it queued run.
     void press(int key, int modifiers)
     {
-        view->SetFocus();
+        EXPECT_TRUE(giveKeyboardFocus(view)) << "no keyboard focus";
         runPendingEvents();
         // The modifiers of the previous key may still be on their way up.
         // The key's code going up may be a symbol of its shifted level, not the key pressed.

@@ -89,7 +89,7 @@ TEST_F(ScriptViewTest, TypingACommentOpenerAtTheTopRestylesTheVisibleLines)
     EXPECT_EQ(view->GetStyleAt(view->PositionFromLine(1)), VqsStyle::Word2);
     view->GotoPos(0);
     wxUIActionSimulator sim;
-    view->SetFocus();
+    ASSERT_TRUE(giveKeyboardFocus(view)) << "no keyboard focus";
     runPendingEvents();
     sim.Text("/*");
     ASSERT_TRUE(paintUntil([&] { return view->GetStyleAt(view->GetLength() - 1) == VqsStyle::Comment; })) << raw();

@@ -159,6 +159,18 @@ inline void runQueuedEventsInAModalLoop()
     wxTheApp->Unbind(wxEVT_IDLE, onIdle);
 }
 
+// Makes the window the one that real key presses reach. With no window manager the display's keyboard
+// focus follows the pointer, or stays on a window once a program set it there: a window of a child
+// program that went, or a pointer an earlier test left elsewhere, would leave the keys with no window.
+// So the window's top-level window takes the display's focus itself, then the window the focus in it.
+inline bool giveKeyboardFocus(wxWindow* window)
+{
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)))
+        top->Raise();
+    window->SetFocus();
+    return yieldUntil([window] { return wxWindow::FindFocus() == window; });
+}
+
 // Sends a menu command to the window, as its menus do.
 inline void sendMenuCommand(wxWindow* target, int id)
 {
