@@ -2,6 +2,7 @@
 // own: exit codes, the text output, the XML report and the selection of scripts.
 #include "runner/agentport.h"
 #include "support/event_loop.h"
+#include "support/sanitizer.h"
 #include "support/shell_quote.h"
 #include "support/temp_dir.h"
 #include "support/test_agent.h"
@@ -236,16 +237,6 @@ TEST_F(Batch, FailedRunsGiveTheirExitCodes)
     }
 }
 
-// The address sanitizer reserves far more address space than any cap leaves a program, and ends
-// the program itself when an allocation fails.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool addressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool addressSanitizer = false;
-#endif
-
 struct OutOfMemoryCase {
     const char* name;
     const char* script; // runs out of memory on its line 3
@@ -262,6 +253,7 @@ class BatchOutOfMemory : public Batch, public testing::WithParamInterface<OutOfM
 // so did the handling of the first failure, which made objects before it had freed the script's.
 TEST_P(BatchOutOfMemory, FailsTheScriptAndTheRunGoesOn)
 {
+    // The sanitizer also ends the program itself when an allocation fails.
     if (addressSanitizer)
         GTEST_SKIP() << "the address sanitizer cannot run under an address-space cap";
     write("p/sub/a.vqs", GetParam().script);

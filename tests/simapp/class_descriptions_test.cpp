@@ -2,6 +2,7 @@
 // hostile description is refused without harm, and many descriptions keep the run's time limit.
 
 #include "simapp_project.h"
+#include "support/sanitizer.h"
 
 namespace {
 
@@ -41,12 +42,13 @@ TEST_F(SimappProject, ManyDescriptionsKeepTheTimeLimit)
 
 // Regression: two hundred thousand descriptions, a connect message of 31 MB, held the main loop for
 // most of a minute while they merged, so a time limit of 10 s ended the run at 55 s. The list is
-// past the bound and not stored; 14 s leave room for a loaded machine.
+// past the bound and not stored; 14 s leave room for a loaded machine. The sanitizer build takes
+// seconds more to build and read the message, and was minutes late before.
 TEST_F(SimappProject, DescriptionsPastTheBoundAreNotStoredAndTheTimeLimitHolds)
 {
     writeProject(VQSIMAPP_PATH " --hostile many-classes --class-count 200000", "trace('started');\npause(600000);\n");
     EXPECT_EQ(run("-t 10"), 8) << out();
-    EXPECT_LT(seconds, 14) << out();
+    EXPECT_LT(seconds, addressSanitizer ? 60 : 14) << out();
     EXPECT_TRUE(printed("Class descriptions not stored: more than 10000 descriptions or 16 MB received.\n")) << out();
     EXPECT_TRUE(printed("s.vqs(1) started\n")) << out();
     EXPECT_TRUE(printed("Execution time out. Terminating...")) << out();
