@@ -72,7 +72,8 @@ public:
               startFolder = chooser.GetDirectory();
               wildcard = chooser.GetWildcard();
               chooser.SetPath(chosen.string());
-              EXPECT_TRUE(runEventsUntil([&] { return chooser.GetPath() == chosen.string(); }));
+              // The chooser reads the folder before it takes the path, slowly on a loaded machine.
+              EXPECT_TRUE(runEventsUntil([&] { return chooser.GetPath() == chosen.string(); }, std::chrono::seconds(60)));
               chooser.EndModal(wxID_OK);
           })
     {

@@ -17,6 +17,8 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -159,16 +161,29 @@ inline void runQueuedEventsInAModalLoop()
     wxTheApp->Unbind(wxEVT_IDLE, onIdle);
 }
 
-// Makes the window the one that real key presses reach. With no window manager the display's keyboard
-// focus follows the pointer, or stays on a window once a program set it there: a window of a child
-// program that went, or a pointer an earlier test left elsewhere, would leave the keys with no window.
-// So the window's top-level window takes the display's focus itself, then the window the focus in it.
+// Makes the window the one that real key presses reach. With no window manager the display's focus
+// stays where a program last set it, and a request that carries this program's last input time, as the
+// toolkit's own do, is ignored once another program took the focus later: the IDE started as a child
+// program, given keys by a test, did. So the top-level window takes it as of now, found by a title
+// of its own for the moment.
 inline bool giveKeyboardFocus(wxWindow* window)
 {
-    if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)))
-        top->Raise();
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
+    if (top) {
+        static int taken = 0;
+        const wxString title = top->GetTitle();
+        const wxString unique = wxString::Format("keyboard focus %ld.%d", static_cast<long>(getpid()), ++taken);
+        top->SetTitle(unique);
+        wxTheApp->Yield(true);
+        const std::string command = "timeout 20 xdotool search --sync --name '^" + unique.ToStdString() +
+                                    "$' windowfocus --sync > /dev/null";
+        const bool focused = std::system(command.c_str()) == 0;
+        top->SetTitle(title);
+        if (!focused)
+            return false;
+    }
     window->SetFocus();
-    return yieldUntil([window] { return wxWindow::FindFocus() == window; });
+    return yieldUntil([top, window] { return (!top || top->IsActive()) && wxWindow::FindFocus() == window; });
 }
 
 // Sends a menu command to the window, as its menus do.
