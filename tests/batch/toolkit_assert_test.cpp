@@ -25,12 +25,12 @@ constexpr int wentOn = 42;
     char* argv[] = {program, batch, nullptr};
     int argc = 2;
     if (!wxEntryStart(argc, argv))
-        std::exit(1);
+        std::_Exit(1);
     VqAppCore core;
     if (!core.start(*wxAppConsole::GetInstance()))
-        std::exit(2);
+        std::_Exit(2);
     wxFAIL_MSG("Too many writes to wake-up pipe?");
-    std::exit(wentOn);
+    std::_Exit(wentOn);
 }
 
 } // namespace
