@@ -27,17 +27,14 @@ bool VqProject::readProjectFile(const wxString& path, std::string& bytes)
 {
     // Looked at before it is opened: the system refuses to open a socket with a reason of its own.
     struct stat status;
-    if (stat(path.fn_str(), &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
-        openFailure = Omrel::VQS::notRegularFileText;
+    if (stat(path.fn_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        openFailure = S_ISDIR(status.st_mode) ? sysErrorText(EISDIR) : wxString(Omrel::VQS::notRegularFileText);
         return false;
     }
     const Omrel::VQS::VqsFileHandle file(
         Omrel::VQS::openWithoutWaiting(path, "rb", Omrel::VQS::VqsFileKinds::regularOnly));
     if (!file) {
-        // A folder opens; what is not a regular file then is refused as one.
-        openFailure = errno == EINVAL && wxDirExists(path) ? sysErrorText(EISDIR)
-                      : errno == EINVAL                     ? wxString(Omrel::VQS::notRegularFileText)
-                                                            : sysErrorText(errno);
+        openFailure = errno == EINVAL ? wxString(Omrel::VQS::notRegularFileText) : sysErrorText(errno);
         return false;
     }
     char buffer[65536];

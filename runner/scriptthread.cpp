@@ -129,26 +129,28 @@ int ScriptThread::doEntry()
     r.lastBreakLine = -1;
     r.setCurFilePath(L"");
     r.setInputStreamFile(L"");
-    r.parser.releaseVars();
-    result = VqsValue();
-    vqsComplexValueManager.GC();
-    r.parser.clearVars();
+    renewVars(result);
     r.notifyScriptThreadEnd();
     DBG_TRACE(L"Script thread returning.");
     return 0;
 }
 
+void ScriptThread::renewVars(VqsValue& result)
+{
+    // Whatever the script built goes before anything is made, the collector taking its cycles: a script
+    // that used up the memory leaves room so.
+    runner->parser.releaseVars();
+    result = VqsValue();
+    vqsComplexValueManager.GC();
+    runner->parser.clearVars();
+}
+
 void ScriptThread::registerOutOfMemory(VqsValue& result) noexcept
 {
-    VqRunnerBase& r = *runner;
-    // Whatever the script built goes before anything is made, the collector taking its cycles; a break
-    // on the error then finds variables to read.
-    r.parser.releaseVars();
-    result = VqsValue();
+    // A break on the error finds fresh variables to read.
     try {
-        vqsComplexValueManager.GC();
-        r.parser.clearVars();
-        registerRuntimeError(L"Out of memory", r.parser.tokenStartPosition());
+        renewVars(result);
+        registerRuntimeError(L"Out of memory", runner->parser.tokenStartPosition());
     } catch (const std::bad_alloc&) {
         // Memory the script does not hold is used up: the script ends failed without its message.
     }

@@ -37,6 +37,8 @@ public:
 private:
     // The thread while it can still be joined, else null.
     boost::thread* joinable();
+    // Lets go of the variables and the result, then makes fresh variables.
+    void renewVars(Omrel::VQS::VqsValue& result);
 
     boost::recursive_mutex mutex;  // guards file and thread between the main thread's calls
     std::wstring file;
