@@ -233,8 +233,9 @@ public:
     bool workspaceFailureShown = false;
 
     // The runner's front end (vqmainviewrun.cpp).
-    // The runner's execution-position callback, on the script thread of a debugging run.
-    static void OnExecCallback(const wchar_t* file, int line, int position);
+    // The runner's execution-position callback, on the script thread of a debugging run; true at a
+    // breakpoint, where the script thread breaks.
+    static bool OnExecCallback(const wchar_t* file, int line, int position);
     // The runner's recorded-text callback, main thread: the text goes above the current editor's caret
     // line, or into a new editor when the selected page is none.
     static void onRecord(std::wstring text);

@@ -45,17 +45,10 @@ void VqMainView::unbindRunBridge()
     debugPosition.setNotify(nullptr);
 }
 
-void VqMainView::OnExecCallback(const wchar_t* file, int line, int position)
+bool VqMainView::OnExecCallback(const wchar_t* file, int line, int position)
 {
-    bool breakHere = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mainViewLock);
-        if (!mainView)
-            return;
-        breakHere = mainView->debugPosition.reachStatement(file, line, position, mainView->breakpointManager);
-    }
-    if (breakHere && runner)
-        runner->breakInto();
+    std::lock_guard<std::recursive_mutex> lock(mainViewLock);
+    return mainView && mainView->debugPosition.reachStatement(file, line, position, mainView->breakpointManager);
 }
 
 void VqMainView::onRunnerStateChange()

@@ -133,21 +133,26 @@ bool VqRunnerBase::launch(std::wstring launchAction)
 
 void VqRunnerBase::run()
 {
+    runIn(stRunning);
+}
+
+bool VqRunnerBase::runIn(State wanted)
+{
     if (!projectHasAnyScripts()) {
         writeUserMessage(umtInfo, L"No scripts in the project to run.", 1);
-        return;
+        return false;
     }
     const bool waitForAgent = projectProvider->project->options()->waitForAgent();
     switch (state) {
     case stProjectSet:
     case stBeforeLaunching:
         if (!launch(std::wstring()))
-            return;
+            return false;
         if (state != stConnectedIdle) {
             setState(stPrepareToRun);
             // The module runs again when the first agent connects.
             if (waitForAgent)
-                return;
+                return false;
         }
         break;
     case stLaunched:
@@ -156,7 +161,7 @@ void VqRunnerBase::run()
     case stPrepareToRun:
         if (waitForAgent) {
             writeUserMessage(umtInfo, L"Waiting for connection from agent to run.", 0);
-            return;
+            return false;
         }
         break;
     default:
@@ -165,21 +170,23 @@ void VqRunnerBase::run()
     switch (state) {
     case stPrepareToRun:
     case stConnectedIdle:
-        setState(stRunning);
+        // Before the script thread starts: once it runs, it alone may turn the state into a break.
+        setState(wanted);
         runNextScript();
-        break;
+        return true;
     case stRunning:
-        break;
+        return true;
     case stBreak:
         setState(stRunning);
-        break;
+        return true;
     case stSteppingInto:
     case stSteppingOver:
         runNextScript();
-        break;
+        return true;
     default:
         DBG_TRACE(L"Cannot run in state %d", static_cast<int>(state.load()));
         DBG_ASSERT_TEXT(false, "run() in a state that cannot run");
+        return false;
     }
 }
 
@@ -187,8 +194,8 @@ void VqRunnerBase::stepOver()
 {
     const State s = state;
     if (s >= stProjectSet && s <= stConnectedIdle) {
-        run();
-        if (state != stProjectSet && state != stConnectedIdle)
+        // A run that waits for its agent steps once it starts.
+        if (!runIn(stSteppingOver) && state != stProjectSet && state != stConnectedIdle)
             setState(stSteppingOver);
     } else if (s == stBreak) {
         setState(stSteppingOver);
@@ -201,8 +208,8 @@ void VqRunnerBase::stepInto()
 {
     const State s = state;
     if (s >= stProjectSet && s <= stConnectedIdle) {
-        run();
-        setState(stSteppingInto);
+        if (!runIn(stSteppingInto))
+            setState(stSteppingInto);
     } else if (s == stBreak) {
         setState(stSteppingInto);
     } else {

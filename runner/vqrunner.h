@@ -132,7 +132,8 @@ public:
     // Front-end callbacks; empty = none. State change and user message run on the thread that caused them.
     std::function<void()> stateChangeCallback;
     std::function<void(const VqUserMessage*)> userMessageCallback;
-    std::function<void(const wchar_t* file, int line, int position)> execPositionCallback;
+    // The statement about to execute in a debugging run; true asks the script thread to break there.
+    std::function<bool(const wchar_t* file, int line, int position)> execPositionCallback;
     std::function<void(std::wstring)> recordCallback;
     // Stops a background analysis; set by the owner of the analysis thread, where there is one.
     std::function<void()> abortAnalysis;
@@ -164,6 +165,11 @@ private:
     void onLaunchTimer(wxTimerEvent& event);
     void onLimitTimer(wxTimerEvent& event);
     void endProject();
+    // run() that starts the script in the given state, so that a step is in force from its first
+    // statement; false when no script was started (a launch that failed or waits for its agent).
+    bool runIn(State wanted);
+    // The statement hook; errorBreak: the statement failed and the run breaks on errors.
+    void pauseHook(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos, int flags, bool errorBreak);
     // Script thread: the break state, once the position of the break is recorded.
     void breakAt(const Omrel::VQS::VqsLexerPosBase& pos);
     // Ends the processes scripts left running and empties the project globals.

@@ -33,23 +33,35 @@ bool VqRunnerBase::scriptStepWanted(int flags) const
 
 void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& pos, int flags)
 {
+    pauseHook(parser, pos, flags, false);
+}
+
+void VqRunnerBase::pauseHook(VqsParser* parser, const VqsLexerPosBase& pos, int flags, bool errorBreak)
+{
     if (!scriptStepWanted(flags))
         return;
     DBG_ASSERT(scriptThread.running());
     const std::wstring& file = pos.getFileName();
+    bool breakpoint = false;
     if (execPositionCallback && debugMode) {
         try {
-            execPositionCallback(file.c_str(), pos.getLineNum(), pos.getOffset());
+            breakpoint = execPositionCallback(file.c_str(), pos.getLineNum(), pos.getOffset());
         } catch (const Omrel::Exceptions::ExceptionBase&) {
             // The front end's trouble showing a position must not end the script.
         }
     }
-    // The front end may step on as soon as the break shows, before this thread reads the state again:
-    // the step it chose starts with the next statement, not this one.
-    const bool debuggerBreak = (flags & VqsParser::skDebugger) && debugMode;
-    if (debuggerBreak) {
+    // A break this thread takes is its own: the front end may step on as soon as the break shows,
+    // before this thread reads the state again, and the step it chose starts with the next statement.
+    bool ownBreak = false;
+    if ((flags & VqsParser::skDebugger) && debugMode) {
         writeUserMessage(umtInfo, L"Debug break.", VqsLexerPosUnmanaged(pos), 0);
         breakAt(pos);
+        ownBreak = true;
+    } else if ((breakpoint || errorBreak) && debugMode) {
+        const State s = state;
+        ownBreak = s >= stRunning && s <= stSteppingOver;
+        if (ownBreak)
+            breakAt(pos);
     }
     if (flags & VqsParser::skWaitForTimeout) {
         const std::wstring text = L"waitfor failed (timed out)";
@@ -59,7 +71,7 @@ void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& 
         return;
     }
     const bool onLastPausedLine = pos.getLineNum() == lastBreakLine && getCurFilePath() == file;
-    switch (debuggerBreak ? stBreak : state.load()) {
+    switch (ownBreak ? stBreak : state.load()) {
     case stSteppingInto:
         // One statement of the line it paused on goes by, the thread still stepping: a break state now
         // would let the front end read the script's variables while that statement runs.
@@ -103,10 +115,7 @@ void VqRunnerBase::breakAt(const VqsLexerPosBase& pos)
 
 void VqRunnerBase::pauseOnError(const VqsLexerPosBase& pos)
 {
-    const State s = state;
-    if (s >= stRunning && s <= stSteppingOver)
-        breakAt(pos);
-    scriptExecCallback(&parser, pos, VqsParser::skStep);
+    pauseHook(&parser, pos, VqsParser::skStep, true);
 }
 
 bool VqRunnerBase::breakOnErrors() const

@@ -4,17 +4,23 @@
 
 #include "ide/vqconfig.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class DebugTest : public RunnerTest {
 protected:
-    DebugTest()
+    DebugTest() : DebugTest(new VqRunnerBase) {}
+    explicit DebugTest(VqRunnerBase* made) : RunnerTest(made)
     {
         runner->debugMode = true;
         runner->execPositionCallback = [this](const wchar_t*, int line, int offset) {
             std::lock_guard lock(mutex);
             lines.push_back(line);
             offsets.push_back(offset);
+            return line == breakpointLine;
         };
     }
     int lastLine()
@@ -29,7 +35,71 @@ protected:
     }
     std::vector<int> lines;
     std::vector<int> offsets;
+    int breakpointLine = -1;  // the position callback answers "break here" on this line
 };
+
+using StepCommand = void (VqRunnerBase::*)();
+const StepCommand stepCommands[] = {&VqRunnerBase::stepInto, &VqRunnerBase::stepOver};
+
+TEST_F(DebugTest, AStepChosenAsABreakpointsBreakShowsGoesOnFromTheBreakpoint)
+{
+    addScript("bp.vqs", L"var a = 1;\nvar b = 2;\nvar c = 3;\nvar d = 4;");
+    setProject();
+    breakpointLine = 1;
+    // The front end steps the moment the break shows, before the script thread looks at the state again.
+    std::atomic<int> breaks{0};
+    std::atomic<size_t> command{0};
+    runner->stateChangeCallback = [&] {
+        if (runner->getState() == VqRunnerBase::stBreak && breaks++ == 0)
+            (runner->*stepCommands[command])();
+    };
+    for (size_t i = 0; i < std::size(stepCommands); ++i) {
+        command = i;
+        breaks = 0;
+        runner->run();
+        ASSERT_TRUE(pumpUntil([&] { return breaks == 2 && runner->getState() == VqRunnerBase::stBreak; })) << i;
+        EXPECT_EQ(runner->lastBreakLine, 2) << i;
+        runner->run();
+        ASSERT_TRUE(runToEnd()) << i;
+    }
+}
+
+// A main thread held where a step from an idle runner sets its state, until the script that run() started
+// has reached a break: what a main thread slower than the script thread does.
+class MainThreadBehindRunner : public VqRunnerBase {
+public:
+    void setState(State s) override
+    {
+        if (wxIsMainThread() && (s == stSteppingInto || s == stSteppingOver) && scriptThread.running()) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (getState() != stBreak && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        VqRunnerBase::setState(s);
+    }
+};
+
+class StepFromIdleTest : public DebugTest {
+protected:
+    StepFromIdleTest() : DebugTest(new MainThreadBehindRunner) {}
+};
+
+TEST_F(StepFromIdleTest, PausesAtTheFirstStatementHoweverLateTheMainThreadIs)
+{
+    addScript("idle.vqs", L"var a = 1;\nvar b = 2;\nvar c = 3;\nvar d = 4;");
+    setProject();
+    breakpointLine = 2;
+    for (const StepCommand step : stepCommands) {
+        (runner->*step)();
+        ASSERT_TRUE(waitForState(VqRunnerBase::stBreak));
+        EXPECT_EQ(runner->lastBreakLine, 0);
+        // The breakpoint further on still holds.
+        runner->run();
+        ASSERT_TRUE(pumpUntil([&] { return runner->getState() == VqRunnerBase::stBreak && runner->lastBreakLine == 2; }));
+        runner->run();
+        ASSERT_TRUE(runToEnd());
+    }
+}
 
 TEST_F(DebugTest, StepIntoPausesAtTheFirstStatementAndStepOverAtTheNextLine)
 {

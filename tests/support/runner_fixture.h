@@ -31,9 +31,11 @@ struct SeenMessage {
 
 class RunnerTest : public ::testing::Test {
 protected:
-    RunnerTest() : workingDir(std::filesystem::current_path())
+    RunnerTest() : RunnerTest(new VqRunnerBase) {}
+    // made: the runner under test, owned by the fixture from here on.
+    explicit RunnerTest(VqRunnerBase* made) : workingDir(std::filesystem::current_path())
     {
-        runner = new VqRunnerBase;
+        runner = made;
         runner->modules.push_back(new VqRunnerFlex);
         runner->init();
         runner->userMessageCallback = [this](const VqUserMessage* m) {
