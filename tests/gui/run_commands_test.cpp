@@ -1,20 +1,14 @@
 // Run Tests, Run Without Debugging, Step Into and Launch Application: what a fresh run executes,
-// where a debugging run stops and steps, what a run stopped at a break keeps, and recording from an
-// application the command launched.
+// where a debugging run stops and steps, and what a run stopped at a break keeps.
 #include "gui/run_fixture.h"
 #include "gui/script_documents_fixture.h"
 #include "ide/analysethread.h"
 #include "ide/resultsview.h"
-#include "runner/flexmodule.h"
-#include "simapp/simapp_project.h"
-#include "support/process_gone.h"
 #include "vqs/vqsglobal.h"
-#include "vqs/vqsprocess.h"
 #include "vqs/vqssourceprovider.h"
 
-#include <signal.h>
-
 #include <atomic>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -388,69 +382,6 @@ TEST_F(RunCommandsTest, LaunchApplicationRemovesTheResultsPageAndDebugsWhatFollo
     EXPECT_TRUE(runner->debugMode);
     EXPECT_EQ(runner->getState(), VqRunnerBase::stLaunched);
     EXPECT_FALSE(enabled(ID_LAUNCH));
-}
-
-// The IDE as a tester uses it: the project launches the simulated application, whose simulated user
-// acts once recording starts.
-class RecordingFromTheLaunchedApplication : public RunTest {
-protected:
-    void SetUp() override
-    {
-        RunTest::SetUp();
-        runner->modules.push_back(new VqRunnerFlex);
-    }
-    void TearDown() override
-    {
-        RunTest::TearDown();
-        // A failed test may leave the application behind: it goes with the test.
-        if (launched > 0 && !isGone(launched))
-            kill(static_cast<pid_t>(launched), SIGKILL);
-    }
-
-    simapptest::BatchProject app;
-    long launched = 0;
-};
-
-TEST_F(RecordingFromTheLaunchedApplication, TheRecordedTextLandsInTheSelectedEditor)
-{
-    std::ofstream(app.dir / "steps") << "action Login/userName input \"bob\"\nverify Login/userName text\n";
-    app.writeProject(std::string(VQSIMAPP_PATH) + " --user " + (app.dir / "steps").string(), "first();\nlast();\n");
-    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
-    VqScriptView* view = frame->openScriptView((app.dir / "s.vqs").string(), true);
-    ASSERT_NE(view, nullptr);
-    view->GotoLine(1);
-
-    EXPECT_FALSE(enabled(ID_START_RECORD));
-    ASSERT_TRUE(enabled(ID_LAUNCH));
-    command(ID_LAUNCH);
-    launched = Omrel::VQS::getVqsProcessPid(runner->getFlexModule()->launchedApp);
-    ASSERT_GT(launched, 0);
-    // The agent is accepted, and its messages read, on the toolkit's whole loop, which has not run since.
-    EXPECT_FALSE(enabled(ID_START_RECORD));
-    ASSERT_TRUE(yieldUntil([&] { return enabled(ID_START_RECORD); }, std::chrono::seconds(60)));
-
-    command(ID_START_RECORD);
-    EXPECT_TRUE(yieldUntil([&] { return view->GetText().Contains("verifyEqual"); }, std::chrono::seconds(60)))
-        << view->GetText();
-    EXPECT_TRUE(enabled(ID_STOP_RECORD));
-    command(ID_STOP_RECORD);
-    EXPECT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
-    // A check's text ends its own line, so the line opened for it stays empty below it; the caret
-    // stays on the line that held it.
-    EXPECT_EQ(view->GetText().ToStdString(),
-              "first();\n"
-              "LoginForm(\"Login\")->FlexTextInput(\"userName\")=>input(\"bob\");\r\n"
-              "verifyEqual(LoginForm(\"Login\")->FlexTextInput(\"userName\")=>text,\"bob\");\r\n"
-              "\r\n"
-              "last();\n");
-    int column = -1;
-    EXPECT_EQ(view->GetCurLine(&column), "last();\n");
-    EXPECT_EQ(column, 0);
-    saveScreenshot(frame, "run_commands_recorded");
-
-    command(ID_TERMINATE);
-    EXPECT_TRUE(yieldUntil([&] { return isGone(launched); }, std::chrono::seconds(60)));
-    EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
 }
 
 } // namespace

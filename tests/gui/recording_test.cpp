@@ -1,0 +1,223 @@
+// Recording from the application Launch Application started: the simulated user acts once recording
+// starts, and the recorded statements land in the selected editor, or in a page the recorder makes,
+// above the line that holds the caret.
+#include "gui/run_fixture.h"
+#include "runner/flexmodule.h"
+#include "simapp/simapp_project.h"
+#include "support/process_gone.h"
+#include "vqs/vqsprocess.h"
+
+#include <wx/uiaction.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingFromTheLaunchedApplication : public RunTest {
+protected:
+    void SetUp() override
+    {
+        RunTest::SetUp();
+        runner->modules.push_back(new VqRunnerFlex);
+    }
+    void TearDown() override
+    {
+        RunTest::TearDown();
+        // A failed test may leave the application behind: it goes with the test.
+        if (launched > 0 && !isGone(launched))
+            kill(static_cast<pid_t>(launched), SIGKILL);
+    }
+
+    // The project launches vqsimapp, whose user plays the steps file; the file is read at each launch.
+    void writeProject(const std::string& script)
+    {
+        app.writeProject(std::string(VQSIMAPP_PATH) + " --user " + (app.dir / "steps").string(), script);
+    }
+    void writeSteps(const std::string& steps) { std::ofstream(app.dir / "steps") << steps; }
+
+    // Launch Application, until the agent is in and recording can start.
+    void launch()
+    {
+        ASSERT_TRUE(enabled(ID_LAUNCH));
+        command(ID_LAUNCH);
+        launched = Omrel::VQS::getVqsProcessPid(runner->getFlexModule()->launchedApp);
+        ASSERT_GT(launched, 0);
+        // The agent is accepted, and its messages read, on the toolkit's whole loop, which has not run since.
+        EXPECT_FALSE(enabled(ID_START_RECORD));
+        ASSERT_TRUE(yieldUntil([&] { return enabled(ID_START_RECORD); }, std::chrono::seconds(60)));
+    }
+
+    void terminate()
+    {
+        command(ID_TERMINATE);
+        EXPECT_TRUE(yieldUntil([&] { return isGone(launched); }, std::chrono::seconds(60)));
+        EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
+    }
+
+    simapptest::BatchProject app;
+    long launched = 0;
+};
+
+TEST_F(RecordingFromTheLaunchedApplication, TheRecordedTextLandsInTheSelectedEditor)
+{
+    writeSteps("action Login/userName input \"bob\"\nverify Login/userName text\n");
+    writeProject("first();\nlast();\n");
+    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
+    VqScriptView* view = frame->openScriptView((app.dir / "s.vqs").string(), true);
+    ASSERT_NE(view, nullptr);
+    view->GotoLine(1);
+
+    EXPECT_FALSE(enabled(ID_START_RECORD));
+    launch();
+    command(ID_START_RECORD);
+    EXPECT_TRUE(yieldUntil([&] { return view->GetText().Contains("verifyEqual"); }, std::chrono::seconds(60)))
+        << view->GetText();
+    EXPECT_TRUE(enabled(ID_STOP_RECORD));
+    command(ID_STOP_RECORD);
+    EXPECT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
+    // A check's text ends its own line, so the line opened for it stays empty below it; the caret
+    // stays on the line that held it.
+    EXPECT_EQ(view->GetText().ToStdString(),
+              "first();\n"
+              "LoginForm(\"Login\")->FlexTextInput(\"userName\")=>input(\"bob\");\r\n"
+              "verifyEqual(LoginForm(\"Login\")->FlexTextInput(\"userName\")=>text,\"bob\");\r\n"
+              "\r\n"
+              "last();\n");
+    int column = -1;
+    EXPECT_EQ(view->GetCurLine(&column), "last();\n");
+    EXPECT_EQ(column, 0);
+    saveScreenshot(frame, "recording_selected_editor");
+    terminate();
+}
+
+// The user's steps of two recordings, and the lines they record (a check's text ends its own line, so an
+// empty line follows it). The two differ in every statement, so that the page shows where each went.
+const char* const firstSteps = "action Login/userName input \"alice\"\n"
+                               "action Login/roles select \"tester\"\n"
+                               "action Login/Login click\n"
+                               "verify Login/userName text\n";
+const std::vector<std::string> firstLines = {
+    "LoginForm(\"Login\")->FlexTextInput(\"userName\")=>input(\"alice\");",
+    "LoginForm(\"Login\")->FlexList(\"roles\")=>select(\"tester\");",
+    "LoginForm(\"Login\")->FlexButton(\"Login\")=>click();",
+    "verifyEqual(LoginForm(\"Login\")->FlexTextInput(\"userName\")=>text,\"alice\");",
+    "",
+};
+// The empty line below them.
+constexpr int lastLineOfFirstRecording = 5;
+const char* const secondSteps = "action Login/password input \"secret\"\n"
+                                "action Login/roles select \"viewer\"\n"
+                                "verify Login/password text\n";
+const std::vector<std::string> secondLines = {
+    "LoginForm(\"Login\")->FlexTextInput(\"password\")=>input(\"secret\");",
+    "LoginForm(\"Login\")->FlexList(\"roles\")=>select(\"viewer\");",
+    "verifyEqual(LoginForm(\"Login\")->FlexTextInput(\"password\")=>text,\"secret\");",
+    "",
+};
+
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// How the second recording into the page the first one made begins.
+struct SecondRecording {
+    const char* name;
+    // Terminate Application and Launch Application again; otherwise the same application's user stops
+    // recording and waits for it to start again.
+    bool relaunch;
+    // Where the user clicks before it; the page's last line is the empty one below the first recording.
+    int caretLine;
+};
+
+void PrintTo(const SecondRecording& second, std::ostream* out)
+{
+    *out << second.name;
+}
+
+class SecondRecordingIntoTheRecordersPage : public RecordingFromTheLaunchedApplication,
+                                            public testing::WithParamInterface<SecondRecording> {
+protected:
+    // Puts the caret on the line as a user does: a click in the line's text, then Home.
+    void clickLine(VqScriptView* view, int line)
+    {
+        ASSERT_TRUE(giveKeyboardFocus(view)) << "no keyboard focus";
+        view->EnsureVisibleEnforcePolicy(line);
+        runPendingEvents();
+        const int x = view->GetMarginWidth(0) + view->GetMarginWidth(1) + view->TextWidth(0, "LoginForm");
+        const wxPoint inLine(x, view->PointFromPosition(view->PositionFromLine(line)).y + view->TextHeight(line) / 2);
+        movePointer(view->ClientToScreen(inLine));
+        wxUIActionSimulator sim;
+        sim.MouseClick();
+        ASSERT_TRUE(yieldUntil([&] { return view->GetCurrentLine() == line; })) << view->GetCurrentLine();
+        sim.KeyDown(WXK_HOME);
+        sim.KeyUp(WXK_HOME);
+        ASSERT_TRUE(yieldUntil([&] { return view->GetCurrentPos() == view->PositionFromLine(line); }))
+            << view->GetCurrentPos();
+    }
+};
+
+TEST_P(SecondRecordingIntoTheRecordersPage, LandsInOrderAboveTheCaretLineWhichKeepsTheCaret)
+{
+    const SecondRecording& second = GetParam();
+    writeSteps(second.relaunch ? std::string(firstSteps) : std::string(firstSteps) + "record off\n" + secondSteps);
+    writeProject("first();\n");
+    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
+    ASSERT_EQ(frame->getCurrentScriptView(), nullptr);
+
+    launch();
+    command(ID_START_RECORD);
+    VqScriptView* view = nullptr;
+    ASSERT_TRUE(yieldUntil([&] {
+        view = frame->getCurrentScriptView();
+        return view && view->GetLineCount() == lastLineOfFirstRecording + 1;
+    }, std::chrono::seconds(60))) << (view ? view->GetText() : wxString("no page"));
+    ASSERT_EQ(view->GetText().ToStdString(), joinLines(firstLines));
+    if (second.relaunch) {
+        command(ID_STOP_RECORD);
+        terminate();
+        writeSteps(secondSteps);
+        launch();
+    } else {
+        ASSERT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; },
+                               std::chrono::seconds(60)));
+    }
+    EXPECT_EQ(view->GetCurrentPos(), view->GetLength());
+
+    clickLine(view, second.caretLine);
+    command(ID_START_RECORD);
+    std::vector<std::string> expected = firstLines;
+    expected.insert(expected.begin() + second.caretLine, secondLines.begin(), secondLines.end());
+    const std::string expectedText = joinLines(expected);
+    // Every recorded text opens a line of its own.
+    EXPECT_TRUE(yieldUntil([&] { return view->GetLineCount() == static_cast<int>(expected.size()) + 1; },
+                           std::chrono::seconds(60)))
+        << view->GetText();
+    EXPECT_EQ(view->GetText().ToStdString(), expectedText);
+    const int caretLine = second.caretLine + static_cast<int>(secondLines.size());
+    EXPECT_EQ(view->GetCurrentPos(), view->PositionFromLine(caretLine)) << view->GetCurrentLine();
+    // What the user reads in the status bar.
+    const wxString lineField = wxString::Format("Ln %d", caretLine + 1);
+    EXPECT_TRUE(yieldUntil([&] { return frame->GetStatusBar()->GetStatusText(2) == lineField; }))
+        << frame->GetStatusBar()->GetStatusText(2);
+    command(ID_STOP_RECORD);
+    EXPECT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
+    saveScreenshot(frame, std::string("recorded_page_second_recording_") + second.name);
+    terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CaretLines, SecondRecordingIntoTheRecordersPage,
+    testing::Values(SecondRecording{"OnLine2AfterARelaunch", true, 1},
+                    SecondRecording{"OnTheFirstLineOfTheSameApplication", false, 0},
+                    SecondRecording{"OnTheLastLineAfterARelaunch", true, lastLineOfFirstRecording}),
+    [](const testing::TestParamInfo<SecondRecording>& info) { return std::string(info.param.name); });
+
+} // namespace
