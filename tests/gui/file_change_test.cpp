@@ -373,12 +373,22 @@ TEST_F(FileChangeUnprivileged, AWritabilityChangeLocksOrFreesTheEditorWithoutAQu
     EXPECT_EQ(view->GetText(), "// mine\nvar a;\n");
 }
 
-// Regression: a chmod reached the page only with some other change of its folder.
+// Regression: a chmod reached the page only with some other change of its folder. The project file
+// of that folder, write-protected with it, asks nothing either: only its writability changed.
 TEST_F(FileChangeUnprivileged, AChmodLocksAndFreesThePageThroughTheFolderWatcher)
 {
     namespace fs = std::filesystem;
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
+    fs::create_directories(dir.path / "w");
+    const wxString project = (dir.path / "w" / "p.vqp").string();
+    {
+        VqProject written;
+        written.create();
+        ASSERT_TRUE(written.save(project));
+    }
+    // Opening a project closes the pages open before.
+    ASSERT_TRUE(frame->openProject(project, false, true));
     const wxString a = writeFile("w/a.vqs", "var a;\n");
     VqScriptView* view = open(a);
     const auto locked = [&] {
@@ -386,14 +396,17 @@ TEST_F(FileChangeUnprivileged, AChmodLocksAndFreesThePageThroughTheFolderWatcher
             .IsOk();
     };
     DialogAnswers noQuestion;
-    fs::permissions(a.ToStdString(), fs::perms::owner_read);
+    for (const wxString& file : {project, a})
+        fs::permissions(file.ToStdString(), fs::perms::owner_read);
     EXPECT_TRUE(runEventsUntil(locked, std::chrono::seconds(60)));
     EXPECT_TRUE(view->GetReadOnly());
     saveScreenshot(frame, "file_change_chmod_locked");
-    fs::permissions(a.ToStdString(), fs::perms::owner_read | fs::perms::owner_write);
+    for (const wxString& file : {project, a})
+        fs::permissions(file.ToStdString(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(runEventsUntil([&] { return !locked(); }, std::chrono::seconds(60)));
     EXPECT_FALSE(view->GetReadOnly());
     EXPECT_EQ(view->GetText(), "var a;\n");
+    ASSERT_TRUE(frame->closeProject(true));
 }
 
 class FileChangeRunTest : public RunTest {
