@@ -18,7 +18,9 @@ namespace {
 // How long changes are gathered before they are reported, once per folder.
 constexpr int latencyMs = 1000;
 
-constexpr int watchedChanges = wxFSW_EVENT_CREATE | wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME | wxFSW_EVENT_MODIFY;
+// With attribute changes: a touch, which sets both times, and a chmod show as nothing else.
+constexpr int watchedChanges =
+    wxFSW_EVENT_CREATE | wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME | wxFSW_EVENT_MODIFY | wxFSW_EVENT_ATTRIB;
 
 wxString folderText(const wxFileName& file)
 {

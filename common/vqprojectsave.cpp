@@ -1,6 +1,7 @@
 #include "vqproject.h"
 
-#include "vqsafewrite.h"
+#include "vqs/vqdocumentbytes.h"
+#include "vqs/vqsafewrite.h"
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -28,12 +29,9 @@ bool VqProject::writeFile()
         errno = ENOENT;
         return false;
     }
-    wxMemoryOutputStream buffer;
-    if (!Save(buffer, 1))
+    std::string bytes;
+    if (!xmlDocumentBytes(*this, 1, bytes))
         return false;
-    const size_t size = buffer.GetSize();
-    std::string bytes(size, '\0');
-    buffer.CopyTo(bytes.data(), size);
     if (!opensAgain(bytes)) {
         errno = EINVAL;
         return false;

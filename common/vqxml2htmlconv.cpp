@@ -2,7 +2,7 @@
 
 #include "omrellib/_exception.h"
 #include "omrellib/_utf8.h"
-#include "vqsafewrite.h"
+#include "vqs/vqsafewrite.h"
 #include "vqtreewalk.h"
 #include "vqxmlutil.h"
 #include "vqversion.h"

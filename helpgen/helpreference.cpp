@@ -5,9 +5,9 @@
 #include "helphtml.h"
 #include "helpindexpage.h"
 #include "vqhelpbook.h"
-#include "vqsafewrite.h"
 
 #include "omrellib/_utf8.h"
+#include "vqs/vqsafewrite.h"
 #include "vqs/vqsrti.h"
 
 #include <cstring>

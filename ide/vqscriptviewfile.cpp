@@ -1,8 +1,8 @@
 // The editor's file: loading and saving UTF-8 text, the backup copy, and noticing changes on disk.
 #include "ide/vqconfig.h"
 #include "ide/vqscriptview.h"
+#include "vqs/vqsafewrite.h"
 #include "vqs/vqsfileopen.h"
-#include "vqsafewrite.h"
 
 #include <sys/stat.h>
 

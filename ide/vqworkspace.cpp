@@ -4,8 +4,9 @@
 
 #include "omrellib/_debug.h"
 #include "vqproject.h"
+#include "vqs/vqdocumentbytes.h"
+#include "vqs/vqsafewrite.h"
 #include "vqs/vqsfileopen.h"
-#include "vqsafewrite.h"
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
@@ -133,11 +134,9 @@ std::string workspaceText(const VqWorkspace& workspace, const wxString& folder, 
         config.Write(wxS("Name"), wxString(define.name));
         config.Write(wxS("Value"), wxString(define.value));
     }
-    wxMemoryOutputStream out;
+    VqBytesOutputStream out;
     config.Save(out, wxConvUTF8);
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    return std::move(out.bytes);
 }
 
 bool writeWorkspace(const wxString& path, const VqWorkspace& workspace, const VqTreeStateWriter& tree)

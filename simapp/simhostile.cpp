@@ -24,6 +24,17 @@ std::vector<unsigned char> frameHead(uint32_t length, uint32_t id, int32_t cmd)
     return head;
 }
 
+// One of the many descriptions, with methods added until it takes at least size bytes.
+std::string manyClassesText(int index, int size)
+{
+    std::string text = "<ClassInfo Name=\"Many" + std::to_string(index) +
+                       "\" Extends=\"FlexButton\"><Methods><Method Name=\"press\"/>";
+    const std::string end = "</Methods><Properties><Property Name=\"count\"/></Properties></ClassInfo>";
+    for (int method = 0; text.size() + end.size() < static_cast<size_t>(size); ++method)
+        text += "<Method Name=\"m" + std::to_string(method) + "\"/>";
+    return text + end;
+}
+
 } // namespace
 
 std::vector<AmfRef> SimSession::classDescriptions() const
@@ -38,9 +49,7 @@ std::vector<AmfRef> SimSession::classDescriptions() const
         texts.push_back(amfText(text + "</Methods></ClassInfo>"));
     } else if (options.hostile == HostileMode::manyClasses) {
         for (int i = 0; i < options.manyClassesCount; ++i)
-            texts.push_back(amfText("<ClassInfo Name=\"Many" + std::to_string(i) +
-                                    "\" Extends=\"FlexButton\"><Methods><Method Name=\"press\"/></Methods>"
-                                    "<Properties><Property Name=\"count\"/></Properties></ClassInfo>"));
+            texts.push_back(amfText(manyClassesText(i, options.manyClassesSize)));
     }
     return texts;
 }

@@ -28,6 +28,7 @@ const char* const usage =
     "                          malformed-reply, deep-reply, flood, disconnect-mid-request (at the\n"
     "                          first request); deep-class, many-classes (in the connect message)\n"
     "  --class-count N         class descriptions that many-classes sends (default 60000)\n"
+    "  --class-size BYTES      methods added to each of them until it is that long (default none)\n"
     "  --help                  this text\n"
     "\n"
     "The --user file holds one step a line; blank lines and lines that begin with # are skipped:\n"
@@ -54,7 +55,8 @@ const std::map<std::string, HostileMode> hostileModes = {
 };
 
 const std::set<std::string> valueOptions = {"--app-id", "--host", "--port", "--protocol-version", "--exit-after",
-                                            "--delay-ms", "--user", "--hostile", "--loader-page", "--class-count"};
+                                            "--delay-ms", "--user", "--hostile", "--loader-page", "--class-count",
+                                            "--class-size"};
 
 ParsedCommandLine failure(const std::string& message)
 {
@@ -116,6 +118,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         } else if (name == "--class-count") {
             if (!readNumber(value, 0, 1000000, options.manyClassesCount))
                 return failure("--class-count must be a number from 0 to 1000000, not '" + value + "'");
+        } else if (name == "--class-size") {
+            if (!readNumber(value, 0, 64 << 20, options.manyClassesSize))
+                return failure("--class-size must be a number of bytes from 0 to 67108864, not '" + value + "'");
         } else {
             const auto mode = hostileModes.find(value);
             if (mode == hostileModes.end())

@@ -31,6 +31,7 @@ struct SimOptions {
     std::string loaderPage; // started by a browser on the loader page: no application until one is loaded
     HostileMode hostile = HostileMode::none;
     int manyClassesCount = 60000; // the descriptions of --hostile many-classes
+    int manyClassesSize = 0;      // bytes each of them takes at least, grown with methods
 };
 
 struct ParsedCommandLine {

@@ -3,6 +3,7 @@
 #include "omrellib/_debug.h"
 #include "omrellib/_exception.h"
 #include "omrellib/_utf8.h"
+#include "vqs/vqdocumentbytes.h"
 #include "vqs/vqsenverror.h"
 #include "vqs/vqsenvpath.h"
 
@@ -162,15 +163,12 @@ void dropReplacedAndBroken(wxXmlNode* cacheRoot, const Containers::Set<std::wstr
     }
 }
 
-// Writes beside the cache and renames over it, so that a failed write leaves the old cache whole.
+// A failed write leaves the old cache whole.
 void saveCache(const wxXmlDocument& cache, const wxString& cachePath)
 {
-    const wxString temporary = cachePath + wxS(".tmp");
     wxLogNull quiet;
-    if (!cache.Save(temporary, 1) || !wxRenameFile(temporary, cachePath, true)) {
-        wxRemoveFile(temporary);
+    if (!saveXmlDocument(cache, cachePath, 1))
         DBG_TRACE(L"ENV: Can't write class cache %s", cachePath.wc_str());
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/event_loop.h"
 
 #include "support/temp_dir.h"
+#include "support/touch_file.h"
 #include "vqfilechangenotifier.h"
 
 #include <wx/timer.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -69,6 +71,37 @@ TEST_F(FileChangeNotifierTest, AChangedFileIsReportedOnceForItsFolder)
     touch("later");
     ASSERT_TRUE(reported("later"));
     EXPECT_EQ(receiver.folders, (std::vector<std::string>{folderPath("scripts"), folderPath("later")}));
+}
+
+// Regression: a touch (a new modification time only) and a chmod (new permissions only) were not
+// watched, so the documents never heard of them. An editor's save that renames a new file over the
+// old one is reported as before.
+TEST_F(FileChangeNotifierTest, ATouchAPermissionChangeAndASaveByRenamingAreReported)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* folder;
+        std::function<void(const fs::path&)> change;
+    };
+    const Case cases[] = {
+        {"touched", [](const fs::path& file) { ASSERT_TRUE(touchFile(file)); }},
+        {"protected", [](const fs::path& file) { fs::permissions(file, fs::perms::owner_read); }},
+        {"renamed over",
+         [](const fs::path& file) {
+             std::ofstream(file.string() + ".new") << "var b;\n";
+             fs::rename(file.string() + ".new", file);
+         }},
+    };
+    VqFileChangeNotifier notifier(&receiver);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const wxFileName file = document(c.folder);
+        const fs::path path = file.GetFullPath().ToStdString(wxConvUTF8);
+        std::ofstream(path) << "var a;\n";
+        ASSERT_TRUE(notifier.addPath(folderOf(file)));
+        c.change(path);
+        EXPECT_TRUE(reported(c.folder));
+    }
 }
 
 TEST_F(FileChangeNotifierTest, AFolderIsWatchedWhileAnyDocumentUsesIt)

@@ -3,6 +3,7 @@
 #include "gui/run_fixture.h"
 #include "gui/script_documents_fixture.h"
 #include "ide/vqmiscdlg.h"
+#include "support/touch_file.h"
 #include "vqs/vqssourceprovider.h"
 #include "vqfilechangenotifier.h"
 #include "vqproject.h"
@@ -282,6 +283,61 @@ TEST_F(FileChangeTest, AnOutsideWriteReachesTheQuestionThroughTheFolderWatcher)
     EXPECT_EQ(asked + "|&Yes", reloadQuestion(a, false));
 }
 
+// Regression: the folder watcher left out attribute changes, so a touch, which changes only a file's
+// times, never asked about the open project or script. A chmod of an open script that changes nothing
+// the page records asks nothing; a save that renames a new file over a script asks as a write does.
+// Each step changes a folder of its own, so that a late report of one step cannot stand in for the next.
+TEST_F(FileChangeTest, ATouchedScriptOrProjectIsAskedAboutThroughTheFolderWatcher)
+{
+    namespace fs = std::filesystem;
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const fs::path projectFolder = dir.path / "p";
+    fs::create_directories(projectFolder);
+    const wxString project = (projectFolder / "p.vqp").string();
+    {
+        VqProject written;
+        written.create();
+        ASSERT_TRUE(written.save(project));
+    }
+    // Opening a project closes the pages open before.
+    ASSERT_TRUE(frame->openProject(project, false, true));
+    const wxString chmodded = writeFile("saved/chmodded.vqs", "var a;\n");
+    const wxString renamedOver = writeFile("saved/renamed.vqs", "var b;\n");
+    const wxString touched = writeFile("touched/touched.vqs", "var c;\n");
+    open(chmodded);
+    VqScriptView* second = open(renamedOver);
+    VqScriptView* third = open(touched);
+    const auto asked = [](const DialogAnswers& answers) {
+        return runEventsUntil([&] { return !answers.shown.empty(); }, std::chrono::seconds(60));
+    };
+    {
+        DialogAnswers answers({{answerNo, ""}});
+        fs::permissions(chmodded.ToStdString(), fs::status(chmodded.ToStdString()).permissions());
+        writeFile("saved/renamed.vqs.new", "var b = 'saved by renaming';\n");
+        fs::rename(dir.path / "saved" / "renamed.vqs.new", renamedOver.ToStdString());
+        EXPECT_TRUE(asked(answers));
+        EXPECT_EQ(answers.shown, std::vector<wxString>{reloadQuestion(renamedOver, false)});
+    }
+    EXPECT_EQ(second->GetText(), "var b;\n");
+    {
+        DialogAnswers answers({{answerYes, ""}});
+        ASSERT_TRUE(touchFile(touched.ToStdString()));
+        EXPECT_TRUE(asked(answers));
+        EXPECT_EQ(answers.shown, std::vector<wxString>{reloadQuestion(touched, false)});
+    }
+    EXPECT_EQ(third->GetText(), "var c;\n");
+    {
+        DialogAnswers answers({{wxID_NO, ""}});
+        ASSERT_TRUE(touchFile(project.ToStdString()));
+        EXPECT_TRUE(asked(answers));
+        EXPECT_EQ(answers.shown, std::vector<wxString>{"Project file '" + project +
+                                                       "' has been modified outside of the Vanquil.\nDo You want "
+                                                       "to reload it?"});
+    }
+    ASSERT_TRUE(frame->closeProject(true));
+}
+
 // Permission bits bind only an unprivileged user: these run as nobody (vqide_tests.unprivileged).
 class FileChangeUnprivileged : public FileChangeTest {
 protected:
@@ -315,6 +371,42 @@ TEST_F(FileChangeUnprivileged, AWritabilityChangeLocksOrFreesTheEditorWithoutAQu
     EXPECT_FALSE(view->GetReadOnly());
     EXPECT_FALSE(locked());
     EXPECT_EQ(view->GetText(), "// mine\nvar a;\n");
+}
+
+// Regression: a chmod reached the page only with some other change of its folder. The project file
+// of that folder, write-protected with it, asks nothing either: only its writability changed.
+TEST_F(FileChangeUnprivileged, AChmodLocksAndFreesThePageThroughTheFolderWatcher)
+{
+    namespace fs = std::filesystem;
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    fs::create_directories(dir.path / "w");
+    const wxString project = (dir.path / "w" / "p.vqp").string();
+    {
+        VqProject written;
+        written.create();
+        ASSERT_TRUE(written.save(project));
+    }
+    // Opening a project closes the pages open before.
+    ASSERT_TRUE(frame->openProject(project, false, true));
+    const wxString a = writeFile("w/a.vqs", "var a;\n");
+    VqScriptView* view = open(a);
+    const auto locked = [&] {
+        return frame->scriptNotebook->GetPageBitmap(static_cast<size_t>(frame->scriptNotebook->GetPageIndex(view)))
+            .IsOk();
+    };
+    DialogAnswers noQuestion;
+    for (const wxString& file : {project, a})
+        fs::permissions(file.ToStdString(), fs::perms::owner_read);
+    EXPECT_TRUE(runEventsUntil(locked, std::chrono::seconds(60)));
+    EXPECT_TRUE(view->GetReadOnly());
+    saveScreenshot(frame, "file_change_chmod_locked");
+    for (const wxString& file : {project, a})
+        fs::permissions(file.ToStdString(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(runEventsUntil([&] { return !locked(); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(view->GetReadOnly());
+    EXPECT_EQ(view->GetText(), "var a;\n");
+    ASSERT_TRUE(frame->closeProject(true));
 }
 
 class FileChangeRunTest : public RunTest {

@@ -28,6 +28,21 @@ TEST_F(SimappProject, ADescriptionNestedTooDeepIsRefusedAndTheRunGoesOn)
     EXPECT_TRUE(launchedGone());
 }
 
+// Descriptions grown with --class-size reach the cache whole, each at least that long.
+TEST_F(SimappProject, DescriptionsGrownToASizeAreStoredWhole)
+{
+    writeProject(VQSIMAPP_PATH " --hostile many-classes --class-count 2 --class-size 300000", readsTheTitle);
+    EXPECT_EQ(run(), 0) << out();
+    const std::string classes = readFile(dir / "classinfo" / "_cachedClassInfo.xml");
+    const size_t first = classes.find("<ClassInfo Name=\"Many0\"");
+    const size_t second = classes.find("<ClassInfo Name=\"Many1\"");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_GT(second - first, 300000u);
+    EXPECT_NE(classes.find("<Property Name=\"count\"/>", second), std::string::npos);
+    EXPECT_TRUE(launchedGone());
+}
+
 // Regression: sixty thousand descriptions took the main loop for a minute, so a time limit of
 // seconds ended the run a minute late. The limit leaves room for a loaded machine. They are past the
 // bound of what is stored, which ReceivedClassList tests.

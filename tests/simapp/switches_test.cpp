@@ -80,6 +80,7 @@ TEST(SimappCommandLine, WhatItCannotTakeEndsWithStatusTwo)
         {"--protocol-version five", "vqsimapp: --protocol-version must be a whole number, not 'five'"},
         {"--hostile rude", "vqsimapp: unknown hostile mode 'rude'"},
         {"--class-count -1", "vqsimapp: --class-count must be a number from 0 to 1000000, not '-1'"},
+        {"--class-size 1M", "vqsimapp: --class-size must be a number of bytes from 0 to 67108864, not '1M'"},
         {"--user /nonexistent/steps", "vqsimapp: /nonexistent/steps: No such file or directory"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "env_fixture.h"
 
+#include "support/file_size_limit.h"
+
 #include <algorithm>
 
 #include <wx/log.h>
@@ -21,6 +23,31 @@ std::vector<std::string> cacheChildren(const std::filesystem::path& cache)
         if (child->GetType() == wxXML_ELEMENT_NODE)
             out.push_back(child->GetName().ToStdString() + ":" + child->GetAttribute("Name", "-").ToStdString());
     return out;
+}
+
+// The system calls that wrote made by this thread so far; -1 when the system does not count them.
+long writeCalls()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value)
+        if (key == "syscw:")
+            return value;
+    return -1;
+}
+
+// Received descriptions of about a megabyte in all, each of a class of many methods.
+Omrel::Containers::Vector<std::wstring> largeDescriptions(int classes)
+{
+    Omrel::Containers::Vector<std::wstring> texts;
+    for (int i = 0; i < classes; ++i) {
+        std::wstring text = L"<ClassInfo Name=\"Large" + std::to_wstring(i) + L"\"><Methods>";
+        for (int m = 0; m < 40000 / classes; ++m)
+            text += L"<Method Name=\"method" + std::to_wstring(m) + L"\"/>";
+        texts.push_back(text + L"</Methods></ClassInfo>");
+    }
+    return texts;
 }
 
 int callbackCalls = 0;
@@ -249,6 +276,52 @@ TEST_F(EnvReceived, ManyDescriptionsJoinTheCacheInTheOrderReceived)
     EXPECT_EQ(children[2], "ClassInfo:C1");
     EXPECT_EQ(children.back(), "ClassInfo:C" + std::to_string(count - 1));
     EXPECT_TRUE(vqsEnv.classExists(L"C59999"));
+}
+
+// Regression: the cache went to its file a few bytes at a time, millions of system calls for a cache
+// of twenty megabytes, which held a run at the bound of stored descriptions past its time limit.
+TEST_F(EnvReceived, ALargeCacheIsWrittenInAFewLargePieces)
+{
+    const Omrel::Containers::Vector<std::wstring> texts = largeDescriptions(4);
+    const long before = writeCalls();
+    ASSERT_GE(before, 0) << "no count of write calls here";
+    vqsEnv.addProjectCustomXMLs(wide(folder), texts);
+    const long calls = writeCalls() - before;
+    const auto size = std::filesystem::file_size(cache);
+    ASSERT_GT(size, 1u << 20);
+    EXPECT_LT(calls, 100) << size << " bytes";
+    EXPECT_EQ(cacheChildren(cache).size(), 4u);
+}
+
+// Caches written before and after read alike: the file is the toolkit writer's text byte for byte,
+// with comments, mixed text, entities, character references, CDATA and names outside ASCII.
+TEST_F(EnvReceived, TheCacheIsTheToolkitWritersTextByteForByte)
+{
+    const std::filesystem::path data = std::filesystem::path(VANQUIL_TEST_DATA) / "vqs";
+    writeFile(cache, readFile(data / "class_cache_before.xml"));
+    receive({L"<ClassInfo Name=\"Replaced\" Extends=\"Caf\u00e9\u540d\"><Properties><Property "
+             L"Name=\"tab&#9;and&#10;line\" Type=\"String\"/></Properties></ClassInfo>",
+             L"<ClassInfo Name=\"\u540d\u524d\" Extends=\"FlexButton\"><Events><Event Name=\"changed\"><Argument "
+             L"Name=\"a\" Type=\"Object\"/></Event></Events><Description><![CDATA[raw <text> & "
+             L"\"more\"]]></Description></ClassInfo>",
+             L"<ClassInfo Name=\"Quotes\" Extends=\"A&amp;B &lt;C&gt; &quot;D&quot; &apos;E&apos;\">Text &amp; "
+             L"more</ClassInfo>"});
+    EXPECT_EQ(readFile(cache), readFile(data / "class_cache_after.xml"));
+}
+
+// A write that fails part way (a file size limit) leaves the old cache whole and nothing beside it;
+// the received classes are still there to use.
+TEST_F(EnvReceived, AFailedWriteLeavesTheOldCacheWhole)
+{
+    const std::string old = allClasses(R"(<ClassInfo Name="Old"/>)");
+    writeFile(cache, old);
+    const int status = runWithFileSizeLimit(256 * 1024, [&] {
+        vqsEnv.addProjectCustomXMLs(wide(folder), largeDescriptions(2));
+        return vqsEnv.classExists(L"Large1") && callbackCalls == 1 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(cache), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(EnvReceived, CacheFolderThatCannotBeMadeStillAddsTheClasses)

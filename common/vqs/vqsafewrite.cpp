@@ -1,4 +1,4 @@
-#include "vqsafewrite.h"
+#include "vqs/vqsafewrite.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,5 +1,5 @@
 // Replacing a file whole: the old content stays until the new one is complete.
-#include "vqsafewrite.h"
+#include "vqs/vqsafewrite.h"
 
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
