@@ -118,8 +118,13 @@ TEST_F(Batch, ExitCodesOfStartUp)
         {"-b -p /dev/zero -r", 4,
          banner + "Can't open project file '/dev/zero'\n\nThe file is not a regular file.\n\n", ""},
         {"-b -p p -r", 4, banner + "Can't open project file 'p'\n\nIs a directory\n\n", ""},
+        // Regression: a folder beside the project of its name was refused instead of the project opened.
+        {"-b -p p/t", 1, banner + "Nothing to do. Use -r for running tests.\n\n", ""},
+        {"-b -p f -r -t 5", 4, banner + "Can't open project file 'f'\n\nThe file is not a regular file.\n\n", ""},
     };
     ASSERT_EQ(mkfifo((dir / "f.vqp").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "p" / "t");
+    std::filesystem::create_directory(dir / "f");
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.args), c.code) << c.args;
         if (c.stdoutHas.empty())
