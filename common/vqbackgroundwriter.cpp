@@ -114,20 +114,22 @@ void VqBackgroundWriter::write(std::string_view bytes)
     state->queued.notify_one();
 }
 
-// Hands bytes from done on to the descriptor, waiting while it takes nothing, until all are written;
-// 0, the system's error, or readerTookNoMore when the deadline passed with the file full.
-int VqBackgroundWriter::writeOut(const std::string& bytes, size_t& done)
+// Hands the bytes to the descriptor, waiting while it takes nothing, until all are written; 0, the
+// system's error, or readerTookNoMore when the deadline passed with the file full.
+int VqBackgroundWriter::writeOut(const std::string& bytes)
 {
     State& s = *state;
+    size_t done = 0;
     // A descriptor that does not block is tried first: a pipe takes bytes into its last page even
     // when poll calls it full. A blocking one is written only once poll calls it writable, and then
     // with no more than PIPE_BUF bytes, which a pipe with a free page takes whole.
     bool tryWrite = !s.blocking;
     while (done < bytes.size()) {
         if (tryWrite) {
+            const char* const from = bytes.data() + done;
             const size_t size = s.blocking ? std::min<size_t>(bytes.size() - done, PIPE_BUF) : bytes.size() - done;
-            const ssize_t written = s.socket ? send(s.descriptor, bytes.data() + done, size, MSG_DONTWAIT | MSG_NOSIGNAL)
-                                             : ::write(s.descriptor, bytes.data() + done, size);
+            const ssize_t written = s.socket ? send(s.descriptor, from, size, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                             : ::write(s.descriptor, from, size);
             if (written > 0) {
                 done += static_cast<size_t>(written);
                 tryWrite = !s.blocking;
@@ -173,8 +175,7 @@ void VqBackgroundWriter::run()
         bytes.swap(s.pending);
         s.writing = true;
         lock.unlock();
-        size_t done = 0;
-        const int stopped = writeOut(bytes, done);
+        const int stopped = writeOut(bytes);
         lock.lock();
         s.writing = false;
         if (stopped == readerTookNoMore)

@@ -54,7 +54,7 @@ private:
     static std::unique_ptr<VqBackgroundWriter> start(int descriptor, bool owned, bool socket, bool blocking);
     VqBackgroundWriter(int descriptor, bool owned, bool socket, bool blocking, int wake);
     void run();
-    int writeOut(const std::string& bytes, size_t& done);
+    int writeOut(const std::string& bytes);
     bool finish(Deadline deadline, bool closing);
 
     std::unique_ptr<State> state;

@@ -202,7 +202,9 @@ void VqLogResults::writeXML(VqBackgroundWriter& file, VqProject* project) const
         // The root's children stand at level 2, each generation one deeper.
         walkTree(
             root->children, children,
-            [&](const VqLogResultsNode& node, int depth) { writeXMLSection(file, resultsLine(node, project), depth + 2); },
+            [&](const VqLogResultsNode& node, int depth) {
+                writeXMLSection(file, resultsLine(node, project), depth + 2);
+            },
             [&](const VqLogResultsNode& node, int depth) {
                 if (node.kind == VqLogResultsNode::group)
                     writeXMLSection(file, L"</Group>", depth + 2);
