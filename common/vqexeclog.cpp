@@ -74,17 +74,9 @@ double durationSeconds(const GDateTime& start, const GDateTime& end)
     return std::max(ms, 0LL) / 1000.0;
 }
 
-bool writeXMLSection(wxFile& file, const wxString& line, int level)
+void writeXMLSection(VqBackgroundWriter& file, const wxString& line, int level)
 {
-    const std::string bytes = Omrel::toUtf8(wxString(L' ', level * 2).ToStdWstring() + line.ToStdWstring() + L"\r\n");
-    // A short write is followed by one more, which then tells why the rest does not fit.
-    for (size_t done = 0; done < bytes.size();) {
-        const size_t written = file.Write(bytes.data() + done, bytes.size() - done);
-        if (written == 0)
-            return false;
-        done += written;
-    }
-    return true;
+    file.write(Omrel::toUtf8(wxString(L' ', level * 2).ToStdWstring() + line.ToStdWstring() + L"\r\n"));
 }
 
 // ---- summary tree
@@ -196,15 +188,14 @@ wxString resultsLine(const VqLogResultsNode& node, VqProject* project)
 
 } // namespace
 
-bool VqLogResults::writeXML(wxFile& file, VqProject* project) const
+void VqLogResults::writeXML(VqBackgroundWriter& file, VqProject* project) const
 {
-    bool ok = writeXMLSection(file, L"<Results>", 1);
-    if (root && ok) {
-        ok = writeXMLSection(file,
-                             wxString::Format(L"<Summary scripts=\"%d\" time=\"%0.3f\" errors=\"%d\"/>", count,
-                                              durationSeconds(root->start, root->end),
-                                              root->errors),
-                             2);
+    writeXMLSection(file, L"<Results>", 1);
+    if (root) {
+        writeXMLSection(file,
+                        wxString::Format(L"<Summary scripts=\"%d\" time=\"%0.3f\" errors=\"%d\"/>", count,
+                                         durationSeconds(root->start, root->end), root->errors),
+                        2);
         const auto children = [](const VqLogResultsNode& node) {
             return node.kind == VqLogResultsNode::group ? &node.children : nullptr;
         };
@@ -212,39 +203,48 @@ bool VqLogResults::writeXML(wxFile& file, VqProject* project) const
         walkTree(
             root->children, children,
             [&](const VqLogResultsNode& node, int depth) {
-                ok = ok && writeXMLSection(file, resultsLine(node, project), depth + 2);
+                writeXMLSection(file, resultsLine(node, project), depth + 2);
             },
             [&](const VqLogResultsNode& node, int depth) {
                 if (node.kind == VqLogResultsNode::group)
-                    ok = ok && writeXMLSection(file, L"</Group>", depth + 2);
+                    writeXMLSection(file, L"</Group>", depth + 2);
             });
     }
-    return ok && writeXMLSection(file, L"</Results>", 1);
+    writeXMLSection(file, L"</Results>", 1);
 }
 
 // ---- the writer
 
-VqLogXmlWriter::VqLogXmlWriter(const wxFileName& fileName, VqProject* project) : project(project)
+VqLogXmlWriter::VqLogXmlWriter(const wxFileName& fileName, VqProject* project, VqBackgroundWriter::Deadline deadline)
+    : file(VqBackgroundWriter::create(fileName.GetFullPath())), project(project), deadline(deadline)
 {
-    if (!file.Create(fileName.GetFullPath(), true))
+    if (!file) {
+        createError = errno;
         return;
+    }
     const wxString projectPath = project ? project->getFileName() : wxString();
     writeLine(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0);
     writeLine(wxString::Format(L"<Report App=\"Vanquil\" Version=\"%d.%d\" Project=\"%s\">", VQ_VERSION_MAJOR,
                                VQ_VERSION_MINOR, encodeXmlStr(projectPath)),
               0);
     outlevel = 1;
+    // A file that takes no header, as a full device, fails at once.
+    static_cast<void>(file->flush(deadline));
 }
 
 VqLogXmlWriter::~VqLogXmlWriter()
 {
-    if (file.IsOpened())
-        static_cast<void>(close());
+    static_cast<void>(close());
+}
+
+bool VqLogXmlWriter::flush()
+{
+    return file && file->flush(deadline);
 }
 
 bool VqLogXmlWriter::close()
 {
-    if (!file.IsOpened())
+    if (!file || closed)
         return complete;
     switch (section) {
     case inStartup: closeSection(L"Startup"); break;
@@ -262,24 +262,17 @@ bool VqLogXmlWriter::close()
     case noSection: break;
     }
     results.closeRun();
-    if (failure == 0 && !results.writeXML(file, project))
-        noteFailure();
+    results.writeXML(*file, project);
     closeSection(L"Report");
-    if (!file.Close() && failure == 0)
-        noteFailure();
-    complete = failure == 0;
+    complete = file->close(deadline);
+    closed = true;
     return complete;
-}
-
-void VqLogXmlWriter::noteFailure()
-{
-    failure = file.GetLastError() != 0 ? file.GetLastError() : EIO;
 }
 
 void VqLogXmlWriter::writeLine(const wxString& line, int level)
 {
-    if (failure == 0 && file.IsOpened() && !writeXMLSection(file, line, level))
-        noteFailure();
+    if (file)
+        writeXMLSection(*file, line, level);
 }
 
 void VqLogXmlWriter::openSection(const wxString& tag)

@@ -11,8 +11,8 @@
 //   </Report>
 
 #include "omrellib/_datetime.h"
+#include "vqbackgroundwriter.h"
 
-#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -52,8 +52,7 @@ public:
     // Ends the scripts and groups still open at the last message: a run that a time limit or a
     // stop ended sends no end of project, yet it lasted until then.
     void closeRun();
-    // False when a line could not be written; the lines after it are not tried.
-    [[nodiscard]] bool writeXML(wxFile& file, VqProject* project) const;
+    void writeXML(VqBackgroundWriter& file, VqProject* project) const;
 
     int count = 0;  // start-of-script markers seen
 
@@ -71,30 +70,41 @@ private:
     Omrel::DateTime::GDateTime lastTime;
 };
 
+// The lines go to the file through a writer thread: a reader that does not read holds no caller.
+// The deadline bounds every wait for that reader: for the header when the writer is made, and for
+// the whole report when it closes.
 class VqLogXmlWriter {
 public:
-    VqLogXmlWriter(const wxFileName& file, VqProject* project);
+    VqLogXmlWriter(const wxFileName& file, VqProject* project,
+                   VqBackgroundWriter::Deadline deadline = std::nullopt);
     // Completes the report unless close() did; whether that worked is then not told.
     ~VqLogXmlWriter();
     VqLogXmlWriter(const VqLogXmlWriter&) = delete;
     VqLogXmlWriter& operator=(const VqLogXmlWriter&) = delete;
 
-    // True while the file is open and every line so far was written in full.
-    bool isOk() const { return file.IsOpened() && failure == 0; }
+    // True while the file is open and no line is known to have failed; once the writer is made,
+    // its header is known to be written.
+    bool isOk() const { return file && !closed && file->error() == 0 && !file->timedOut(); }
+    // Whether the file was created at all.
+    bool isOpened() const { return file != nullptr; }
     // Calls must not overlap; the writer keeps nothing of the message.
     void writeLog(const VqUserMessage* message);
+    // Waits until the lines so far are written; false when one failed or the deadline passed first.
+    [[nodiscard]] bool flush();
     // Closes what is open, writes the summary and closes the file. False when the file never
-    // opened, or a line or the close failed: the report on disk is then incomplete. A line that
-    // failed ends the writing, so that a report with a gap never looks whole.
+    // opened, a line or the close failed, or the deadline passed first: the report on disk is then
+    // incomplete. A line that failed ends the writing, so that a report with a gap never looks whole.
     [[nodiscard]] bool close();
-    // The system error of the first failed write or of the close; 0 when none failed.
-    int error() const { return failure; }
+    // The system error of the failed create, of the first failed write or of the close; 0 when
+    // none failed.
+    int error() const { return file ? file->error() : createError; }
+    // Whether the report's reader had not taken it all by the deadline.
+    bool timedOut() const { return file && file->timedOut(); }
 
 private:
     enum Section { noSection, inStartup, inScripts, afterScripts, inShutdown };
 
     void writeLine(const wxString& line, int level);
-    void noteFailure();
     void openSection(const wxString& tag);
     void closeSection(const wxString& name);
     void openScriptSection(const wxString& fullPath, const Omrel::DateTime::GDateTime& time);
@@ -106,9 +116,11 @@ private:
     void endProject();
     wxString relativeName(const wxString& fullPath) const;
 
-    wxFile file;
+    std::unique_ptr<VqBackgroundWriter> file;
     VqProject* project;
-    int failure = 0;
+    VqBackgroundWriter::Deadline deadline;
+    int createError = 0;
+    bool closed = false;
     bool complete = false;
     int outlevel = 0;
     Section section = noSection;
@@ -127,6 +139,5 @@ wxString reportTime(const Omrel::DateTime::GDateTime& time);
 // end - start in seconds, never below 0.
 double durationSeconds(const Omrel::DateTime::GDateTime& start, const Omrel::DateTime::GDateTime& end);
 
-// Writes one report line, indented by level, as UTF-8 with CR LF; false when it was not written
-// in full (the file's last error tells why).
-[[nodiscard]] bool writeXMLSection(wxFile& file, const wxString& line, int level);
+// Writes one report line, indented by level, as UTF-8 with CR LF.
+void writeXMLSection(VqBackgroundWriter& file, const wxString& line, int level);

@@ -76,10 +76,16 @@ bool VqProject::open(const wxString& path)
     relativeNames.clear();
     openFailure.clear();
     wxFileName file = absoluteFileName(wxFileName(path), wxString());
-    // Anything at the path is the project's file: a folder or a device is refused below with its reason.
-    if (!wxFileName::Exists(file.GetFullPath()) && file.GetExt().empty()) {
-        file.SetExt(wxS("vqp"));
-        if (!wxFileName::Exists(file.GetFullPath())) {
+    // A folder is no file: "tests" beside its project "tests.vqp" names the project. Anything else at
+    // the path is the project's file, and a device is refused below with its reason; so is the
+    // folder when there is no project beside it.
+    const bool folder = wxFileName::DirExists(file.GetFullPath());
+    if ((folder || !wxFileName::Exists(file.GetFullPath())) && file.GetExt().empty()) {
+        wxFileName withExtension = file;
+        withExtension.SetExt(wxS("vqp"));
+        if (wxFileName::Exists(withExtension.GetFullPath())) {
+            file = withExtension;
+        } else if (!folder) {
             openFailure = sysErrorText(ENOENT);
             return false;
         }

@@ -1,6 +1,7 @@
 #include "ide/batch/appcore.h"
 
 #include "ide/analysethread.h"
+#include "ide/batch/console.h"
 #include "ide/vqconfig.h"
 #include "omrellib/_debug.h"
 #include "runner/agentport.h"
@@ -15,6 +16,9 @@
 #include <wx/filename.h>
 #include <wx/msgout.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -36,8 +40,7 @@ void traceToolkitAssert(const wxString& file, int line, const wxString& function
 VqAppCore::~VqAppCore()
 {
     parser.reset();
-    if (batchOutput)
-        batchOutput->Close();
+    static_cast<void>(closeBatchOutput());
     batchOutput.reset();
     wxLog::DontCreateOnDemand();
     // The toolkit's clean-up may already have removed our log target; whatever is still active goes.
@@ -116,8 +119,10 @@ int VqAppCore::exit(const std::function<int()>& toolkitExit)
 
 int VqAppCore::finishRun(int loopResult)
 {
-    // The report is the run's durable record: losing it outranks how the scripts fared.
-    if (reportLost)
+    // The output and the report are the run's durable record: losing either outranks how the
+    // scripts fared.
+    const bool outputWritten = closeBatchOutput();
+    if (reportLost || !outputWritten)
         return ecOutputFile;
     const int runResult = runExitCode();
     if (runResult != ecOk)
@@ -219,17 +224,53 @@ bool VqAppCore::processCmdLine(wxAppConsole& app, bool showUsage)
     }
 }
 
+namespace {
+
+void printError(const wxString& text)
+{
+    std::fprintf(stderr, "%s\n", text.utf8_str().data());
+}
+
+} // namespace
+
 bool VqAppCore::prepareConsoleOutput()
 {
-    wxString name;
-    if (!parser->Found(wxS("o"), &name))
+    const bool toFile = parser->Found(wxS("o"), &outputFileName);
+    batchOutput = toFile ? VqBackgroundWriter::create(outputFileName) : VqBackgroundWriter::borrow(STDOUT_FILENO);
+    if (batchOutput)
         return true;
-    batchOutput = std::make_unique<wxFile>();
-    if (!batchOutput->Create(name, true)) {
-        exitCode = ecOutputFile;
-        return false;
-    }
-    return true;
+    // No console exists yet to print it.
+    const int error = errno;
+    printError((toFile ? wxS("Can't create output file '") + outputFileName + wxS("': ")
+                       : wxString(wxS("Can't write to standard output: "))) +
+               wxSysErrorMsgStr(error));
+    exitCode = ecOutputFile;
+    return false;
+}
+
+void VqAppCore::limitOutputWaits(int timeLimitSeconds)
+{
+    if (timeLimitSeconds > 0)
+        outputDeadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds) + outputGraceAfterTimeLimit;
+}
+
+void VqAppCore::reportLostOutput()
+{
+    if (outputLossReported || !batchOutput)
+        return;
+    outputLossReported = true;
+    const wxString what = outputFileName.empty() ? wxString(wxS("Can't write to standard output: "))
+                                                 : wxS("Can't write output file '") + outputFileName + wxS("': ");
+    printError(what + outputFailureReason(batchOutput->timedOut(), batchOutput->error()));
+}
+
+bool VqAppCore::closeBatchOutput()
+{
+    if (!batchOutput || batchOutput->close(outputDeadline))
+        return true;
+    reportLostOutput();
+    return false;
 }
 
 bool wantsConsole(int argc, char** argv)

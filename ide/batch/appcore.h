@@ -4,11 +4,12 @@
 // object (in the window library) the IDE road.
 
 #include "ide/batch/cmdline.h"
+#include "vqbackgroundwriter.h"
 
 #include <wx/app.h>
-#include <wx/file.h>
 #include <wx/log.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -40,21 +41,37 @@ public:
     static int failureExitCode(int failureResult);
 
     wxCmdLineParser& cmdLine() { return *parser; }
+    // A run with a time limit waits for the readers of its output and report until the limit is
+    // over and a little longer, counted from now.
+    void limitOutputWaits(int timeLimitSeconds);
+    // Says on standard error, once, why the batch output was not written in full.
+    void reportLostOutput();
+
     bool batchMode = false;
     int exitCode = 0;
     bool reportLost = false;
     VqCmdLineDefines definitions;
     VqEnableDisableEntries runScripts;
-    std::unique_ptr<wxFile> batchOutput;
+    // The "o" file, or standard output when outputFileName is empty; made by start-up in batch mode.
+    std::unique_ptr<VqBackgroundWriter> batchOutput;
+    wxString outputFileName;
+    VqBackgroundWriter::Deadline outputDeadline;
 
 private:
     int finishRun(int loopResult);
     void shutdown();
     bool processCmdLine(wxAppConsole& app, bool showUsage);
     bool prepareConsoleOutput();
+    // Waits for the batch output's reader up to the deadline; false, after saying why, when the
+    // output was not written in full.
+    bool closeBatchOutput();
 
     std::unique_ptr<wxCmdLineParser> parser;
+    bool outputLossReported = false;
 };
+
+// What the readers of a time-limited run's output are given beyond the limit.
+inline constexpr std::chrono::seconds outputGraceAfterTimeLimit{5};
 
 // Exit codes of the program.
 enum ExitCode : int {

@@ -16,22 +16,28 @@
 
 #include <wx/textfile.h>
 
-#include <cstdio>
-
 DBG_UNIT_REGISTER()
 
 VqConsole* VqConsole::console = nullptr;
 
 namespace {
 
-wxString reportWriteError(const wxString& file, int error)
+wxString reportWriteError(const VqLogXmlWriter& writer, const wxString& file)
 {
-    return wxS("Can't write XML report file '") + file + wxS("': ") + wxSysErrorMsgStr(error);
+    return wxS("Can't write XML report file '") + file + wxS("': ") +
+           outputFailureReason(writer.timedOut(), writer.error());
 }
 
 } // namespace
 
-VqConsole::VqConsole(wxFile* output, bool& reportLost) : reportLost(reportLost), output(output)
+wxString outputFailureReason(bool timedOut, int error)
+{
+    return timedOut ? wxString(wxS("its reader did not take it all within the time limit")) : wxSysErrorMsgStr(error);
+}
+
+VqConsole::VqConsole(VqBackgroundWriter& output, bool toStandardOutput, VqBackgroundWriter::Deadline deadline,
+                     bool& reportLost)
+    : reportLost(reportLost), output(output), toStandardOutput(toStandardOutput), deadline(deadline)
 {
     console = this;
     printMsg(wxString::Format(wxS("\nVanquil Version %d.%d.%d%s Build %d.\n"), VQ_VERSION_MAJOR, VQ_VERSION_MINOR, 0,
@@ -58,7 +64,7 @@ VqConsole::~VqConsole()
         writer = std::move(reportWriter);
     }
     if (writer && !writer->close()) {
-        printMsg(umtError, reportWriteError(reportFile, writer->error()));
+        printMsg(umtError, reportWriteError(*writer, reportFile));
         reportLost = true;
     }
     dataProvider.reset();
@@ -94,11 +100,12 @@ bool VqConsole::setOutputXmlFileName(const wxString& file)
 {
     if (!project)
         return true;
-    auto writer = std::make_unique<VqLogXmlWriter>(wxFileName(file), project.get());
+    auto writer = std::make_unique<VqLogXmlWriter>(wxFileName(file), project.get(), deadline);
     if (!writer->isOk()) {
         // A file that opened but took no header fails the same way as one that did not open.
-        printMsg(umtError, writer->error() != 0 ? reportWriteError(file, writer->error())
-                                                : wxS("Can't create XML report file '") + file + wxS("'"));
+        printMsg(umtError, writer->isOpened() ? reportWriteError(*writer, file)
+                                              : wxS("Can't create XML report file '") + file + wxS("': ") +
+                                                    wxSysErrorMsgStr(writer->error()));
         return false;
     }
     std::lock_guard lock(outputLock);
@@ -109,17 +116,16 @@ bool VqConsole::setOutputXmlFileName(const wxString& file)
 
 void VqConsole::writeLine(const wxString& line)
 {
-    if (output) {
+    if (!toStandardOutput) {
         const wxScopedCharBuffer utf8 = line.utf8_str();
-        output->Write(utf8.data(), utf8.length());
+        output.write(std::string_view(utf8.data(), utf8.length()));
         return;
     }
     std::string ascii;
     ascii.reserve(line.length());
     for (wxUniChar c : line)
         ascii += c.GetValue() > 127 ? '_' : static_cast<char>(c.GetValue());
-    std::fwrite(ascii.data(), 1, ascii.size(), stdout);
-    std::fflush(stdout);
+    output.write(ascii);
 }
 
 void VqConsole::onUserMessage(const VqUserMessage* message)

@@ -2,13 +2,15 @@
 // The batch console: the front end of an unattended run. It prints the banner and every user
 // message of the run, to standard output or to the "o" file, hands each message to the XML
 // report when one was asked for, answers the script threads' process requests on the main
-// thread, and closes itself (ending the main loop) when the run is over.
+// thread, and closes itself (ending the main loop) when the run is over. Its output and its
+// report are written by threads of their own, so that a reader that does not read holds neither
+// the main loop nor the script.
 
 #include "ide/batch/cmdline.h"
+#include "vqbackgroundwriter.h"
 #include "vqusrmsg.h"
 
 #include <wx/event.h>
-#include <wx/file.h>
 #include <wx/string.h>
 
 #include <memory>
@@ -18,11 +20,17 @@ class VqLogXmlWriter;
 class VqProject;
 class VqProjectDPFiltered;
 
+// Why an output of the run was not written in full, as the user reads it: the system's reason, or
+// the reader that had not taken it all by the deadline.
+wxString outputFailureReason(bool timedOut, int error);
+
 class VqConsole : public wxEvtHandler {
 public:
-    // output: the batch output file, not owned; null for standard output. reportLost is set
-    // when the XML report could not be written in full.
-    VqConsole(wxFile* output, bool& reportLost);
+    // output: the batch output file or standard output, not owned; standard output takes ASCII.
+    // deadline: how long the report's reader is waited for. reportLost is set when the XML report
+    // could not be written in full.
+    VqConsole(VqBackgroundWriter& output, bool toStandardOutput, VqBackgroundWriter::Deadline deadline,
+              bool& reportLost);
     ~VqConsole() override;
     VqConsole(const VqConsole&) = delete;
     VqConsole& operator=(const VqConsole&) = delete;
@@ -52,7 +60,9 @@ private:
     std::unique_ptr<VqLogXmlWriter> reportWriter;
     wxString reportFile;
     bool& reportLost;
-    wxFile* output;
+    VqBackgroundWriter& output;
+    const bool toStandardOutput;
+    const VqBackgroundWriter::Deadline deadline;
     // Messages come from the main thread and the script thread: one line, one report entry at a time.
     std::mutex outputLock;
 };

@@ -29,9 +29,16 @@ int IDEApp::OnExit()
 
 void IDEApp::runConsole()
 {
-    new VqConsole(core.batchOutput && core.batchOutput->IsOpened() ? core.batchOutput.get() : nullptr,
-                  core.reportLost);
     wxCmdLineParser& parser = core.cmdLine();
+    const int timeLimit = cmdLineLimit(parser, wxS("t"));
+    core.limitOutputWaits(timeLimit);
+    new VqConsole(*core.batchOutput, core.outputFileName.empty(), core.outputDeadline, core.reportLost);
+    // An output that takes no banner, as a full device, fails before anything runs.
+    if (!core.batchOutput->flush(core.outputDeadline)) {
+        core.reportLostOutput();
+        core.exitCode = ecOutputFile;
+        return;
+    }
     wxString project;
     if (!parser.Found(wxS("p"), &project) || project.empty()) {
         core.exitCode = ecNothingToDo;
@@ -45,7 +52,6 @@ void IDEApp::runConsole()
     }
     wxString launchAction;
     parser.Found(wxS("l"), &launchAction);
-    const int timeLimit = cmdLineLimit(parser, wxS("t"));
     const int errorLimit = cmdLineLimit(parser, wxS("e"));
     wxString report;
     if (parser.Found(wxS("ox"), &report) && !VqConsole::console->setOutputXmlFileName(report)) {

@@ -65,7 +65,7 @@ protected:
                                     environment + " HOME=" + shellQuote(dir.string()) +
                                     " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
                                     shellQuote((dir / "config").string()) + " timeout 120 " + launcher + " " + program +
-                                    " " + args + " >" + shellQuote((dir / "stdout").string()) + " 2>" +
+                                    " " + args + " >" + shellQuote(stdoutFile.string()) + " 2>" +
                                     shellQuote((dir / "stderr").string());
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -86,7 +86,37 @@ protected:
     TempDir temp;
     const std::filesystem::path& dir = temp.path;
     std::string program = VANQUIL_PATH;
+    std::filesystem::path stdoutFile = dir / "stdout";
 };
+
+// A FIFO in the folder with a reader that reads nothing until the test does; its descriptor.
+// room: how many bytes it takes before a writer must wait for the reader, npos for all it holds.
+int fifoWithReader(const std::filesystem::path& fifo, size_t room = std::string::npos)
+{
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+        return -1;
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (room == std::string::npos)
+        return reader;
+    // Filled but for the room, in one write, so that the last page keeps exactly the room.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string filling(static_cast<size_t>(fcntl(writer, F_GETPIPE_SZ)) - room, 'f');
+    const bool filled = write(writer, filling.data(), filling.size()) == static_cast<ssize_t>(filling.size());
+    close(writer);
+    return filled ? reader : -1;
+}
+
+// What the FIFO's reader finds once every writer has gone.
+std::string readToEnd(int reader)
+{
+    fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(reader);
+    return text;
+}
 
 } // namespace
 
@@ -118,8 +148,13 @@ TEST_F(Batch, ExitCodesOfStartUp)
         {"-b -p /dev/zero -r", 4,
          banner + "Can't open project file '/dev/zero'\n\nThe file is not a regular file.\n\n", ""},
         {"-b -p p -r", 4, banner + "Can't open project file 'p'\n\nIs a directory\n\n", ""},
+        // Regression: a folder beside the project of its name was refused instead of the project opened.
+        {"-b -p p/t", 1, banner + "Nothing to do. Use -r for running tests.\n\n", ""},
+        {"-b -p f -r -t 5", 4, banner + "Can't open project file 'f'\n\nThe file is not a regular file.\n\n", ""},
     };
     ASSERT_EQ(mkfifo((dir / "f.vqp").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "p" / "t");
+    std::filesystem::create_directory(dir / "f");
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.args), c.code) << c.args;
         if (c.stdoutHas.empty())
@@ -164,13 +199,123 @@ TEST_F(Batch, AgentPortOutsideTheRangeIsRefused)
     }
 }
 
+// Regression: a FIFO without a reader held the program in its open for ever, a full device took
+// the whole run without a word, and -o never said why it failed.
 TEST_F(Batch, OutputFilesThatCannotBeCreated)
 {
-    EXPECT_EQ(run("-b -p p/t.vqp -r -o nodir/out.txt"), 3);
-    EXPECT_EQ(out(), "");
-    EXPECT_EQ(run("-b -p p/t.vqp -r -ox nodir/report.xml"), 3);
-    EXPECT_TRUE(printed("Can't create XML report file 'nodir/report.xml'"));
-    EXPECT_FALSE(printed("Starting script"));
+    ASSERT_EQ(mkfifo((dir / "o.fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string args;
+        std::string printedText; // after the banner
+        std::string stderrText;
+    };
+    const Case cases[] = {
+        {"-o nodir/out.txt", "", "Can't create output file 'nodir/out.txt': No such file or directory\n"},
+        {"-o p", "", "Can't create output file 'p': Is a directory\n"},
+        {"-o o.fifo", "", "Can't create output file 'o.fifo': No such device or address\n"},
+        {"-o /dev/full -ox report.xml", "", "Can't write output file '/dev/full': No space left on device\n"},
+        {"-ox nodir/report.xml", "Can't create XML report file 'nodir/report.xml': No such file or directory\n", ""},
+        {"-ox o.fifo", "Can't create XML report file 'o.fifo': No such device or address\n", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run("-b -p p/t.vqp -r " + c.args), 3) << c.args;
+        EXPECT_EQ(out(), c.printedText.empty() ? "" : banner + c.printedText + "\n") << c.args;
+        EXPECT_EQ(err(), c.stderrText) << c.args;
+        EXPECT_FALSE(std::filesystem::exists(dir / "report.xml")) << c.args;
+    }
+    // A device that takes everything is written as a file is.
+    EXPECT_EQ(run("-b -p p/t.vqp -r -o /dev/null"), 0) << err();
+    EXPECT_EQ(out() + err(), "");
+}
+
+// The run goes on, and its end tells.
+TEST_F(Batch, OutputThatStopsFittingFailsTheRun)
+{
+    write("p/sub/a.vqs", "for (var i = 0; i < 200; i++)\n    trace(\"line \" + i);\n");
+    write("p/c.vqs", "filePutContents(\"c_ran.txt\", \"\");\n");
+    EXPECT_EQ(run("-b -p p/t.vqp -r -o out.txt", "", "prlimit --fsize=4096"), 3) << err();
+    EXPECT_EQ(err(), "Can't write output file 'out.txt': File too large\n");
+    const std::string output = readFile(dir / "out.txt");
+    EXPECT_EQ(output.rfind(banner, 0), 0u);
+    EXPECT_LE(output.size(), 4096u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "p" / "c_ran.txt"));
+}
+
+// A FIFO whose reader reads only once the run is over gets everything: the program waits for it,
+// without a time limit as long as it takes, with one until the limit is over.
+TEST_F(Batch, OutputFifosWaitForTheirReaders)
+{
+    std::string lines = "var line = \"" + std::string(1000, 'x') + "\";\nfor (var i = 0; i < 300; i++)\n";
+    write("p/sub/a.vqs", lines + "    trace(i, line);\n");
+    write("p/c.vqs", "filePutContents(\"done.txt\", \"\");\n");
+    ASSERT_EQ(run("-b -p p/t.vqp -r -o expected.txt"), 0) << err();
+    const std::string expected = readFile(dir / "expected.txt");
+    ASSERT_GT(expected.size(), 300000u);
+    for (const std::string limit : {"", "-t 100"}) {
+        std::filesystem::remove(dir / "p" / "done.txt");
+        const int output = fifoWithReader(dir / "o.fifo");
+        const int report = fifoWithReader(dir / "r.fifo");
+        ASSERT_GE(output, 0);
+        ASSERT_GE(report, 0);
+        // Both readers wait until the last script has run.
+        const auto readWhenDone = [this](int reader) {
+            const bool ran = waitUntil([this] { return std::filesystem::exists(dir / "p" / "done.txt"); },
+                                       std::chrono::seconds(100));
+            const std::string text = readToEnd(reader);
+            return ran ? text : "the run held until its readers read";
+        };
+        std::future<std::string> outputRead = std::async(std::launch::async, readWhenDone, output);
+        std::future<std::string> reportRead = std::async(std::launch::async, readWhenDone, report);
+        EXPECT_EQ(run("-b -p p/t.vqp -r -o o.fifo -ox r.fifo " + limit), 0) << limit << "\n" << err();
+        EXPECT_EQ(err(), "") << limit;
+        EXPECT_TRUE(outputRead.get() == expected) << limit;
+        const std::string reportText = reportRead.get();
+        EXPECT_NE(reportText.find("<Summary scripts=\"3\""), std::string::npos) << limit;
+        EXPECT_TRUE(reportText.ends_with("</Report>\r\n")) << limit;
+        std::filesystem::remove(dir / "o.fifo");
+        std::filesystem::remove(dir / "r.fifo");
+    }
+}
+
+// Regression: a reader that never read held the run past its time limit for as long as it did not
+// read, as writing waited in the main loop and the script's thread. Each reader here takes the
+// banner or the report's header and nothing more until the program has ended: a FIFO of the
+// program's own, which it writes without blocking, has just that room left in its last page;
+// standard output, which blocks and is written only when poll calls it writable, one free page.
+TEST_F(Batch, ReadersThatNeverReadDoNotHoldATimeLimitedRun)
+{
+    const std::string header = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Report App=\"Vanquil\" Version=\"" +
+                               std::to_string(VQ_VERSION_MAJOR) + "." + std::to_string(VQ_VERSION_MINOR) +
+                               "\" Project=\"" + (dir / "p" / "t.vqp").string() + "\">\r\n";
+    const std::string tooSlow = "its reader did not take it all within the time limit\n";
+    // More than the last page of a FIFO holds.
+    write("p/sub/a.vqs", "for (var i = 0; i < 3; i++)\n    trace(\"" + std::string(2000, 'x') + "\");\n");
+    struct Case {
+        std::string args;
+        bool standardOutput; // the FIFO is standard output
+        std::string taken;   // all that the reader can take
+        size_t room;
+        std::string printedText;
+        std::string stderrText;
+    };
+    const Case cases[] = {
+        {"-o o.fifo", false, banner, banner.size(), "", "Can't write output file 'o.fifo': " + tooSlow},
+        {"", true, banner, 4096, "", "Can't write to standard output: " + tooSlow},
+        {"-ox o.fifo", false, header, header.size(), "Can't write XML report file 'o.fifo': " + tooSlow, ""},
+    };
+    for (const Case& c : cases) {
+        const int reader = fifoWithReader(dir / "o.fifo", c.room);
+        ASSERT_GE(reader, 0);
+        const long capacity = fcntl(reader, F_GETPIPE_SZ);
+        stdoutFile = c.standardOutput ? dir / "o.fifo" : dir / "stdout";
+        EXPECT_EQ(run("-b -p p/t.vqp -r -t 1 " + c.args), 3) << c.args;
+        EXPECT_EQ(err(), c.stderrText) << c.args;
+        if (!c.printedText.empty()) {
+            EXPECT_TRUE(printed("0 script(s) failed\n" + c.printedText + "\n")) << c.args << "\n" << out();
+        }
+        EXPECT_TRUE(readToEnd(reader) == std::string(static_cast<size_t>(capacity) - c.room, 'f') + c.taken) << c.args;
+        std::filesystem::remove(dir / "o.fifo");
+    }
 }
 
 // Regression: the report writer dropped the results of its writes, so a report cut short by a

@@ -240,7 +240,8 @@ TEST_F(ExecLog, FileThatCannotBeCreatedLeavesTheWriterNotOk)
 {
     VqLogXmlWriter writer(wxFileName((dir / "missing" / "r.xml").wstring()), &project);
     EXPECT_FALSE(writer.isOk());
-    EXPECT_EQ(writer.error(), 0);
+    EXPECT_FALSE(writer.isOpened());
+    EXPECT_EQ(writer.error(), ENOENT);
     VqUserMessageList list;
     EXPECT_FALSE(list.save(&writer));
     EXPECT_FALSE(writer.close());
@@ -277,7 +278,7 @@ TEST_F(ExecLog, WriteThatFailsDuringTheRunFailsTheClose)
             return 10;
         for (const auto& message : messages)
             writer.writeLog(message.get());
-        if (writer.isOk() || writer.close())
+        if (writer.flush() || writer.isOk() || writer.close())
             return 11;
         return writer.error() == EFBIG ? 0 : 12;
     });

@@ -142,6 +142,12 @@ TEST(ProjectFile, OpenSaysWhyAFileOfAnotherKindOrNoProjectIsRefused)
     const UnixSocket socket(tmp / "socket.vqp");
     std::filesystem::create_directory(tmp / "folder.vqp");
     std::filesystem::create_directory(tmp / "folder");
+    // Beside a project of its name a FIFO is still the file named; a folder is not, so the FIFO
+    // beside it is.
+    ASSERT_EQ(mkfifo((tmp / "fifo_beside_project").c_str(), 0600), 0);
+    std::ofstream(tmp / "fifo_beside_project.vqp") << emptyProjectXml;
+    std::filesystem::create_directory(tmp / "folder_beside_fifo");
+    ASSERT_EQ(mkfifo((tmp / "folder_beside_fifo.vqp").c_str(), 0600), 0);
     std::ofstream(tmp / "not_xml.vqp") << "this is not <xml";
     std::ofstream(tmp / "other_root.vqp") << "<?xml version=\"1.0\"?><Projects App=\"Vanquil\" Version=\"1.0\"/>";
     const std::string notRegular = "The file is not a regular file.";
@@ -156,6 +162,8 @@ TEST(ProjectFile, OpenSaysWhyAFileOfAnotherKindOrNoProjectIsRefused)
         {"/dev/null", notRegular},
         {(tmp / "folder.vqp").string(), "Is a directory"},
         {(tmp / "folder").string(), "Is a directory"},
+        {(tmp / "fifo_beside_project").string(), notRegular},
+        {(tmp / "folder_beside_fifo").string(), notRegular},
         {(tmp / "missing.vqp").string(), "No such file or directory"},
         {(tmp / "missing").string(), "No such file or directory"},
         {(tmp / "not_xml.vqp").string(), "Invalid or corrupted file"},
@@ -186,6 +194,13 @@ TEST(ProjectFile, ExtensionIsAddedOnlyWhenMissing)
     EXPECT_FALSE(withExtension.open(wx(tmp / "other.txt")));
     VqProject missing;
     EXPECT_FALSE(missing.open(wx(tmp / "nothing")));
+
+    // Regression: a folder of the scripts beside their project, both of one name, was refused.
+    std::filesystem::create_directory(tmp / "tests");
+    std::ofstream(tmp / "tests.vqp") << emptyProjectXml;
+    VqProject besideFolder;
+    EXPECT_TRUE(besideFolder.open(wx(tmp / "tests"))) << besideFolder.openFailure;
+    EXPECT_EQ(besideFolder.getFileName(), wx(tmp / "tests.vqp"));
 }
 
 TEST(ProjectFile, RelativePathOpensAgainstTheWorkingFolder)

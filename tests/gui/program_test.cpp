@@ -148,7 +148,9 @@ TEST_F(IdeProgramRun, ARunWithEveryScriptDisabledExitsWithZero)
 TEST_F(IdeProgramRun, AGivenProjectShowsInTheCaptionAndKeepsTheLastOneClosed)
 {
     std::ofstream(home / "p" / "last.vqp") << failingProject;
-    start({"-p", (home / "p" / "run.vqp").string()},
+    // Regression: a folder beside the project, both of one name, was refused instead of the project opened.
+    std::filesystem::create_directory(home / "p" / "run");
+    start({"-p", (home / "p" / "run").string()},
           "[Desktop]\nLastOpenProject=" + (home / "p" / "last.vqp").string() + "\n");
     ASSERT_TRUE(waitForTrace("Project already opened, do not load last open project.")) << traceLog();
     EXPECT_TRUE(waitForChild([] { return std::system("xdotool search --name '^run - Halvorn Vanquil 3$' > /dev/null") == 0; },
