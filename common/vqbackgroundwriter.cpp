@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -19,17 +18,27 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 struct VqBackgroundWriter::State {
     State(int descriptor, bool owned, bool socket, bool blocking, int wake)
-        : descriptor(descriptor), owned(owned), socket(socket), blocking(blocking), wake(wake)
+        : descriptor(descriptor), owned(owned), socket(socket), blocking(blocking), shared(writtenByOthers(descriptor)),
+          wake(wake)
     {
+    }
+
+    // A pipe, socket or terminal, which other processes may write between two writes of ours.
+    static bool writtenByOthers(int descriptor)
+    {
+        struct stat status;
+        return fstat(descriptor, &status) != 0 || (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode));
     }
 
     const int descriptor;
     const bool owned;
     const bool socket;
     const bool blocking;
+    const bool shared;
     const int wake; // an event that ends the thread's wait for the file when the deadline passed
 
     std::mutex mutex;
@@ -116,6 +125,21 @@ void VqBackgroundWriter::write(std::string_view bytes)
 
 // Hands the bytes to the descriptor, waiting while it takes nothing, until all are written; 0, the
 // system's error, or readerTookNoMore when the deadline passed with the file full.
+namespace {
+
+// How many bytes of what is left go in one write. A file that others may write as well (a pipe the
+// application under test shares, a terminal) gets no more than PIPE_BUF bytes, which a pipe takes
+// whole or not at all, ending after a line where one fits: their lines then fall between ours.
+size_t pieceSize(std::string_view left, bool shared)
+{
+    if (!shared || left.size() <= PIPE_BUF)
+        return left.size();
+    const size_t lineEnd = left.substr(0, PIPE_BUF).rfind('\n');
+    return lineEnd == std::string_view::npos ? PIPE_BUF : lineEnd + 1;
+}
+
+} // namespace
+
 int VqBackgroundWriter::writeOut(const std::string& bytes)
 {
     State& s = *state;
@@ -127,7 +151,7 @@ int VqBackgroundWriter::writeOut(const std::string& bytes)
     while (done < bytes.size()) {
         if (tryWrite) {
             const char* const from = bytes.data() + done;
-            const size_t size = s.blocking ? std::min<size_t>(bytes.size() - done, PIPE_BUF) : bytes.size() - done;
+            const size_t size = pieceSize(std::string_view(bytes).substr(done), s.shared);
             const ssize_t written = s.socket ? send(s.descriptor, from, size, MSG_DONTWAIT | MSG_NOSIGNAL)
                                              : ::write(s.descriptor, from, size);
             if (written > 0) {

@@ -2,9 +2,8 @@
 // system to close the connection on it.
 #include "simsession.h"
 
+#include "simsay.h"
 #include "vqagentcmd.h"
-
-#include <iostream>
 
 namespace {
 
@@ -70,7 +69,7 @@ std::optional<SimSession::Next> SimSession::playHostile(const Frame& request)
         bytes.insert(bytes.end(), 10, 0x01);
         if (!sendRaw(bytes))
             return Next::fail;
-        std::cerr << "vqsimapp: closing in the middle of a frame, as asked\n";
+        say("closing in the middle of a frame, as asked");
         return Next::closeNormally;
     case HostileMode::malformedReply:
         // A string whose announced length runs far past the payload's end.
@@ -90,7 +89,7 @@ std::optional<SimSession::Next> SimSession::playHostile(const Frame& request)
     case HostileMode::flood:
         return flood();
     case HostileMode::disconnectMidRequest:
-        std::cerr << "vqsimapp: closing in the middle of a request, as asked\n";
+        say("closing in the middle of a request, as asked");
         return Next::closeNormally;
     case HostileMode::wrongPreamble:
     case HostileMode::deepClass:
@@ -115,23 +114,23 @@ SimSession::Next SimSession::flood()
     }
     if (!sendRaw(bytes))
         return Next::fail;
-    std::cerr << "vqsimapp: sent a flood of " << floodFrames << " frames, closing, as asked\n";
+    say("sent a flood of " + std::to_string(floodFrames) + " frames, closing, as asked");
     return Next::closeNormally;
 }
 
 SimSession::Next SimSession::awaitClose(const std::string& what)
 {
-    std::cerr << "vqsimapp: sent " << what << ", as asked; waiting for the system to close the connection\n";
+    say("sent " + what + ", as asked; waiting for the system to close the connection");
     std::vector<unsigned char> bytes;
     std::string error;
     const auto deadline = SimSocket::Clock::now() + std::chrono::seconds(120);
     // Whatever the system still sends before it closes is read and dropped.
     while (socket.receive(bytes, deadline, error)) {
         if (bytes.empty()) {
-            std::cerr << "vqsimapp: the system closed the connection\n";
+            say("the system closed the connection");
             return Next::closeNormally;
         }
     }
-    std::cerr << "vqsimapp: the system did not close the connection after " << what << ": " << error << "\n";
+    say("the system did not close the connection after " + what + ": " + error);
     return Next::fail;
 }

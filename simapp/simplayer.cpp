@@ -2,9 +2,9 @@
 // recording is on; a "record" step asks the system to start or stop recording.
 #include "simsession.h"
 
+#include "simsay.h"
 #include "vqagentcmd.h"
 
-#include <iostream>
 
 namespace {
 
@@ -53,7 +53,7 @@ bool SimSession::playStep(const SimUserStep& step)
     SimComponent* component = model.findByNames(step.path);
     const std::string where = "user step at line " + std::to_string(step.line) + ": ";
     if (!component) {
-        std::cerr << "vqsimapp: " << where << "no component '" << step.path << "'\n";
+        say(where + "no component '" + step.path + "'");
         return false;
     }
     const AmfRef locator = model.locatorOf(*component);
@@ -62,7 +62,7 @@ bool SimSession::playStep(const SimUserStep& step)
         const SimOutcome outcome = model.callMethod(*component, step.method, step.args);
         // What the user could not do happened nowhere, so nothing is recorded.
         if (!outcome.error.empty()) {
-            std::cerr << "vqsimapp: " << where << outcome.error << "\n";
+            say(where + outcome.error);
             return true;
         }
         std::vector<AmfRef> args;
@@ -76,7 +76,7 @@ bool SimSession::playStep(const SimUserStep& step)
         for (const std::string& name : step.names) {
             const SimOutcome outcome = model.getProperty(*component, name);
             if (!outcome.error.empty()) {
-                std::cerr << "vqsimapp: " << where << outcome.error << "\n";
+                say(where + outcome.error);
                 return false;
             }
             checked.push_back(amfRecord("", {{"name", amfText(name)}, {"value", outcome.value}}));
@@ -92,7 +92,7 @@ bool SimSession::playStep(const SimUserStep& step)
         }
         const SimOutcome rows = model.callMethod(*component, "getTabularData", range);
         if (!rows.error.empty()) {
-            std::cerr << "vqsimapp: " << where << rows.error << "\n";
+            say(where + rows.error);
             return false;
         }
         // Mode 3 names its rows; mode 1 takes them all.

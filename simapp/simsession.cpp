@@ -1,10 +1,10 @@
 #include "simsession.h"
 
+#include "simsay.h"
 #include "vqagentcmd.h"
 #include "vqversion.h"
 
 #include <fstream>
-#include <iostream>
 #include <thread>
 
 namespace {
@@ -34,7 +34,7 @@ SimSession::SimSession(const SimOptions& options, std::vector<SimUserStep> steps
 
 int SimSession::fail(const std::string& message)
 {
-    std::cerr << "vqsimapp: " << message << "\n";
+    say(message);
     socket.close();
     return 1;
 }
@@ -44,7 +44,7 @@ int SimSession::run()
     if (options.neverConnect) {
         // Stays as an application that never gets to connect; the launcher's time-out or kill ends it.
         std::this_thread::sleep_for(std::chrono::seconds(120));
-        std::cerr << "vqsimapp: never connected, as asked; giving up after 120 s\n";
+        say("never connected, as asked; giving up after 120 s");
         return 0;
     }
     std::string error;
@@ -211,8 +211,8 @@ SimSession::Next SimSession::handle(const Frame& frame)
         if (recordingRequestId != 0 && frame.id == recordingRequestId) {
             recordingRequestId = 0;
             if (frame.cmd != acReplyOk) {
-                std::cerr << "vqsimapp: the system refused to " << (recording ? "stop" : "start")
-                          << " recording; the simulated user stops\n";
+                say(std::string("the system refused to ") + (recording ? "stop" : "start") +
+                    " recording; the simulated user stops");
                 stepPos = steps.size();
                 return Next::goOn;
             }
@@ -221,7 +221,7 @@ SimSession::Next SimSession::handle(const Frame& frame)
             return playSteps() ? Next::goOn : Next::fail;
         }
         if (frame.cmd == acReplyInvalidCommand) {
-            std::cerr << "vqsimapp: the system did not know a message it was sent\n";
+            say("the system did not know a message it was sent");
             return Next::fail;
         }
         return Next::goOn;
@@ -234,7 +234,7 @@ SimSession::Next SimSession::handle(const Frame& frame)
     case acAgentOption:
         return answerRequest(frame);
     default:
-        std::cerr << "vqsimapp: the system sent the unknown command " << frame.cmd << "\n";
+        say("the system sent the unknown command " + std::to_string(frame.cmd));
         return Next::fail;
     }
 }
@@ -245,7 +245,7 @@ SimSession::Next SimSession::answerRequest(const Frame& frame)
     if (synchronous) {
         ++requests;
         if (options.exitAfter == requests) {
-            std::cerr << "vqsimapp: exiting at request " << requests << ", as asked\n";
+            say("exiting at request " + std::to_string(requests) + ", as asked");
             return Next::closeNormally;
         }
         if (requests == 1)
@@ -256,7 +256,7 @@ SimSession::Next SimSession::answerRequest(const Frame& frame)
     SimRequest request;
     std::string error;
     if (!readRequest(message, request, error)) {
-        std::cerr << "vqsimapp: request " << frame.cmd << ": " << error << "\n";
+        say("request " + std::to_string(frame.cmd) + ": " + error);
         return Next::fail;
     }
     return reply(frame, perform(frame.cmd, request)) ? Next::goOn : Next::fail;

@@ -1,6 +1,7 @@
 // vqsimapp: a simulated application under test with its agent inside, for the demo and the tests.
 #include "simmodel.h"
 #include "simoptions.h"
+#include "simsay.h"
 #include "simsession.h"
 #include "simuser.h"
 
@@ -17,14 +18,13 @@ int main(int argc, char** argv)
     if (!parsed.options->userFile.empty()) {
         std::string error;
         if (!readUserFile(parsed.options->userFile, steps, error)) {
-            std::cerr << "vqsimapp: " << error << "\n";
+            say(error);
             return 2;
         }
         const SimModel model;
         for (const SimUserStep& step : steps) {
             if (!step.path.empty() && !model.findByNames(step.path)) {
-                std::cerr << "vqsimapp: " << parsed.options->userFile << ":" << step.line << ": no component '"
-                          << step.path << "'\n";
+                say(parsed.options->userFile + ":" + std::to_string(step.line) + ": no component '" + step.path + "'");
                 return 2;
             }
         }

@@ -194,3 +194,36 @@ TEST(BackgroundWriter, ABorrowedDescriptorIsGivenUpAtTheDeadlineAndLeftAsItWas)
         close(ends[1]);
     }
 }
+
+// The application under test writes to the same standard output: a pipe that stops taking bytes gets
+// whole lines, so that its lines fall between ours and never inside one.
+TEST_F(BackgroundWriterFifo, AFullPipeIsLeftHoldingWholeLines)
+{
+    std::string line(1499, 'x');
+    line += '\n';
+    std::string threeLines;
+    for (int i = 0; i < 3; ++i)
+        threeLines += line;
+    for (const bool borrowed : {true, false}) {
+        int ends[2] = {-1, -1};
+        if (borrowed)
+            ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        else
+            openReader();
+        const int readEnd = borrowed ? ends[0] : reader;
+        // One page: the third line no longer fits behind the first two.
+        ASSERT_EQ(fcntl(readEnd, F_SETPIPE_SZ, 4096), 4096);
+        {
+            const auto writer = borrowed ? VqBackgroundWriter::borrow(ends[1]) : create();
+            ASSERT_NE(writer, nullptr);
+            writer->write(threeLines);
+            EXPECT_FALSE(writer->close(steady_clock::now() + std::chrono::milliseconds(200))) << borrowed;
+        }
+        if (borrowed)
+            close(ends[1]);
+        EXPECT_EQ(readAll(readEnd).size(), 2 * line.size()) << borrowed;
+        close(readEnd);
+        if (!borrowed)
+            reader = -1;
+    }
+}
