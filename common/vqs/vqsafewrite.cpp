@@ -1,5 +1,7 @@
 #include "vqs/vqsafewrite.h"
 
+#include "vqs/vqsfileopen.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -97,8 +99,10 @@ bool VqReplacingFile::open(const std::string& path)
 {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        // A device or a pipe cannot be renamed over, and takes what it gets as it comes.
-        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        // A device or a pipe cannot be renamed over, and takes what it gets as it comes; a FIFO
+        // without a reader fails at once instead of holding the caller until one comes.
+        fd = Omrel::VQS::openDescriptorWithoutWaiting(wxString(path.c_str(), *wxConvFileName), "wb",
+                                                      Omrel::VQS::VqsFileKinds::anyNow);
         direct = fd >= 0;
         return direct;
     }

@@ -75,4 +75,10 @@ TEST(ReplacingFile, PipeIsWrittenIntoNotReplaced)
     close(reader);
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(entries(tmp.path), 1);
+
+    // With nobody to read it, the write fails at once instead of waiting for a reader.
+    errno = 0;
+    EXPECT_FALSE(writeFileReplacing(pipe.string(), "nobody reads"));
+    EXPECT_EQ(errno, ENXIO);
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
