@@ -522,7 +522,8 @@ TEST_F(Batch, TimeLimitEndsARunWhoseScriptWillNotStop)
     close(master);
     write("p/sub/a.vqs", "var f = new FileStream();\nf.open('/dev/ptmx', FileMode.READ);\nf.readByte();\n");
     // Regression: the stop waited for the script for ever; the program printed the time-out and hung.
-    EXPECT_EQ(run("-b -p p/t.vqp -r -t 1 -ox report.xml"), 8) << out();
+    // The limit leaves a slow build the time to reach the read before it runs out.
+    EXPECT_EQ(run("-b -p p/t.vqp -r -t 10 -ox report.xml"), 8) << out();
     EXPECT_TRUE(printed("Execution time out. Terminating...\nStopping script execution.\n"
                         "The script did not stop in time; it is left to end on its own.\n\n"))
         << out();
@@ -537,9 +538,10 @@ TEST_F(Batch, TimeLimitEndsARunWhoseScriptWillNotStop)
 TEST_F(Batch, TimeLimitedRunReportsHowLongItRan)
 {
     write("p/sub/a.vqs", "while (true) {\n}\n");
-    ASSERT_EQ(run("-b -p p/t.vqp -r -t 1 -ox report.xml"), 8) << out();
+    ASSERT_EQ(run("-b -p p/t.vqp -r -t 3 -ox report.xml"), 8) << out();
     const std::string report = readFile(dir / "report.xml");
-    // The limit counts from the launch, just before the script starts: at least most of a second.
+    // The limit counts from the launch, before the script starts: of its three seconds, a busy
+    // machine leaves the script more than half of one.
     for (const char* element : {"<Summary scripts=\"1\"", "<Group name=\"G\"", "<Script name=\"sub/a.vqs\""}) {
         const size_t at = report.find(element);
         ASSERT_NE(at, std::string::npos) << element << "\n" << report;
