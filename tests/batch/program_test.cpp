@@ -58,13 +58,15 @@ protected:
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
     // Runs the program, with extra environment assignments and a command to start it through when
-    // given; the exit status. Under a file-size limit, writes past it fail instead of ending the program.
+    // given; the exit status, ended as hung after runLimitSeconds. Under a file-size limit, writes past
+    // it fail instead of ending the program.
     int run(const std::string& args, const std::string& environment = "", const std::string& launcher = "")
     {
         const std::string command = "cd " + shellQuote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY " +
                                     environment + " HOME=" + shellQuote(dir.string()) +
                                     " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
-                                    shellQuote((dir / "config").string()) + " timeout 120 " + launcher + " " + program +
+                                    shellQuote((dir / "config").string()) + " timeout " + std::to_string(runLimitSeconds) +
+                                    " " + launcher + " " + program +
                                     " " + args + " >" + shellQuote((dir / "stdout").string()) + " 2>" +
                                     shellQuote((dir / "stderr").string());
         const int status = std::system(command.c_str());
@@ -86,6 +88,7 @@ protected:
     TempDir temp;
     const std::filesystem::path& dir = temp.path;
     std::string program = VANQUIL_PATH;
+    int runLimitSeconds = 120;
 };
 
 } // namespace
@@ -257,6 +260,8 @@ TEST_P(BatchOutOfMemory, FailsTheScriptAndTheRunGoesOn)
     if (addressSanitizer)
         GTEST_SKIP() << "the address sanitizer cannot run under an address-space cap";
     write("p/sub/a.vqs", GetParam().script);
+    // Filling two gigabytes takes minutes when other tests load the machine as this one does.
+    runLimitSeconds = 280;
     EXPECT_EQ(run("-b -p p/t.vqp -r -ox report.xml", "", "prlimit --as=2000000000"), 5) << err();
     EXPECT_TRUE(printed("sub/a.vqs(3) Out of memory. Terminating script.\n")) << out();
     EXPECT_TRUE(printed("c.vqs(1) in c\n")) << out();
