@@ -58,15 +58,16 @@ protected:
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
     // Runs the program, with extra environment assignments and a command to start it through when
-    // given; the exit status. Under a file-size limit, writes past it fail instead of ending the program.
+    // given; the exit status, ended as hung after runLimitSeconds. Under a file-size limit, writes past
+    // it fail instead of ending the program.
     int run(const std::string& args, const std::string& environment = "", const std::string& launcher = "")
     {
         const std::string command = "cd " + shellQuote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY " +
                                     environment + " HOME=" + shellQuote(dir.string()) +
                                     " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
-                                    shellQuote((dir / "config").string()) + " timeout 120 " + launcher + " " + program +
-                                    " " + args + " >" + shellQuote(stdoutFile.string()) + " 2>" +
-                                    shellQuote((dir / "stderr").string());
+                                    shellQuote((dir / "config").string()) + " timeout " + std::to_string(runLimitSeconds) +
+                                    " " + launcher + " " + program + " " + args + " >" + shellQuote(stdoutFile.string()) +
+                                    " 2>" + shellQuote((dir / "stderr").string());
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -87,6 +88,7 @@ protected:
     const std::filesystem::path& dir = temp.path;
     std::string program = VANQUIL_PATH;
     std::filesystem::path stdoutFile = dir / "stdout";
+    int runLimitSeconds = 120;
 };
 
 // A FIFO in the folder with a reader that reads nothing until the test does; its descriptor.
@@ -402,6 +404,8 @@ TEST_P(BatchOutOfMemory, FailsTheScriptAndTheRunGoesOn)
     if (addressSanitizer)
         GTEST_SKIP() << "the address sanitizer cannot run under an address-space cap";
     write("p/sub/a.vqs", GetParam().script);
+    // Filling two gigabytes takes minutes when other tests load the machine as this one does.
+    runLimitSeconds = 280;
     EXPECT_EQ(run("-b -p p/t.vqp -r -ox report.xml", "", "prlimit --as=2000000000"), 5) << err();
     EXPECT_TRUE(printed("sub/a.vqs(3) Out of memory. Terminating script.\n")) << out();
     EXPECT_TRUE(printed("c.vqs(1) in c\n")) << out();
@@ -667,7 +671,8 @@ TEST_F(Batch, TimeLimitEndsARunWhoseScriptWillNotStop)
     close(master);
     write("p/sub/a.vqs", "var f = new FileStream();\nf.open('/dev/ptmx', FileMode.READ);\nf.readByte();\n");
     // Regression: the stop waited for the script for ever; the program printed the time-out and hung.
-    EXPECT_EQ(run("-b -p p/t.vqp -r -t 1 -ox report.xml"), 8) << out();
+    // The limit leaves a slow build the time to reach the read before it runs out.
+    EXPECT_EQ(run("-b -p p/t.vqp -r -t 10 -ox report.xml"), 8) << out();
     EXPECT_TRUE(printed("Execution time out. Terminating...\nStopping script execution.\n"
                         "The script did not stop in time; it is left to end on its own.\n\n"))
         << out();
@@ -682,9 +687,10 @@ TEST_F(Batch, TimeLimitEndsARunWhoseScriptWillNotStop)
 TEST_F(Batch, TimeLimitedRunReportsHowLongItRan)
 {
     write("p/sub/a.vqs", "while (true) {\n}\n");
-    ASSERT_EQ(run("-b -p p/t.vqp -r -t 1 -ox report.xml"), 8) << out();
+    ASSERT_EQ(run("-b -p p/t.vqp -r -t 3 -ox report.xml"), 8) << out();
     const std::string report = readFile(dir / "report.xml");
-    // The limit counts from the launch, just before the script starts: at least most of a second.
+    // The limit counts from the launch, before the script starts: of its three seconds, a busy
+    // machine leaves the script more than half of one.
     for (const char* element : {"<Summary scripts=\"1\"", "<Group name=\"G\"", "<Script name=\"sub/a.vqs\""}) {
         const size_t at = report.find(element);
         ASSERT_NE(at, std::string::npos) << element << "\n" << report;

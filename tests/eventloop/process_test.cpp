@@ -183,7 +183,7 @@ TEST_F(ProcessTest, KillEndsTheWholeGroupGrandchildrenIncluded)
     ASSERT_FALSE(isGone(grandchild));
     EXPECT_TRUE(call(process, L"kill").toBool());
     ASSERT_TRUE(terminates(process));
-    EXPECT_TRUE(pumpUntil([&] { return isGone(grandchild); }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return isGone(grandchild); }));
     EXPECT_FALSE(call(process, L"kill").toBool());
 }
 

@@ -88,7 +88,7 @@ protected:
     bool closeAsUser()
     {
         frame->Close(false);
-        if (!runEventsUntil([] { return VqMainView::mainView == nullptr; }, std::chrono::seconds(5)))
+        if (!runEventsUntil([] { return VqMainView::mainView == nullptr; }))
             return false;
         frame = nullptr;
         return true;

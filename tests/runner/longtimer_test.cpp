@@ -57,10 +57,11 @@ TEST_F(LongTimerTest, AStopCancelsTheEventEvenWhenTheSliceExpiredInTheSamePass)
     // A stop between slices, and a stop of the last slice.
     for (const std::chrono::milliseconds interval : {60000ms, 50ms}) {
         LongTimer timer(&owner, 7, 50ms);
-        timer.startOnceFor(interval);
+        // Started first, so that it is due first however long the start of the other takes.
         wxTimer earlier;
         earlier.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { timer.Stop(); });
         earlier.StartOnce(10);
+        timer.startOnceFor(interval);
         // Both deadlines pass before the loop looks, so one pass handles them both, the stop first.
         std::this_thread::sleep_for(100ms);
         ASSERT_TRUE(pumpUntil([&] { return !earlier.IsRunning(); }));

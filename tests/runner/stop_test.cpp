@@ -157,6 +157,16 @@ TEST_F(RunnerTest, LongTimeLimitsLastAndAreCappedAtAMillionSeconds)
         {std::numeric_limits<int>::min(), milliseconds(0)},
     };
     for (const Case& c : cases) {
+        // Timers fire in the order of their deadlines: a limit that ran out at once would come before
+        // this one, started first and due well before any limit.
+        wxTimer later;
+        bool laterFired = false;
+        bool limitFiredFirst = false;
+        later.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            laterFired = true;
+            limitFiredFirst = hasText(L"Execution time out. Terminating...");
+        });
+        later.StartOnce(300);
         const auto before = std::chrono::steady_clock::now();
         ASSERT_TRUE(runner->launchAndRun(L"", c.seconds, 0)) << c.seconds;
         const auto after = std::chrono::steady_clock::now();
@@ -165,13 +175,8 @@ TEST_F(RunnerTest, LongTimeLimitsLastAndAreCappedAtAMillionSeconds)
             EXPECT_GE(runner->limitTimer.deadline(), before + c.limit) << c.seconds;
             EXPECT_LE(runner->limitTimer.deadline(), after + c.limit) << c.seconds;
         }
-        // Timers fire in the order of their deadlines: a limit that ran out at once would come first.
-        wxTimer later;
-        bool laterFired = false;
-        later.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { laterFired = true; });
-        later.StartOnce(300);
         ASSERT_TRUE(pumpUntil([&] { return laterFired; })) << c.seconds;
-        EXPECT_FALSE(hasText(L"Execution time out. Terminating...")) << c.seconds;
+        EXPECT_FALSE(limitFiredFirst) << c.seconds;
         runner->stop(VqRunnerBase::sfStop);
         ASSERT_TRUE(runToEnd()) << c.seconds;
         // The stopped script's end event belongs to this run, not to the next one.

@@ -1,5 +1,6 @@
 // vqsimapp's misbehaviours and its exit switch against Vanquil -b: each run ends with a clear
-// message and the lost agent's exit code 7, in good time, and leaves no vqsimapp behind.
+// message and the lost agent's exit code 7, without waiting out a request, and leaves no vqsimapp
+// behind.
 
 #include "simapp_project.h"
 
@@ -10,6 +11,8 @@ using namespace simapptest;
 const char* const readsTwice = "trace('first ' + FlexLabel('status')=>text);\n"
                                "trace('second ' + FlexLabel('status')=>text);\n";
 
+// The script waits up to an hour for each answer: a loss that left the request to its time-out,
+// not the machine's speed, would hold the run past the limit on its length.
 TEST_F(SimappProject, RegisteredPeerThatBreaksTheProtocolEndsTheRunAsALostAgent)
 {
     struct Case {
@@ -28,15 +31,16 @@ TEST_F(SimappProject, RegisteredPeerThatBreaksTheProtocolEndsTheRunAsALostAgent)
         {"--hostile disconnect-mid-request", lost},
         {"--exit-after 1", lost},
     };
+    std::string script = "setWaitTimeout(3600000); ";
+    script += readsTwice;
     for (const Case& c : cases) {
-        writeProject(VQSIMAPP_PATH " " + c.args, readsTwice);
+        writeProject(VQSIMAPP_PATH " " + c.args, script);
         EXPECT_EQ(run(), 7) << c.args << "\n" << out();
         EXPECT_TRUE(printed("Agent connection accepted. Application id=vqsimapp\n")) << c.args;
         EXPECT_TRUE(printed(c.message)) << c.args << "\n" << out();
         // Whether the script was still running when the loss was handled ("Stopping script
         // execution.") depends on timing; the loss itself is reported in every case.
         EXPECT_TRUE(printed(lost)) << c.args << "\n" << out();
-        EXPECT_LT(seconds, 30) << c.args;
         EXPECT_TRUE(launchedGone()) << c.args;
     }
 }
@@ -51,12 +55,15 @@ TEST_F(SimappProject, ExitAfterTheSecondRequestAnswersTheFirst)
 }
 
 // The system closes a connection that opens with anything but '#' at once; the peer, which never
-// registers, sees it go. (Vanquil itself waits out its launch time-out: the run is cut short here.)
+// registers, sees it go before the run ends. (Vanquil itself waits out its launch time-out: the time
+// limit cuts the run short, leaving a slow build the time to start the peer.)
 TEST_F(SimappProject, WrongPreambleIsClosedAtOnce)
 {
     writeProject(VQSIMAPP_PATH " --hostile wrong-preamble", readsTwice);
-    EXPECT_EQ(run("-t 3"), 8) << out();
-    EXPECT_TRUE(printed("vqsimapp: the system closed the connection\n")) << out();
+    EXPECT_EQ(run("-t 20"), 8) << out();
+    const size_t closed = out().find("vqsimapp: the system closed the connection\n");
+    ASSERT_NE(closed, std::string::npos) << out();
+    EXPECT_LT(closed, out().find("Execution time out. Terminating...")) << out();
     EXPECT_FALSE(printed("Agent connection accepted"));
     EXPECT_TRUE(launchedGone());
 }

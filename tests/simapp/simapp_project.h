@@ -9,14 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace simapptest {
 
@@ -46,20 +51,49 @@ public:
     }
 
     // Runs Vanquil -b on the project with the extra arguments and environment assignments; the exit
-    // status. Never longer than the limit: a hang fails the case instead of the suite.
+    // status. Never longer than runLimitSeconds: a hang fails the case instead of the suite. Notes
+    // when each line of the output appeared, as lineSeenAt tells.
     int run(const std::string& extra = "", const std::string& environment = "")
     {
-        const auto start = std::chrono::steady_clock::now();
         // The data folder is the build's own, not the one a test environment points at.
         const std::string command = "cd " + shellQuote(dir.string()) + " && env -u DISPLAY -u VANQUIL_DATA_DIR HOME=" +
                                     shellQuote(dir.string()) +
                                     " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) +
                                     " XDG_CONFIG_HOME=" + shellQuote((dir / "config").string()) + " " + environment +
-                                    " timeout 100 " VANQUIL_PATH " -b -p p.vqp -r " + extra + " >" +
+                                    " timeout " + std::to_string(runLimitSeconds) + " " VANQUIL_PATH " -b -p p.vqp -r " +
+                                    extra + " >" +
                                     shellQuote((dir / "stdout").string()) + " 2>&1";
-        const int status = std::system(command.c_str());
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // An earlier run's output would pass for this one's until the shell truncates it.
+        std::filesystem::remove(dir / "stdout");
+        lines.clear();
+        notedLength = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const char* const argv[] = {"sh", "-c", command.c_str(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            return -1;
+        int status = 0;
+        for (;;) {
+            const pid_t ended = waitpid(pid, &status, WNOHANG);
+            noteNewLines(start);
+            if (ended == pid)
+                break;
+            if (ended < 0 && errno != EINTR)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        seconds = secondsSince(start);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Seconds from the run's start until the first line holding the text was seen in the output, or
+    // a negative number when none was.
+    double lineSeenAt(const std::string& text) const
+    {
+        for (const auto& [line, at] : lines)
+            if (line.find(text) != std::string::npos)
+                return at;
+        return -1;
     }
 
     std::string out() const { return readFile(dir / "stdout"); }
@@ -86,6 +120,24 @@ public:
     TempDir temp;
     const std::filesystem::path& dir = temp.path;
     double seconds = 0;
+    int runLimitSeconds = 100;
+
+private:
+    static double secondsSince(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The output's whole lines not noted yet, with the time now.
+    void noteNewLines(std::chrono::steady_clock::time_point start)
+    {
+        const std::string text = out();
+        const double now = secondsSince(start);
+        for (size_t end; (end = text.find('\n', notedLength)) != std::string::npos; notedLength = end + 1)
+            lines.emplace_back(text.substr(notedLength, end - notedLength), now);
+    }
+
+    std::vector<std::pair<std::string, double>> lines;
+    size_t notedLength = 0;
 };
 
 class SimappProject : public testing::Test, public BatchProject {};

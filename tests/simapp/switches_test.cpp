@@ -37,11 +37,12 @@ TEST_F(SimappProject, EveryAnswerIsDelayed)
     EXPECT_TRUE(launchedGone());
 }
 
-// Refused, it never registers, and the run waits on for its launch time-out: the time limit cuts it short.
+// Refused, it never registers, and the run waits on for its launch time-out: the time limit cuts it
+// short, once a slow build has had the time to start the program and refuse it.
 TEST_F(SimappProject, ProtocolVersionIsTheOneSent)
 {
     writeProject(VQSIMAPP_PATH " --protocol-version 4", readsStatus);
-    EXPECT_EQ(run("-t 2"), 8) << out();
+    EXPECT_EQ(run("-t 20"), 8) << out();
     EXPECT_TRUE(printed("Agent protocol version mismatch (expected 5, received 4). Recompile application. "
                         "Connection refused.\n"))
         << out();

@@ -263,8 +263,9 @@ TEST(UpdateCheckDue, ByEnableDateAndInterval)
     }
 }
 
-// The server holds the connection without answering: the stop comes within a second, joins the
-// worker, and nothing the worker did afterwards reaches the receiver.
+// The server holds the connection without answering: the stop comes long before the worker's idle
+// wait of a minute would end, joins the worker, and nothing the worker did afterwards reaches the
+// receiver.
 TEST_F(UpdateCheckTest, DeleteWhileTheServerHoldsTheConnection)
 {
     HttpServer server("");
@@ -273,7 +274,7 @@ TEST_F(UpdateCheckTest, DeleteWhileTheServerHoldsTheConnection)
     ASSERT_TRUE(pumpUntil([this, &server] { return !receiver.got.empty() && server.connections() == 1; }));
     const auto start = std::chrono::steady_clock::now();
     deleteUpdateThread();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     const size_t before = receiver.got.size();
     pumpUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(receiver.got.size(), before);

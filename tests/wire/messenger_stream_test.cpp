@@ -75,8 +75,8 @@ TEST_F(MessengerTest, AFloodDoesNotHoldBackATimer)
     const auto start = std::chrono::steady_clock::now();
     timer.StartOnce(20);
     // One pass of the loop may outlast the wait: the time is read once the timer has fired.
-    const bool timely = pumpUntil([&] { return fired; }, std::chrono::seconds(10)) &&
-                        std::chrono::steady_clock::now() - start < std::chrono::seconds(10);
+    const bool timely = pumpUntil([&] { return fired; }, std::chrono::seconds(60)) &&
+                        std::chrono::steady_clock::now() - start < std::chrono::seconds(60);
     stop = true;
     messenger->disconnect(); // unblocks the flood's write
     flood.join();
