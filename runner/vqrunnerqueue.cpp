@@ -105,7 +105,10 @@ void VqRunnerBase::onScriptEnd(wxThreadEvent&)
     }
     lastBreakLine = -1;
     setCurFilePath(L"");
-    if (s >= stRunning && s <= stSteppingOver) {
+    // The lost agent's own event, queued after this one, ends the run: no script may start before it.
+    if (failureResult == frAgentLost) {
+        DBG_TRACE(L"Agent lost, will not attempt next script.");
+    } else if (s >= stRunning && s <= stSteppingOver) {
         DBG_TRACE(L"Attempting to run next script. (state=%d, %s)", static_cast<int>(s), stateName(s));
         runNextScript();
     } else {

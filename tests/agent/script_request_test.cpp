@@ -159,6 +159,32 @@ TEST_F(AgentTest, AnAgentLostDuringARequestEndsTheRunAsAFailure)
     EXPECT_EQ(texts(umtTrace), std::vector<std::wstring>{L""});
 }
 
+// Regression: a script that failed for want of its agent and ended before the loss's event was
+// handled made the run go on to the next script.
+TEST_F(AgentTest, AScriptThatEndsBeforeTheLossIsHandledStartsNoOther)
+{
+    launchProject({L"trace(new Locator({id: 'x'}) => label);", L"trace('second');"});
+    const std::unique_ptr<TestAgent> agent = registeredAgent();
+    agent->answerWith([](TestAgent& self, const AgentFrame& frame) {
+        if (frame.cmd == acGetProperty)
+            self.leave();
+    });
+    // The main thread, as it learns of the loss, lets the script end first: its end is queued first.
+    bool endedFirst = false;
+    const auto record = runner->userMessageCallback;
+    runner->userMessageCallback = [&](const VqUserMessage* m) {
+        record(m);
+        if (m->text == L"Unexpected Agent disconnection. Will terminate.")
+            endedFirst = runner->scriptThread.waitFor(std::chrono::seconds(20));
+    };
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(endedFirst);
+    EXPECT_EQ(runner->failureResult, VqRunnerBase::frAgentLost);
+    EXPECT_EQ(texts(umtTrace), std::vector<std::wstring>{L""});
+    EXPECT_FALSE(hasText(L"Starting script b.vqs"));
+}
+
 TEST_F(AgentTest, RequestsWithoutAgentSayItIsNotConnected)
 {
     launchProject({L"new Locator({id: 'x'}) => click();"});
