@@ -80,7 +80,7 @@ TEST_F(HelpTest, OpensTheEntryInTheDefaultBrowser)
     const auto opened = [&](const std::wstring& word) {
         std::filesystem::remove(out);
         showWordHelp(word);
-        waitUntil([&] { return std::filesystem::exists(out); }, std::chrono::seconds(20), std::chrono::milliseconds(10));
+        waitUntil([&] { return std::filesystem::exists(out); }, testPatience, std::chrono::milliseconds(10));
         return readFile(out);
     };
     EXPECT_EQ(opened(L"concat"), "file://" + (help / "reference" / "Index.html").string() + "#concat\n");

@@ -7,6 +7,8 @@
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 
+#include "support/patience.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -24,7 +26,7 @@ private:
 };
 
 // Runs the main thread's event loop (the active one, else one of its own) until the condition holds or the time is out; whether it holds.
-inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
+inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = testPatience)
 {
     std::unique_ptr<RunningEventLoop> own;
     if (!wxEventLoopBase::GetActive())
@@ -43,7 +45,7 @@ inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milli
 // Waits, handling no events, until another thread or process makes the condition hold or the time is out;
 // whether it holds. A condition that costs more than a look (a file read, a process table) is asked
 // after a longer pause.
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20),
+inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = testPatience,
                       std::chrono::milliseconds pause = std::chrono::milliseconds(1))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;

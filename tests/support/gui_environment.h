@@ -5,6 +5,7 @@
 // deadline, answer modal dialogs from inside their own loop or after a modal loop ran the queued
 // events, and save screenshots. A dialog no test answers and a toolkit assertion fail the test
 // instead of waiting for a user who never comes.
+#include "support/patience.h"
 #include "support/preferences_file.h"
 #include "support/temp_dir.h"
 
@@ -110,7 +111,7 @@ private:
 
 // Lets queued events run until the condition holds; false when the deadline passed first.
 inline bool runEventsUntil(const std::function<bool()>& condition,
-                           std::chrono::seconds deadline = std::chrono::seconds(20))
+                           std::chrono::seconds deadline = testPatience)
 {
     const auto end = std::chrono::steady_clock::now() + deadline;
     // One step at a time: another thread may keep the queues from ever running dry.
@@ -129,7 +130,7 @@ inline bool runEventsUntil(const std::function<bool()>& condition,
 // As runEventsUntil, through the toolkit's whole loop: simulated input and WebKit's loads and
 // script calls arrive only so.
 inline bool yieldUntil(const std::function<bool()>& condition,
-                       std::chrono::seconds deadline = std::chrono::seconds(20))
+                       std::chrono::seconds deadline = testPatience)
 {
     return runEventsUntil([&condition] {
         wxTheApp->Yield(true);

@@ -80,7 +80,9 @@ protected:
         runner->setProject(&provider);
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+    static constexpr int patienceMs = static_cast<int>(std::chrono::milliseconds(testPatience).count());
+
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = patienceMs)
     {
         wxEventLoopActivator activate(&loop);
         return ::pumpUntil(done, std::chrono::milliseconds(timeoutMs));
@@ -95,12 +97,12 @@ protected:
     {
         return pumpUntil([] { return !wxAppConsole::GetInstance()->HasPendingEvents(); });
     }
-    bool waitForState(VqRunnerBase::State s, int timeoutMs = 20000)
+    bool waitForState(VqRunnerBase::State s, int timeoutMs = patienceMs)
     {
         return pumpUntil([&] { return runner->getState() == s; }, timeoutMs);
     }
     // Runs until the run is over: the runner back at the project-set state with no script thread.
-    bool runToEnd(int timeoutMs = 20000)
+    bool runToEnd(int timeoutMs = patienceMs)
     {
         return pumpUntil(
             [&] { return runner->getState() <= VqRunnerBase::stProjectSet && !runner->scriptThread.running(); },

@@ -24,7 +24,7 @@ protected:
     }
     bool finishes(const SyncRequest& request)
     {
-        return pumpUntil([&] { return request.finished(); }, std::chrono::seconds(20));
+        return pumpUntil([&] { return request.finished(); });
     }
 };
 
