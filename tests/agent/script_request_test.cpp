@@ -28,6 +28,14 @@ std::vector<AgentFrame> requests(const TestAgent& agent)
     return out;
 }
 
+void leaveWhenAskedForAProperty(TestAgent& agent)
+{
+    agent.answerWith([](TestAgent& self, const AgentFrame& frame) {
+        if (frame.cmd == acGetProperty)
+            self.leave();
+    });
+}
+
 } // namespace
 
 TEST_F(AgentTest, EachRequestCarriesItsFieldsAndReturnsTheAnswer)
@@ -141,10 +149,7 @@ TEST_F(AgentTest, AnAgentLostDuringARequestEndsTheRunAsAFailure)
 {
     launchProject({L"trace(new Locator({id: 'x'}) => label);", L"trace('second');"});
     const std::unique_ptr<TestAgent> agent = registeredAgent();
-    agent->answerWith([](TestAgent& self, const AgentFrame& frame) {
-        if (frame.cmd == acGetProperty)
-            self.leave();
-    });
+    leaveWhenAskedForAProperty(*agent);
     runner->run();
     ASSERT_TRUE(runToEnd());
     // The script's error and the loss come from two threads, in either order.
@@ -165,10 +170,7 @@ TEST_F(AgentTest, AScriptThatEndsBeforeTheLossIsHandledStartsNoOther)
 {
     launchProject({L"trace(new Locator({id: 'x'}) => label);", L"trace('second');"});
     const std::unique_ptr<TestAgent> agent = registeredAgent();
-    agent->answerWith([](TestAgent& self, const AgentFrame& frame) {
-        if (frame.cmd == acGetProperty)
-            self.leave();
-    });
+    leaveWhenAskedForAProperty(*agent);
     // The main thread, as it learns of the loss, lets the script end first: its end is queued first.
     bool endedFirst = false;
     const auto record = runner->userMessageCallback;
