@@ -123,8 +123,6 @@ void VqBackgroundWriter::write(std::string_view bytes)
     state->queued.notify_one();
 }
 
-// Hands the bytes to the descriptor, waiting while it takes nothing, until all are written; 0, the
-// system's error, or readerTookNoMore when the deadline passed with the file full.
 namespace {
 
 // How many bytes of what is left go in one write. A file that others may write as well (a pipe the
@@ -140,6 +138,8 @@ size_t pieceSize(std::string_view left, bool shared)
 
 } // namespace
 
+// Hands the bytes to the descriptor, waiting while it takes nothing, until all are written; 0, the
+// system's error, or readerTookNoMore when the deadline passed with the file full.
 int VqBackgroundWriter::writeOut(const std::string& bytes)
 {
     State& s = *state;
