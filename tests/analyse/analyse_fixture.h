@@ -70,9 +70,11 @@ protected:
     // Waits until the worker has begun its jobs'th analysis.
     bool analysisBegun(int jobs) { return pumpUntil([&] { return traced("AnalyseThread: starting analysis") >= jobs; }); }
     // Waits until the worker is back waiting after its jobs'th job, then handles the events it posted.
+    // A long script's analysis takes a busy sanitizer build most of a minute, so the wait is longer.
     bool idleAfter(int jobs)
     {
-        return pumpUntil([&] { return traced("AnalyseThread: waiting for analyse job") >= jobs + 1; }) &&
+        return pumpUntil([&] { return traced("AnalyseThread: waiting for analyse job") >= jobs + 1; },
+                         3 * patienceMs) &&
                handleQueuedEvents();
     }
 
