@@ -61,9 +61,12 @@ void VqMainView::onRunnerStateChange()
         mainView->execStoppedByUser = false;
         mainView->restartMessagesPending = true;
         mainView->messagesHoldARun = false;
-    } else if (state == VqRunnerBase::stRunning && runner->restartFromFirst) {
+    } else if ((state == VqRunnerBase::stRunning || state == VqRunnerBase::stSteppingInto ||
+                state == VqRunnerBase::stSteppingOver) &&
+               runner->restartFromFirst) {
         // A run started without a launch empties what an earlier run left: a stopped run ends no project,
-        // so nothing else would. A launch's own messages stay with the run that follows it.
+        // so nothing else would. A step starts its run in its stepping state, never passing the running one.
+        // A launch's own messages stay with the run that follows it.
         if (mainView->messagesHoldARun.exchange(true))
             mainView->restartMessagesPending = true;
     }

@@ -11,6 +11,7 @@
 
 #include <wx/filefn.h>
 
+#include <algorithm>
 #include <chrono>
 
 DBG_UNIT_REGISTER()
@@ -66,17 +67,34 @@ void VqRunnerBase::init()
 
 void VqRunnerBase::setState(State s)
 {
+    (void)storeState(s, nullptr);
+}
+
+bool VqRunnerBase::setStateFrom(std::initializer_list<State> from, State s)
+{
+    return storeState(s, &from);
+}
+
+bool VqRunnerBase::storeState(State s, const std::initializer_list<State>* from)
+{
     {
         wxCriticalSectionLocker lock(stateLock);
+        const State now = state;
+        if (from && std::find(from->begin(), from->end(), now) == from->end()) {
+            DBG_TRACE(L"Runner State=%d (%s) kept: not changed to %d (%s)", static_cast<int>(now), stateName(now),
+                      static_cast<int>(s), stateName(s));
+            return false;
+        }
         DBG_TRACE(L"Setting Runner State=%d (%s)", static_cast<int>(s), stateName(s));
-        if (s == state)
-            return;
+        if (s == now)
+            return true;
         state = s;
     }
     if (stateChangeCallback)
         stateChangeCallback();
     for (RunnerModule* module : modules)
         module->afterSetState(s);
+    return true;
 }
 
 VqRunnerBase::State VqRunnerBase::getState() const
@@ -219,9 +237,14 @@ void VqRunnerBase::stepInto()
 
 void VqRunnerBase::breakInto()
 {
-    const State s = state;
-    if (debugMode && s >= stRunning && s <= stSteppingOver)
-        setState(stBreak);
+    if (debugMode)
+        (void)enterBreak();
+}
+
+bool VqRunnerBase::enterBreak()
+{
+    // Never over a stop: the script thread breaks on what it read a moment ago.
+    return setStateFrom({stRunning, stBreak, stSteppingInto, stSteppingOver}, stBreak);
 }
 
 void VqRunnerBase::stop(StopFlag flag)

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 class VqProjectDPBase;
@@ -85,6 +86,10 @@ public:
     void preferencesChanged();
     void projectOptionsChanged();
     virtual void setState(State s);
+    // The state becomes s only while it is one of from, looked at and changed under one lock: a change a
+    // thread chose by what it read earlier must not overwrite what another thread set since. True when it
+    // is s now.
+    [[nodiscard]] virtual bool setStateFrom(std::initializer_list<State> from, State s);
     virtual void onExecFinishing();
     virtual void onExecFinished();
 
@@ -170,8 +175,15 @@ private:
     bool runIn(State wanted);
     // The statement hook; errorBreak: the statement failed and the run breaks on errors.
     void pauseHook(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos, int flags, bool errorBreak);
-    // Script thread: the break state, once the position of the break is recorded.
-    void breakAt(const Omrel::VQS::VqsLexerPosBase& pos);
+    // setState and setStateFrom: from null changes the state whatever it is.
+    bool storeState(State s, const std::initializer_list<State>* from);
+    // The break state from a running or stepping one; false when the run was stopped or is recording.
+    [[nodiscard]] bool enterBreak();
+    // Script thread: the break state, once the position of the break is recorded; false when refused,
+    // and then a stopped script is told to end.
+    [[nodiscard]] bool breakAt(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos);
+    // Script thread: a script whose run is stopped does not execute the statement it stands at.
+    void endIfStopped(Omrel::VQS::VqsParser* parser);
     // Ends the processes scripts left running and empties the project globals.
     void endRunLeftovers();
     void abortAnalysisIfAny();

@@ -50,19 +50,14 @@ void VqRunnerBase::pauseHook(VqsParser* parser, const VqsLexerPosBase& pos, int 
             // The front end's trouble showing a position must not end the script.
         }
     }
+    const bool debuggerStatement = (flags & VqsParser::skDebugger) && debugMode;
+    if (debuggerStatement)
+        writeUserMessage(umtInfo, L"Debug break.", VqsLexerPosUnmanaged(pos), 0);
     // A break this thread takes is its own: the front end may step on as soon as the break shows,
     // before this thread reads the state again, and the step it chose starts with the next statement.
-    bool ownBreak = false;
-    if ((flags & VqsParser::skDebugger) && debugMode) {
-        writeUserMessage(umtInfo, L"Debug break.", VqsLexerPosUnmanaged(pos), 0);
-        breakAt(pos);
-        ownBreak = true;
-    } else if ((breakpoint || errorBreak) && debugMode) {
-        const State s = state;
-        ownBreak = s >= stRunning && s <= stSteppingOver;
-        if (ownBreak)
-            breakAt(pos);
-    }
+    const bool ownBreak = (debuggerStatement || breakpoint || errorBreak) && debugMode;
+    if (ownBreak && !breakAt(parser, pos))
+        return;
     if (flags & VqsParser::skWaitForTimeout) {
         const std::wstring text = L"waitfor failed (timed out)";
         if (VqsGlobalImp::getErrorMode(OP_WAITFOR) != EM_NOTHROW)
@@ -79,12 +74,12 @@ void VqRunnerBase::pauseHook(VqsParser* parser, const VqsLexerPosBase& pos, int 
             lastBreakLine = -1;
             return;
         }
-        breakAt(pos);
+        if (!breakAt(parser, pos))
+            return;
         break;
     case stSteppingOver:
-        if (onLastPausedLine)
+        if (onLastPausedLine || !breakAt(parser, pos))
             return;
-        breakAt(pos);
         break;
     case stBreak:
         break;
@@ -101,16 +96,26 @@ void VqRunnerBase::pauseHook(VqsParser* parser, const VqsLexerPosBase& pos, int 
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     abortAnalysisIfAny();
-    if (state == stConnectedIdle)
-        parser->setExecFlag(VqsParser::efTerminate);
+    endIfStopped(parser);
 }
 
-void VqRunnerBase::breakAt(const VqsLexerPosBase& pos)
+bool VqRunnerBase::breakAt(VqsParser* parser, const VqsLexerPosBase& pos)
 {
     // The position first: whoever sees the break, on any thread, reads where the script stands.
     lastBreakLine = pos.getLineNum();
     setCurFilePath(pos.getFileName().c_str());
-    setState(stBreak);
+    // A stop may have come since this thread chose to break: it stands, and the script ends instead of
+    // parking in a break that would start the project over once the script is gone.
+    if (enterBreak())
+        return true;
+    endIfStopped(parser);
+    return false;
+}
+
+void VqRunnerBase::endIfStopped(VqsParser* parser)
+{
+    if (state <= stConnectedIdle)
+        parser->setExecFlag(VqsParser::efTerminate);
 }
 
 void VqRunnerBase::pauseOnError(const VqsLexerPosBase& pos)

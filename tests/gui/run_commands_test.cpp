@@ -36,6 +36,14 @@ protected:
     {
         std::ofstream(projectDir / "scripts" / name) << wxString(text).ToUTF8().data();
     }
+
+    // How many messages of the type, and with the text when one is given, the Messages page lists.
+    long listed(UsrMsgType type, const wxString& text = wxString()) const
+    {
+        return std::count_if(frame->userMessages.begin(), frame->userMessages.end(), [&](const VqUserMessage* m) {
+            return m->type == type && (text.empty() || m->text == text);
+        });
+    }
 };
 
 TEST_F(RunCommandsTest, ABreakpointStopsOnceWhereALineIsEnteredAndARunWithoutDebuggingNever)
@@ -246,49 +254,56 @@ TEST_F(RunCommandsTest, RunTestsAtABreakResumesWithoutPreparingAgainAndRemovesTh
     EXPECT_EQ(traces(), (std::vector<wxString>{"at the start"}));
 }
 
-TEST_F(RunCommandsTest, ARunStartedAfterAStopListsOnlyItsOwnMessages)
+TEST_F(RunCommandsTest, ARunStartedAfterAStopListsOnlyItsOwnMessagesWhicheverCommandStartsEither)
 {
     openProject({{"s.vqs", L"var a = 1;\ntrace('done');\n"}});
     frame->breakpointManager.addBp(scriptPath("s.vqs"), 1);
-    const auto count = [this](UsrMsgType type, const wxString& text = wxString()) {
-        return std::count_if(frame->userMessages.begin(), frame->userMessages.end(), [&](const VqUserMessage* m) {
-            return m->type == type && (text.empty() || m->text == text);
-        });
+    struct Case {
+        int stopped;  // starts the run that is stopped at its first break
+        int next;     // starts the run after it
     };
-    command(ID_RUN_TESTS);
-    ASSERT_TRUE(waitForBreak());
-    command(ID_STOP_TESTS);
-    ASSERT_TRUE(runEventsUntil([this] { return !runner->scriptThread.running() && drained(); }));
-    // The stopped run stays in view until the next one begins.
-    EXPECT_EQ(count(umtInfo, "Stopping script execution."), 1);
-    EXPECT_EQ(count(umtStartScript), 1);
-    frame->breakpointManager.removeAll();
-    command(ID_RUN_TESTS);
-    ASSERT_TRUE(waitForProjectEnd());
-    EXPECT_EQ(count(umtInfo, "Stopping script execution."), 0);
-    EXPECT_EQ(count(umtStartScript), 1);
-    EXPECT_EQ(count(umtVerification, "1 script(s) succeeded"), 1);
-    EXPECT_EQ(traces(), (std::vector<wxString>{"done"}));
+    // A step starts its run stepping, without passing the running state.
+    const Case cases[] = {
+        {ID_RUN_TESTS, ID_RUN_TESTS}, {ID_RUN_TESTS, ID_RUN_WITHOUT_DEBUG}, {ID_RUN_TESTS, ID_STEP_INTO},
+        {ID_STEP_INTO, ID_RUN_TESTS}, {ID_STEP_INTO, ID_STEP_INTO},
+    };
+    for (const Case& c : cases) {
+        // The application is gone: the stopped run begins with a launch, as in a fresh window.
+        runner->setState(VqRunnerBase::stProjectSet);
+        command(c.stopped);
+        ASSERT_TRUE(waitForBreak()) << c.stopped << " " << c.next;
+        command(ID_STOP_TESTS);
+        ASSERT_TRUE(runEventsUntil([this] { return !runner->scriptThread.running() && drained(); }));
+        // The stopped run stays in view until the next one begins.
+        EXPECT_EQ(listed(umtInfo, "Stopping script execution."), 1) << c.stopped << " " << c.next;
+        EXPECT_EQ(listed(umtStartScript), 1) << c.stopped << " " << c.next;
+        breaksOfRun(c.next);
+        EXPECT_EQ(listed(umtInfo, "Stopping script execution."), 0) << c.stopped << " " << c.next;
+        EXPECT_EQ(listed(umtStartScript), 1) << c.stopped << " " << c.next;
+        EXPECT_EQ(listed(umtVerification, "1 script(s) succeeded"), 1) << c.stopped << " " << c.next;
+        EXPECT_EQ(traces(), (std::vector<wxString>{"done"})) << c.stopped << " " << c.next;
+    }
 }
 
 TEST_F(RunCommandsTest, ARunAfterALaunchKeepsWhatTheLaunchWrote)
 {
     openProject({{"l.vqs", L"trace('ran');\n"}});
-    command(ID_RUN_TESTS);
-    ASSERT_TRUE(waitForProjectEnd());
-    // The application closed after the run.
-    runner->setState(VqRunnerBase::stProjectSet);
-    command(ID_LAUNCH);
-    send(umtInfo, "launched");
-    command(ID_RUN_TESTS);
-    ASSERT_TRUE(waitForProjectEnd());
-    std::vector<wxString> infos;
-    for (const VqUserMessage* message : frame->userMessages)
-        if (message->type == umtInfo)
-            infos.push_back(message->text);
-    ASSERT_FALSE(infos.empty());
-    EXPECT_EQ(infos.front(), "launched");
-    EXPECT_EQ(traces(), (std::vector<wxString>{"ran"}));
+    for (const int id : {ID_RUN_TESTS, ID_STEP_INTO}) {
+        command(ID_RUN_TESTS);
+        ASSERT_TRUE(waitForProjectEnd()) << id;
+        // The application closed after the run.
+        runner->setState(VqRunnerBase::stProjectSet);
+        command(ID_LAUNCH);
+        send(umtInfo, "launched");
+        breaksOfRun(id);
+        std::vector<wxString> infos;
+        for (const VqUserMessage* message : frame->userMessages)
+            if (message->type == umtInfo)
+                infos.push_back(message->text);
+        ASSERT_FALSE(infos.empty()) << id;
+        EXPECT_EQ(infos.front(), "launched") << id;
+        EXPECT_EQ(traces(), (std::vector<wxString>{"ran"})) << id;
+    }
 }
 
 TEST_F(RunCommandsTest, AfterTerminateStepIntoLeavesTheRunMarkedAsStoppedByTheUserAndTheRunCommandsClearIt)
@@ -300,11 +315,15 @@ TEST_F(RunCommandsTest, AfterTerminateStepIntoLeavesTheRunMarkedAsStoppedByTheUs
         ASSERT_TRUE(waitForBreak()) << id;
         command(ID_TERMINATE);
         EXPECT_TRUE(frame->execStoppedByUser) << id;
-        ASSERT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }, std::chrono::seconds(120)));
+        ASSERT_TRUE(runEventsUntil([this] { return !runner->scriptThread.running() && drained(); },
+                                   std::chrono::seconds(120)));
+        ASSERT_EQ(listed(umtInfo, "Terminated."), 1) << id;
         // The application stays connected here: no launch, whose start would clear the mark too.
         ASSERT_EQ(runner->getState(), VqRunnerBase::stConnectedIdle);
         command(id);
         EXPECT_EQ(frame->execStoppedByUser, id == ID_STEP_INTO) << id;
+        // The terminated run is no part of the new one.
+        EXPECT_EQ(listed(umtInfo, "Terminated."), 0) << id;
         if (id == ID_STEP_INTO) {
             ASSERT_TRUE(waitForBreak());
             EXPECT_EQ(breakPosition().second, 0);

@@ -4,6 +4,7 @@
 
 #include "ide/vqconfig.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -98,6 +99,121 @@ TEST_F(StepFromIdleTest, PausesAtTheFirstStatementHoweverLateTheMainThreadIs)
         ASSERT_TRUE(pumpUntil([&] { return runner->getState() == VqRunnerBase::stBreak && runner->lastBreakLine == 2; }));
         runner->run();
         ASSERT_TRUE(runToEnd());
+    }
+}
+
+// Regression: the break stored at a debugger statement overwrote a stop made while the script thread was
+// on its way there, and the end of the stopped script started the project over, parked at its first line.
+TEST_F(DebugTest, ADebuggerStatementReachedAfterAStopThatGaveUpEndsTheScriptAndStartsNothing)
+{
+    addScript("s.vqs", L"var a = 1;\ndebugger;\ntrace('done');");
+    setProject();
+    runner->scriptStopTimeout = 100;
+    // The script thread waits where the debugger statement reports its position until the stop returned.
+    std::atomic<bool> held{false};
+    std::atomic<bool> stopped{false};
+    runner->execPositionCallback = [&](const wchar_t*, int line, int) {
+        if (line == 1 && !held.exchange(true))
+            waitUntil([&] { return stopped.load(); });
+        return false;
+    };
+    runner->run();
+    ASSERT_TRUE(pumpUntil([&] { return held.load(); }));
+    runner->stop(VqRunnerBase::sfStop);
+    stopped = true;
+    EXPECT_TRUE(hasText(L"The script did not stop in time; it is left to end on its own."));
+    ASSERT_TRUE(pumpUntil(
+        [] { return !runner->scriptThread.running() || runner->getState() == VqRunnerBase::stBreak; }));
+    ASSERT_TRUE(handleQueuedEvents());
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
+    EXPECT_FALSE(runner->scriptThread.running());
+    const std::vector<std::wstring> all = texts();
+    EXPECT_EQ(std::count(all.begin(), all.end(), L"Starting script s.vqs"), 1);
+    EXPECT_FALSE(hasText(L"done"));
+}
+
+// A script thread held where it is about to take a break until the main thread's stop has returned: the
+// stop comes between the hook's look at the state and its break.
+class StopBeforeBreakRunner : public VqRunnerBase {
+public:
+    bool setStateFrom(std::initializer_list<State> from, State s) override
+    {
+        if (!wxIsMainThread() && s == stBreak && !waiting.exchange(true))
+            waitUntil([this] { return stopped.load(); });
+        return VqRunnerBase::setStateFrom(from, s);
+    }
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> stopped{false};
+};
+
+class StopBeforeBreakTest : public DebugTest {
+protected:
+    StopBeforeBreakTest() : DebugTest(new StopBeforeBreakRunner) {}
+    StopBeforeBreakRunner& slowBreak() { return *static_cast<StopBeforeBreakRunner*>(runner); }
+};
+
+// The stop comes while the script thread is on its way to a break: under way, the script's break is let go as
+// the stop sets its state; given up, once the stop has returned without the script. The debugger statement's
+// break is held the same way in the test above.
+TEST_F(StopBeforeBreakTest, NoKindOfBreakOverwritesTheStopAndTheStoppedScriptRunsNoFurtherStatement)
+{
+    setProject();
+    runner->scriptStopTimeout = 100;
+    struct Case {
+        const char* kind;  // also the script's name
+        const wchar_t* script;
+        void (VqRunnerBase::*start)();
+        int breakpoint;
+        bool breakOnErrors;
+    };
+    const Case cases[] = {
+        {"breakpoint", L"var a = 1;\ntrace('at the break');\ntrace('done');", &VqRunnerBase::run, 1, false},
+        {"stepinto", L"trace('at the break');\ntrace('done');", &VqRunnerBase::stepInto, -1, false},
+        {"stepover", L"trace('at the break');\ntrace('done');", &VqRunnerBase::stepOver, -1, false},
+        {"error", L"var a = 1;\nthrow 'bad';\ntrace('done');", &VqRunnerBase::run, -1, true},
+    };
+    enum class Stop { underWay, gaveUp };
+    Stop stop = Stop::underWay;
+    runner->stateChangeCallback = [&] {
+        if (stop == Stop::underWay && wxIsMainThread() && runner->getState() == VqRunnerBase::stConnectedIdle &&
+            slowBreak().waiting) {
+            slowBreak().stopped = true;
+            EXPECT_TRUE(runner->scriptThread.waitFor(testPatience));
+        }
+    };
+    for (const Case& c : cases) {
+        for (const Stop moment : {Stop::underWay, Stop::gaveUp}) {
+            const std::string name = std::string(c.kind) + ".vqs";
+            const std::string label = std::string(c.kind) + (moment == Stop::underWay ? " under way" : " gave up");
+            writeScript(name, c.script);
+            VqProjectNode script = project.getRootNode().addScript(wxFileName((dir / name).string()));
+            breakpointLine = c.breakpoint;
+            prefs.breakErrors = c.breakOnErrors;
+            stop = moment;
+            slowBreak().waiting = false;
+            slowBreak().stopped = false;
+            messages.clear();
+            (runner->*c.start)();
+            ASSERT_TRUE(pumpUntil([&] { return slowBreak().waiting.load(); })) << label;
+            runner->stop(VqRunnerBase::sfStop);
+            slowBreak().stopped = true;
+            ASSERT_TRUE(pumpUntil(
+                [] { return !runner->scriptThread.running() || runner->getState() == VqRunnerBase::stBreak; }))
+                << label;
+            ASSERT_TRUE(handleQueuedEvents()) << label;
+            prefs.breakErrors = false;
+            EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet) << label;
+            const std::vector<std::wstring> all = texts();
+            EXPECT_EQ(std::count(all.begin(), all.end(), L"Starting script " + wxString(name).ToStdWstring()), 1)
+                << label;
+            EXPECT_FALSE(hasText(L"at the break")) << label;
+            EXPECT_FALSE(hasText(L"done")) << label;
+            // A run that started over is ended here, so that the next case starts as the others do.
+            runner->stop(VqRunnerBase::sfStop);
+            ASSERT_TRUE(runToEnd()) << label;
+            ASSERT_TRUE(handleQueuedEvents()) << label;
+            script.remove();
+        }
     }
 }
 
