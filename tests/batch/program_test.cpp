@@ -521,6 +521,29 @@ TEST_F(Batch, XmlReportConvertsToHtml)
     EXPECT_NE(readFile(dir / "report.html").find("t.vqp"), std::string::npos);
 }
 
+// Regression: U+FFFF in a message made the report unreadable while the run ended with 0, and half
+// of a surrogate pair reached the output file as bytes that are not UTF-8.
+TEST_F(Batch, CharactersXmlCannotHoldKeepTheReportReadable)
+{
+    // The project's folder, a definition, escapes and the characters themselves in the script.
+    const std::string folder = "q\xef\xbf\xbf";
+    std::filesystem::rename(dir / "p", dir / folder);
+    write(folder + "/sub/a.vqs", "trace(\"ffff[\\uffff\\ufffe]end\");\ntrace(\"lone[\\ud800]\");\n"
+                                 "trace(\"as is[\xef\xbf\xbf]\", getProjectGlobal(\"d\"));\n");
+    ASSERT_EQ(run("-b -p " + folder + "/t.vqp -r -o out.txt -ox report.xml -d 'd=[\xef\xbf\xbe]'"), 0) << err();
+    const std::string output = readFile(dir / "out.txt");
+    EXPECT_NE(output.find("sub/a.vqs(1) ffff[\xef\xbf\xbf\xef\xbf\xbe]end\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("sub/a.vqs(2) lone[\xef\xbf\xbd]\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("sub/a.vqs(3) as is[\xef\xbf\xbf] [\xef\xbf\xbe]\n"), std::string::npos) << output;
+    const std::string report = readFile(dir / "report.xml");
+    const std::string expected[] = {"Project=\"" + dir.string() + "/q\\uffff/t.vqp\"", "Message=\"ffff[\\uffff\\ufffe]end\"",
+                                    "Message=\"lone[\xef\xbf\xbd]\"", "Message=\"as is[\\uffff] [\\ufffe]\""};
+    for (const std::string& text : expected)
+        EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
+    ASSERT_EQ(convert(), 0);
+    EXPECT_NE(readFile(dir / "report.html").find("ffff[\\uffff\\ufffe]end"), std::string::npos);
+}
+
 TEST_F(Batch, ReportOfARunThatNeverStarted)
 {
     EXPECT_EQ(run("-b -p p/t.vqp -ox report.xml"), 1);
