@@ -230,6 +230,61 @@ TEST_F(Batch, OutputFilesThatCannotBeCreated)
     EXPECT_EQ(out() + err(), "");
 }
 
+// Regression: -o and -ox naming one file left it holding both, the report's header run into the
+// messages, and the run ended with 0. An output over a file the run reads destroyed that file.
+TEST_F(Batch, OutputsThatAreOneFileOrAnInputAreRefusedBeforeAnythingRuns)
+{
+    write("kept.txt", "kept");
+    write("filter.vqd", "[ProjectView/DisabledScripts]\n");
+    std::filesystem::create_symlink("kept.txt", dir / "link.txt");
+    std::filesystem::create_hard_link(dir / "kept.txt", dir / "hard.txt");
+    std::filesystem::create_symlink("new.txt", dir / "dangling.txt");
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_directory_symlink("real", dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "o.fifo").c_str(), 0600), 0);
+    const std::string project = readFile(dir / "p" / "t.vqp");
+    const std::string traceLog = (dir / "state" / "Vanquil" / "Logs" / "Vanquil 3.log").string();
+    const std::string sameAsOutput = "The output file 'kept.txt' and the XML report file ";
+    struct Case {
+        std::string args;
+        std::string stderrText;
+    };
+    const Case cases[] = {
+        {"-o kept.txt -ox kept.txt", sameAsOutput + "'kept.txt' are the same file.\n"},
+        {"-o kept.txt -ox p/../kept.txt", sameAsOutput + "'p/../kept.txt' are the same file.\n"},
+        {"-o kept.txt -ox ./kept.txt", sameAsOutput + "'./kept.txt' are the same file.\n"},
+        {"-o kept.txt -ox link.txt", sameAsOutput + "'link.txt' are the same file.\n"},
+        {"-o kept.txt -ox hard.txt", sameAsOutput + "'hard.txt' are the same file.\n"},
+        // Files that are not there yet, one through a link that leads nowhere, one through a linked folder.
+        {"-o new.txt -ox dangling.txt",
+         "The output file 'new.txt' and the XML report file 'dangling.txt' are the same file.\n"},
+        {"-o folder/new.txt -ox real/new.txt",
+         "The output file 'folder/new.txt' and the XML report file 'real/new.txt' are the same file.\n"},
+        {"-o o.fifo -ox o.fifo", "The output file 'o.fifo' and the XML report file 'o.fifo' are the same file.\n"},
+        // Standard output is the file stdout.
+        {"-ox stdout", "Standard output and the XML report file 'stdout' are the same file.\n"},
+        {"-ox p/t.vqp", "The XML report file 'p/t.vqp' and the project file '" + (dir / "p" / "t.vqp").string() +
+                            "' are the same file.\n"},
+        {"-o filter.vqd -rf filter.vqd", "The output file 'filter.vqd' and the run filter file '" +
+                                             (dir / "filter.vqd").string() + "' are the same file.\n"},
+        {"-o " + shellQuote(traceLog),
+         "The output file '" + traceLog + "' and the trace log '" + traceLog + "' are the same file.\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run("-b -p p/t -r " + c.args), 2) << c.args;
+        EXPECT_EQ(err(), c.stderrText) << c.args;
+        EXPECT_EQ(out(), "") << c.args;
+        EXPECT_EQ(readFile(dir / "kept.txt"), "kept") << c.args;
+        EXPECT_EQ(readFile(dir / "p" / "t.vqp"), project) << c.args;
+        EXPECT_EQ(readFile(dir / "filter.vqd"), "[ProjectView/DisabledScripts]\n") << c.args;
+        EXPECT_FALSE(std::filesystem::exists(dir / "new.txt")) << c.args;
+        EXPECT_FALSE(std::filesystem::exists(dir / "real" / "new.txt")) << c.args;
+    }
+    // A device that takes everything and keeps nothing may take both.
+    EXPECT_EQ(run("-b -p p/t -r -o /dev/null -ox /dev/null"), 0) << err();
+    EXPECT_EQ(out() + err(), "");
+}
+
 // The run goes on, and its end tells.
 TEST_F(Batch, OutputThatStopsFittingFailsTheRun)
 {
