@@ -11,6 +11,7 @@
 #include "runner/vqrunner.h"
 #include "vqcmdline.h"
 #include "vqfolders.h"
+#include "vqstddescriptors.h"
 #include "vqs/vqsenv.h"
 #include "vqs/vqsrti.h"
 #include "vqversion.h"
@@ -248,7 +249,12 @@ bool VqAppCore::processCmdLine(wxAppConsole& app, bool showUsage)
 bool VqAppCore::prepareConsoleOutput()
 {
     const bool toFile = parser->Found(wxS("o"), &outputFileName);
-    batchOutput = toFile ? VqBackgroundWriter::create(outputFileName) : VqBackgroundWriter::borrow(STDOUT_FILENO);
+    if (toFile)
+        batchOutput = VqBackgroundWriter::create(outputFileName);
+    else if (standardDescriptorWasClosed(STDOUT_FILENO))
+        errno = EBADF; // what stands there now is /dev/null, which would take the messages unseen
+    else
+        batchOutput = VqBackgroundWriter::borrow(STDOUT_FILENO);
     if (batchOutput)
         return true;
     // No console exists yet to print it.

@@ -67,7 +67,7 @@ protected:
                                     " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
                                     shellQuote((dir / "config").string()) + " timeout " + std::to_string(runLimitSeconds) +
                                     " " + launcher + " " + program + " " + args + " >" + shellQuote(stdoutFile.string()) +
-                                    " 2>" + shellQuote((dir / "stderr").string());
+                                    " 2>" + shellQuote((dir / "stderr").string()) + " " + lastRedirections;
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -88,6 +88,8 @@ protected:
     const std::filesystem::path& dir = temp.path;
     std::string program = VANQUIL_PATH;
     std::filesystem::path stdoutFile = dir / "stdout";
+    // After the two above, such as "2>&-".
+    std::string lastRedirections;
     int runLimitSeconds = 120;
 };
 
@@ -283,6 +285,44 @@ TEST_F(Batch, OutputsThatAreOneFileOrAnInputAreRefusedBeforeAnythingRuns)
     // A device that takes everything and keeps nothing may take both.
     EXPECT_EQ(run("-b -p p/t -r -o /dev/null -ox /dev/null"), 0) << err();
     EXPECT_EQ(out() + err(), "");
+}
+
+// Regression: with standard output closed, the trace log opened as descriptor 1 took the messages
+// and the run ended with 0; what the program opens never takes the number of a closed one.
+TEST_F(Batch, StandardDescriptorsClosedAtStartStayApartFromTheFilesOfTheRun)
+{
+    const std::string traceLog = (dir / "state" / "Vanquil" / "Logs" / "Vanquil 3.log").string();
+    lastRedirections = ">&-";
+    EXPECT_EQ(run("-b -p p/t.vqp -r"), 3);
+    EXPECT_EQ(err(), "Can't write to standard output: Bad file descriptor\n");
+    EXPECT_EQ(readFile(traceLog).find("Starting script"), std::string::npos);
+
+    // Each descriptor as the program and the processes its scripts start hold it.
+    write("p/c.vqs", "var p = new Process(\"sh -c 'readlink /proc/$PPID/fd/0 /proc/$PPID/fd/1 /proc/$PPID/fd/2 "
+                     "/proc/$$/fd/0 > fds.txt'\");\nwhile (!p.isTerminated())\n    pause(50);\n");
+    const std::string devNull = "/dev/null\n";
+    const std::string output = (dir / "stdout").string() + "\n";
+    const std::string error = (dir / "stderr").string() + "\n";
+    struct Case {
+        std::string closing;
+        std::string args;
+        std::string fds;
+    };
+    const Case cases[] = {
+        {"<&-", "", devNull + output + error + devNull},
+        {">&-", "-o out.txt", "/dev/null\n/dev/null\n" + error + "/dev/null\n"},
+        {"2>&-", "", "/dev/null\n" + output + "/dev/null\n/dev/null\n"},
+        {"<&- >&- 2>&-", "-o out.txt", "/dev/null\n/dev/null\n/dev/null\n/dev/null\n"},
+    };
+    for (const Case& c : cases) {
+        lastRedirections = c.closing;
+        std::filesystem::remove(dir / "p" / "fds.txt");
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rs '-G' " + c.args), 0) << c.closing << "\n" << err();
+        EXPECT_EQ(readFile(dir / "p" / "fds.txt"), c.fds) << c.closing;
+        if (!c.args.empty()) {
+            EXPECT_NE(readFile(dir / "out.txt").find("1 script(s) succeeded\n"), std::string::npos) << c.closing;
+        }
+    }
 }
 
 // The run goes on, and its end tells.
