@@ -117,7 +117,8 @@ wxString batchFileClash(const BatchFileNames& names)
     for (size_t i = 0; i < outputs; ++i)
         for (size_t k = i + 1; k < files.size(); ++k)
             if (clash(files[i], files[k])) {
-                const wxString text = files[i].description + wxS(" and ") + files[k].description + wxS(" are the same file.");
+                const wxString text =
+                    files[i].description + wxS(" and ") + files[k].description + wxS(" are the same file.");
                 return text.Left(1).Upper() + text.Mid(1);
             }
     return {};

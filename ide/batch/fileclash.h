@@ -17,8 +17,8 @@ struct BatchFileNames {
 // The files the command line names, as the run opens them.
 BatchFileNames batchFileNames(const wxCmdLineParser& parser, const wxString& traceLog);
 
-// Why the run cannot start, as the user reads it: an output is the same file as the other output
-// or as a file the run reads. Empty when every output stands apart. Names lead to the same file
-// when what they name has one device and inode or, where nothing is yet, one place once links are
-// followed. A character device other than a FIFO, as a terminal or /dev/null, may take both outputs.
+// Why the run cannot start, as the user reads it: an output is the same file as the other output,
+// as a file the run reads or as its trace log. Empty when every output stands apart. Names lead to
+// the same file when what they name has one device and inode or, where nothing is yet, one place
+// once links are followed. A character device, as a terminal or /dev/null, may take both outputs.
 wxString batchFileClash(const BatchFileNames& names);

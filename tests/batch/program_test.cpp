@@ -631,8 +631,9 @@ TEST_F(Batch, CharactersXmlCannotHoldKeepTheReportReadable)
     EXPECT_NE(output.find("sub/a.vqs(2) lone[\xef\xbf\xbd]\n"), std::string::npos) << output;
     EXPECT_NE(output.find("sub/a.vqs(3) as is[\xef\xbf\xbf] [\xef\xbf\xbe]\n"), std::string::npos) << output;
     const std::string report = readFile(dir / "report.xml");
-    const std::string expected[] = {"Project=\"" + dir.string() + "/q\\uffff/t.vqp\"", "Message=\"ffff[\\uffff\\ufffe]end\"",
-                                    "Message=\"lone[\xef\xbf\xbd]\"", "Message=\"as is[\\uffff] [\\ufffe]\""};
+    const std::string expected[] = {"Project=\"" + dir.string() + "/q\\uffff/t.vqp\"",
+                                    "Message=\"ffff[\\uffff\\ufffe]end\"", "Message=\"lone[\xef\xbf\xbd]\"",
+                                    "Message=\"as is[\\uffff] [\\ufffe]\""};
     for (const std::string& text : expected)
         EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
     ASSERT_EQ(convert(), 0);

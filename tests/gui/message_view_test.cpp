@@ -111,8 +111,8 @@ TEST_F(MessagesTest, TextThatUtf8CannotCarryShowsTheReplacementCharacter)
     send(umtTrace, "after", "/s/a.vqs", 1);
     send(umtError, wxString(L"boxed[\xdfff]"), wxEmptyString, -1, 1);
     ASSERT_TRUE(runEventsUntil([this] { return drained(); }));
-    EXPECT_EQ(lines(), (std::vector<wxString>{L"09:05:03.007 /s/a.vqs(1) lone[\ufffd]", "09:05:03.007 /s/a.vqs(2) after",
-                                              L"09:05:03.007 boxed[\ufffd]"}));
+    EXPECT_EQ(lines(), (std::vector<wxString>{L"09:05:03.007 /s/a.vqs(1) lone[\ufffd]",
+                                              "09:05:03.007 /s/a.vqs(2) after", L"09:05:03.007 boxed[\ufffd]"}));
     EXPECT_EQ(text()->lineToMessage, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(answer.texts, (std::vector<wxString>{L"boxed[\ufffd]"}));
 }
