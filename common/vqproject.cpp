@@ -71,24 +71,30 @@ bool VqProject::create()
     return true;
 }
 
+wxFileName VqProject::fileToOpen(const wxString& path)
+{
+    const wxFileName file = absoluteFileName(wxFileName(path), wxString());
+    // A folder is no file: "tests" beside its project "tests.vqp" names the project. Anything else at
+    // the path is the project's file, and a device is refused with its reason; so is the folder when
+    // there is no project beside it.
+    if (file.GetExt().empty() &&
+        (wxFileName::DirExists(file.GetFullPath()) || !wxFileName::Exists(file.GetFullPath()))) {
+        wxFileName withExtension = file;
+        withExtension.SetExt(wxS("vqp"));
+        if (wxFileName::Exists(withExtension.GetFullPath()))
+            return withExtension;
+    }
+    return file;
+}
+
 bool VqProject::open(const wxString& path)
 {
     relativeNames.clear();
     openFailure.clear();
-    wxFileName file = absoluteFileName(wxFileName(path), wxString());
-    // A folder is no file: "tests" beside its project "tests.vqp" names the project. Anything else at
-    // the path is the project's file, and a device is refused below with its reason; so is the
-    // folder when there is no project beside it.
-    const bool folder = wxFileName::DirExists(file.GetFullPath());
-    if ((folder || !wxFileName::Exists(file.GetFullPath())) && file.GetExt().empty()) {
-        wxFileName withExtension = file;
-        withExtension.SetExt(wxS("vqp"));
-        if (wxFileName::Exists(withExtension.GetFullPath())) {
-            file = withExtension;
-        } else if (!folder) {
-            openFailure = sysErrorText(ENOENT);
-            return false;
-        }
+    const wxFileName file = fileToOpen(path);
+    if (file.GetExt().empty() && !wxFileName::Exists(file.GetFullPath())) {
+        openFailure = sysErrorText(ENOENT);
+        return false;
     }
     forgetDocument();
     std::string bytes;

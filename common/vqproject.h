@@ -44,6 +44,9 @@ public:
     // Only a regular file is read: a FIFO, a socket or a device is refused at once, never waited on.
     // On failure openFailure says why, as a sentence for the user.
     [[nodiscard]] bool open(const wxString& path);
+    // The file open reads for path: the name made absolute, or with the extension "vqp" added when
+    // the name has none and names nothing or a folder, and a project of that name is there.
+    static wxFileName fileToOpen(const wxString& path);
     [[nodiscard]] bool save();
     [[nodiscard]] bool save(const wxString& path);
     wxString getFileName() const;

@@ -1,15 +1,33 @@
 #include "vqxmlutil.h"
 
+#include "omrellib/_utf8.h"
+
 namespace {
 
-bool isUnwritableControl(wxUniChar c)
+// Characters that a document cannot hold although UTF-8 can carry them: the controls other than
+// tab and the line ends, and the two non-characters at the end of the first plane.
+bool isUnwritable(wxUniChar c)
 {
-    return c.GetValue() < 0x20 && c != L'\t' && c != L'\n' && c != L'\r';
+    const auto value = c.GetValue();
+    return (value < 0x20 && c != L'\t' && c != L'\n' && c != L'\r') || value == 0xFFFE || value == 0xFFFF;
 }
 
 wxString visibleEscape(wxUniChar c)
 {
-    return wxString::Format(wxS("\\x%02x"), static_cast<unsigned>(c.GetValue()));
+    const auto value = static_cast<unsigned>(c.GetValue());
+    return wxString::Format(value <= 0xFF ? wxS("\\x%02x") : wxS("\\u%04x"), value);
+}
+
+// What UTF-8 cannot carry at all (half of a surrogate pair, past U+10FFFF) is U+FFFD, as it is
+// wherever text becomes bytes; written here too, it stays so whichever converter writes the document.
+void appendWritable(wxString& out, wxUniChar c)
+{
+    if (!Omrel::isScalarValue(static_cast<char32_t>(c.GetValue())))
+        out += wxUniChar(0xFFFD);
+    else if (isUnwritable(c))
+        out += visibleEscape(c);
+    else
+        out += c;
 }
 
 } // namespace
@@ -19,7 +37,7 @@ wxString xmlSafeText(const wxString& text)
     wxString out;
     out.reserve(text.length());
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-        out += isUnwritableControl(*it) ? visibleEscape(*it) : wxString(*it);
+        appendWritable(out, *it);
     return out;
 }
 
@@ -36,11 +54,7 @@ wxString encodeXmlStr(const wxString& text)
         case L'&': out += wxS("&amp;"); break;
         case L'<': out += wxS("&lt;"); break;
         case L'>': out += wxS("&gt;"); break;
-        default:
-            if (isUnwritableControl(c))
-                out += visibleEscape(c);
-            else
-                out += c;
+        default: appendWritable(out, c);
         }
     }
     return out;

@@ -4,6 +4,7 @@
 #include "ide/batch/appentry.h"
 #include "ide/batch/ideapp.h"
 #include "vqs/vqsenvpath.h"
+#include "vqstddescriptors.h"
 
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    keepStandardDescriptorsOpen();
     if (wantsConsole(argc, argv))
         return runApplication<IDEApp>(argc, argv);
     const std::filesystem::path ide = std::filesystem::path(Omrel::VQS::executableFolder()) / VQ_IDE_PROGRAM;

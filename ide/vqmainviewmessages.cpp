@@ -9,6 +9,7 @@
 #include "ide/vqnotebook.h"
 #include "omrellib/_debug.h"
 #include "omrellib/_exception.h"
+#include "omrellib/_utf8.h"
 #include "vqexeclog.h"
 #include "vqsyserr.h"
 #include "vqxml2htmlconv.h"
@@ -58,7 +59,10 @@ void VqMainView::onUserMessage(const VqUserMessage* message)
             return;
         DBG_TRACE(L"UM: %s", message->text.wc_str());
         // One pending event per batch: its handler drains the whole queue.
-        if (!mainView->userMessageQueue.push(message->copy())) {
+        VqUserMessage* shown = message->copy();
+        // The toolkit hands the text to the window system as UTF-8, which refuses what that cannot carry.
+        shown->text = Omrel::encodableText(shown->text.ToStdWstring());
+        if (!mainView->userMessageQueue.push(shown)) {
             wxCommandEvent event(VQ_MESSAGE_VIEW_EVT, mainView->GetId());
             event.SetInt(0);
             event.SetEventObject(mainView);

@@ -4,11 +4,13 @@
 #include "simsay.h"
 #include "simsession.h"
 #include "simuser.h"
+#include "vqstddescriptors.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
+    keepStandardDescriptorsOpen();
     const ParsedCommandLine parsed = parseCommandLine(argc - 1, argv + 1);
     if (!parsed.options) {
         (parsed.exitStatus == 0 ? std::cout : std::cerr) << parsed.output;

@@ -7,6 +7,7 @@
 #include "omrellib/_utf8.h"
 #include "vqcmdline.h"
 #include "vqfolders.h"
+#include "vqstddescriptors.h"
 #include "vqversion.h"
 #include "vqxml2htmlconv.h"
 
@@ -66,4 +67,10 @@ public:
     }
 };
 
-wxIMPLEMENT_APP_CONSOLE(MyApp);
+wxIMPLEMENT_APP_NO_MAIN(MyApp);
+
+int main(int argc, char** argv)
+{
+    keepStandardDescriptorsOpen();
+    return wxEntry(argc, argv);
+}

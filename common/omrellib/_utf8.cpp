@@ -47,6 +47,15 @@ std::string toUtf8(std::wstring_view text)
     return out;
 }
 
+std::wstring encodableText(std::wstring_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text)
+        out += static_cast<wchar_t>(encodable(static_cast<char32_t>(c)));
+    return out;
+}
+
 size_t utf8Length(std::wstring_view text)
 {
     size_t length = 0;

@@ -12,6 +12,9 @@ bool isScalarValue(char32_t c);
 // Lone surrogates and values above U+10FFFF become U+FFFD.
 std::string toUtf8(std::wstring_view text);
 
+// The text as toUtf8 writes it, still wide: for whatever hands it on as UTF-8 by other means.
+std::wstring encodableText(std::wstring_view text);
+
 // The size of toUtf8(text), without building it.
 size_t utf8Length(std::wstring_view text);
 

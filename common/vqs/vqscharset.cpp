@@ -1,5 +1,6 @@
 #include "vqs/vqscharset.h"
 
+#include "omrellib/_utf8.h"
 #include "vqs/vqserror.h"
 
 #include <wx/strconv.h>
@@ -35,6 +36,9 @@ std::string encodeCharsetText(const wxMBConv& conv, const std::wstring& charset,
     const std::wstring plain = text.substr(0, text.find(L'\0'));
     if (plain.empty())
         return {};
+    // As every file is written: what UTF-8 cannot carry is U+FFFD.
+    if (conv.IsUTF8())
+        return toUtf8(plain);
     const size_t length = conv.FromWChar(nullptr, 0, plain.data(), plain.size());
     if (length == wxCONV_FAILED)
         throwVqsError(L"Text cannot be written in charset " + charset);

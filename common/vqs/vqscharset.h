@@ -16,7 +16,8 @@ wxMBConv& getCharsetConv(const std::wstring& charset);
 std::wstring decodeCharsetBytes(const wxMBConv& conv, const std::wstring& charset, const char* bytes, size_t count);
 
 // The bytes of the text up to its first 0 byte, no terminator; a character the charset cannot
-// represent raises the Error "Text cannot be written in charset <charset>".
+// represent raises the Error "Text cannot be written in charset <charset>". UTF-8 writes what it
+// cannot carry (half of a surrogate pair) as U+FFFD.
 std::string encodeCharsetText(const wxMBConv& conv, const std::wstring& charset, const std::wstring& text);
 
 } // namespace Omrel::VQS

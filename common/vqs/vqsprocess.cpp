@@ -1,5 +1,6 @@
 #include "vqs/vqsprocess.h"
 
+#include "omrellib/_utf8.h"
 #include "vqs/vqprocessstatus.h"
 #include "vqs/vqserror.h"
 #include "vqs/vqsparserbase.h"
@@ -257,12 +258,12 @@ VqsValue VqsProcessImp::writeText(VqsParserBase* parser, const std::wstring& tex
     wxOutputStream* stream = process ? process->GetOutputStream() : nullptr;
     if (!stream)
         return false;
-    const wxScopedCharBuffer bytes = wxConvUTF8.cWC2MB(text.c_str());
-    const size_t length = std::char_traits<char>::length(bytes.data());
-    if (length == 0)
+    // The text up to its first NUL, as C strings are handed on.
+    const std::string bytes = toUtf8(std::wstring_view(text.c_str()));
+    if (bytes.empty())
         return true;
     // Reports whether every byte went into the pipe.
-    return stream->Write(bytes.data(), length).LastWrite() == length;
+    return stream->Write(bytes.data(), bytes.size()).LastWrite() == bytes.size();
 }
 
 VqsValue VqsProcessImp::read(VqsParserBase* parser)

@@ -2,13 +2,16 @@
 
 #include "ide/analysethread.h"
 #include "ide/batch/console.h"
+#include "ide/batch/fileclash.h"
 #include "ide/vqconfig.h"
 #include "omrellib/_debug.h"
+#include "omrellib/_utf8.h"
 #include "runner/agentport.h"
 #include "runner/flexmodule.h"
 #include "runner/vqrunner.h"
 #include "vqcmdline.h"
 #include "vqfolders.h"
+#include "vqstddescriptors.h"
 #include "vqs/vqsenv.h"
 #include "vqs/vqsrti.h"
 #include "vqversion.h"
@@ -24,6 +27,15 @@
 #include <vector>
 
 DBG_UNIT_REGISTER()
+
+namespace {
+
+void printError(const wxString& text)
+{
+    std::fprintf(stderr, "%s\n", Omrel::toUtf8(text.ToStdWstring()).c_str());
+}
+
+} // namespace
 
 void wxOmrelLog::DoLogText(const wxString& text)
 {
@@ -68,7 +80,8 @@ bool VqAppCore::start(wxAppConsole& app)
     app.SetVendorName(wxS("Vanquil"));
     app.SetAppName(wxS("Vanquil 3"));
     const wxString name = app.GetAppName().empty() ? app.GetClassName() : app.GetAppName();
-    Omrel::Debug::dbgTraceToTextFile(wxFileName(getLogDir(), name, wxS("log")).GetFullPath().ToStdWstring());
+    const wxString traceLog = wxFileName(getLogDir(), name, wxS("log")).GetFullPath();
+    Omrel::Debug::dbgTraceToTextFile(traceLog.ToStdWstring());
     DBG_TRACE(L"Starting app, Build %d", VQ_BUILD_NUMBER);
     Omrel::VQS::vqsRegisterAllClasses();
     delete wxLog::SetActiveTarget(new wxOmrelLog);
@@ -84,8 +97,17 @@ bool VqAppCore::start(wxAppConsole& app)
         return false;
     }
     batchMode = parser->Found(wxS("b"));
-    if (batchMode && !prepareConsoleOutput())
-        return false;
+    if (batchMode) {
+        // Before any of them is opened: a line that is refused destroys nothing.
+        const wxString clash = batchFileClash(batchFileNames(*parser, traceLog));
+        if (!clash.empty()) {
+            printError(clash);
+            exitCode = ecCmdLine;
+            return false;
+        }
+        if (!prepareConsoleOutput())
+            return false;
+    }
     Omrel::VQS::vqsEnv.loadGlobal(getDataDir().ToStdWstring());
     loadPreferences(prefs, editPrefs);
     runner = new VqRunnerBase;
@@ -224,19 +246,15 @@ bool VqAppCore::processCmdLine(wxAppConsole& app, bool showUsage)
     }
 }
 
-namespace {
-
-void printError(const wxString& text)
-{
-    std::fprintf(stderr, "%s\n", text.utf8_str().data());
-}
-
-} // namespace
-
 bool VqAppCore::prepareConsoleOutput()
 {
     const bool toFile = parser->Found(wxS("o"), &outputFileName);
-    batchOutput = toFile ? VqBackgroundWriter::create(outputFileName) : VqBackgroundWriter::borrow(STDOUT_FILENO);
+    if (toFile)
+        batchOutput = VqBackgroundWriter::create(outputFileName);
+    else if (standardDescriptorWasClosed(STDOUT_FILENO))
+        errno = EBADF; // what stands there now is /dev/null, which would take the messages unseen
+    else
+        batchOutput = VqBackgroundWriter::borrow(STDOUT_FILENO);
     if (batchOutput)
         return true;
     // No console exists yet to print it.

@@ -2,6 +2,7 @@
 
 #include "ide/batch/projectdpfiltered.h"
 #include "omrellib/_debug.h"
+#include "omrellib/_utf8.h"
 #include "runner/vqrunner.h"
 #include "vqexeclog.h"
 #include "vqproject.h"
@@ -117,8 +118,7 @@ bool VqConsole::setOutputXmlFileName(const wxString& file)
 void VqConsole::writeLine(const wxString& line)
 {
     if (!toStandardOutput) {
-        const wxScopedCharBuffer utf8 = line.utf8_str();
-        output.write(std::string_view(utf8.data(), utf8.length()));
+        output.write(Omrel::toUtf8(line.ToStdWstring()));
         return;
     }
     std::string ascii;

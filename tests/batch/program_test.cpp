@@ -67,7 +67,7 @@ protected:
                                     " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
                                     shellQuote((dir / "config").string()) + " timeout " + std::to_string(runLimitSeconds) +
                                     " " + launcher + " " + program + " " + args + " >" + shellQuote(stdoutFile.string()) +
-                                    " 2>" + shellQuote((dir / "stderr").string());
+                                    " 2>" + shellQuote((dir / "stderr").string()) + " " + lastRedirections;
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -88,6 +88,8 @@ protected:
     const std::filesystem::path& dir = temp.path;
     std::string program = VANQUIL_PATH;
     std::filesystem::path stdoutFile = dir / "stdout";
+    // After the two above, such as "2>&-".
+    std::string lastRedirections;
     int runLimitSeconds = 120;
 };
 
@@ -228,6 +230,99 @@ TEST_F(Batch, OutputFilesThatCannotBeCreated)
     // A device that takes everything is written as a file is.
     EXPECT_EQ(run("-b -p p/t.vqp -r -o /dev/null"), 0) << err();
     EXPECT_EQ(out() + err(), "");
+}
+
+// Regression: -o and -ox naming one file left it holding both, the report's header run into the
+// messages, and the run ended with 0. An output over a file the run reads destroyed that file.
+TEST_F(Batch, OutputsThatAreOneFileOrAnInputAreRefusedBeforeAnythingRuns)
+{
+    write("kept.txt", "kept");
+    write("filter.vqd", "[ProjectView/DisabledScripts]\n");
+    std::filesystem::create_symlink("kept.txt", dir / "link.txt");
+    std::filesystem::create_hard_link(dir / "kept.txt", dir / "hard.txt");
+    std::filesystem::create_symlink("new.txt", dir / "dangling.txt");
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_directory_symlink("real", dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "o.fifo").c_str(), 0600), 0);
+    const std::string project = readFile(dir / "p" / "t.vqp");
+    const std::string traceLog = (dir / "state" / "Vanquil" / "Logs" / "Vanquil 3.log").string();
+    const std::string sameAsOutput = "The output file 'kept.txt' and the XML report file ";
+    struct Case {
+        std::string args;
+        std::string stderrText;
+    };
+    const Case cases[] = {
+        {"-o kept.txt -ox kept.txt", sameAsOutput + "'kept.txt' are the same file.\n"},
+        {"-o kept.txt -ox p/../kept.txt", sameAsOutput + "'p/../kept.txt' are the same file.\n"},
+        {"-o kept.txt -ox ./kept.txt", sameAsOutput + "'./kept.txt' are the same file.\n"},
+        {"-o kept.txt -ox link.txt", sameAsOutput + "'link.txt' are the same file.\n"},
+        {"-o kept.txt -ox hard.txt", sameAsOutput + "'hard.txt' are the same file.\n"},
+        // Files that are not there yet, one through a link that leads nowhere, one through a linked folder.
+        {"-o new.txt -ox dangling.txt",
+         "The output file 'new.txt' and the XML report file 'dangling.txt' are the same file.\n"},
+        {"-o folder/new.txt -ox real/new.txt",
+         "The output file 'folder/new.txt' and the XML report file 'real/new.txt' are the same file.\n"},
+        {"-o o.fifo -ox o.fifo", "The output file 'o.fifo' and the XML report file 'o.fifo' are the same file.\n"},
+        // Standard output is the file stdout.
+        {"-ox stdout", "Standard output and the XML report file 'stdout' are the same file.\n"},
+        {"-ox p/t.vqp", "The XML report file 'p/t.vqp' and the project file '" + (dir / "p" / "t.vqp").string() +
+                            "' are the same file.\n"},
+        {"-o filter.vqd -rf filter.vqd", "The output file 'filter.vqd' and the run filter file '" +
+                                             (dir / "filter.vqd").string() + "' are the same file.\n"},
+        {"-o " + shellQuote(traceLog),
+         "The output file '" + traceLog + "' and the trace log '" + traceLog + "' are the same file.\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run("-b -p p/t -r " + c.args), 2) << c.args;
+        EXPECT_EQ(err(), c.stderrText) << c.args;
+        EXPECT_EQ(out(), "") << c.args;
+        EXPECT_EQ(readFile(dir / "kept.txt"), "kept") << c.args;
+        EXPECT_EQ(readFile(dir / "p" / "t.vqp"), project) << c.args;
+        EXPECT_EQ(readFile(dir / "filter.vqd"), "[ProjectView/DisabledScripts]\n") << c.args;
+        EXPECT_FALSE(std::filesystem::exists(dir / "new.txt")) << c.args;
+        EXPECT_FALSE(std::filesystem::exists(dir / "real" / "new.txt")) << c.args;
+    }
+    // A device that takes everything and keeps nothing may take both.
+    EXPECT_EQ(run("-b -p p/t -r -o /dev/null -ox /dev/null"), 0) << err();
+    EXPECT_EQ(out() + err(), "");
+}
+
+// Regression: with standard output closed, the trace log opened as descriptor 1 took the messages
+// and the run ended with 0; what the program opens never takes the number of a closed one.
+TEST_F(Batch, StandardDescriptorsClosedAtStartStayApartFromTheFilesOfTheRun)
+{
+    const std::string traceLog = (dir / "state" / "Vanquil" / "Logs" / "Vanquil 3.log").string();
+    lastRedirections = ">&-";
+    EXPECT_EQ(run("-b -p p/t.vqp -r"), 3);
+    EXPECT_EQ(err(), "Can't write to standard output: Bad file descriptor\n");
+    EXPECT_EQ(readFile(traceLog).find("Starting script"), std::string::npos);
+
+    // Each descriptor as the program and the processes its scripts start hold it.
+    write("p/c.vqs", "var p = new Process(\"sh -c 'readlink /proc/$PPID/fd/0 /proc/$PPID/fd/1 /proc/$PPID/fd/2 "
+                     "/proc/$$/fd/0 > fds.txt'\");\nwhile (!p.isTerminated())\n    pause(50);\n");
+    const std::string devNull = "/dev/null\n";
+    const std::string output = (dir / "stdout").string() + "\n";
+    const std::string error = (dir / "stderr").string() + "\n";
+    struct Case {
+        std::string closing;
+        std::string args;
+        std::string fds;
+    };
+    const Case cases[] = {
+        {"<&-", "", devNull + output + error + devNull},
+        {">&-", "-o out.txt", "/dev/null\n/dev/null\n" + error + "/dev/null\n"},
+        {"2>&-", "", "/dev/null\n" + output + "/dev/null\n/dev/null\n"},
+        {"<&- >&- 2>&-", "-o out.txt", "/dev/null\n/dev/null\n/dev/null\n/dev/null\n"},
+    };
+    for (const Case& c : cases) {
+        lastRedirections = c.closing;
+        std::filesystem::remove(dir / "p" / "fds.txt");
+        EXPECT_EQ(run("-b -p p/t.vqp -r -rs '-G' " + c.args), 0) << c.closing << "\n" << err();
+        EXPECT_EQ(readFile(dir / "p" / "fds.txt"), c.fds) << c.closing;
+        if (!c.args.empty()) {
+            EXPECT_NE(readFile(dir / "out.txt").find("1 script(s) succeeded\n"), std::string::npos) << c.closing;
+        }
+    }
 }
 
 // The run goes on, and its end tells.
@@ -519,6 +614,30 @@ TEST_F(Batch, XmlReportConvertsToHtml)
     EXPECT_EQ(report.find("Vanquil Version"), std::string::npos);
     ASSERT_EQ(convert(), 0);
     EXPECT_NE(readFile(dir / "report.html").find("t.vqp"), std::string::npos);
+}
+
+// Regression: U+FFFF in a message made the report unreadable while the run ended with 0, and half
+// of a surrogate pair reached the output file as bytes that are not UTF-8.
+TEST_F(Batch, CharactersXmlCannotHoldKeepTheReportReadable)
+{
+    // The project's folder, a definition, escapes and the characters themselves in the script.
+    const std::string folder = "q\xef\xbf\xbf";
+    std::filesystem::rename(dir / "p", dir / folder);
+    write(folder + "/sub/a.vqs", "trace(\"ffff[\\uffff\\ufffe]end\");\ntrace(\"lone[\\ud800]\");\n"
+                                 "trace(\"as is[\xef\xbf\xbf]\", getProjectGlobal(\"d\"));\n");
+    ASSERT_EQ(run("-b -p " + folder + "/t.vqp -r -o out.txt -ox report.xml -d 'd=[\xef\xbf\xbe]'"), 0) << err();
+    const std::string output = readFile(dir / "out.txt");
+    EXPECT_NE(output.find("sub/a.vqs(1) ffff[\xef\xbf\xbf\xef\xbf\xbe]end\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("sub/a.vqs(2) lone[\xef\xbf\xbd]\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("sub/a.vqs(3) as is[\xef\xbf\xbf] [\xef\xbf\xbe]\n"), std::string::npos) << output;
+    const std::string report = readFile(dir / "report.xml");
+    const std::string expected[] = {"Project=\"" + dir.string() + "/q\\uffff/t.vqp\"",
+                                    "Message=\"ffff[\\uffff\\ufffe]end\"", "Message=\"lone[\xef\xbf\xbd]\"",
+                                    "Message=\"as is[\\uffff] [\\ufffe]\""};
+    for (const std::string& text : expected)
+        EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
+    ASSERT_EQ(convert(), 0);
+    EXPECT_NE(readFile(dir / "report.html").find("ffff[\\uffff\\ufffe]end"), std::string::npos);
 }
 
 TEST_F(Batch, ReportOfARunThatNeverStarted)

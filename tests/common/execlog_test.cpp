@@ -219,13 +219,19 @@ TEST_F(ExecLog, ScriptWithoutFileIsClosedLikeAnyOther)
     EXPECT_TRUE(wellFormed(report)) << report;
 }
 
-TEST_F(ExecLog, ControlCharactersKeepTheReportWellFormed)
+// Regression: U+FFFF and U+FFFE went into the report as they were, which no reader takes.
+TEST_F(ExecLog, UnwritableCharactersKeepTheReportWellFormed)
 {
     startScript(loginScript(), 0, 0);
     add(umtTrace, wxString(L"bell\x07 nul") + wxUniChar(1) + L" tab\t", 1, 0, loginPath(), 0, 0);
+    add(umtTrace, L"ffff[\uffff\ufffe]end lone[\xd800]", 1, 0, loginPath(), 1, 0);
+    add(umtError, L"failed [\uffff]", 2, 0, loginPath(), 2, 0);
     const std::string report = writeReport();
     EXPECT_TRUE(wellFormed(report)) << report;
     EXPECT_NE(report.find("bell\\x07 nul\\x01 tab\t"), std::string::npos);
+    EXPECT_NE(report.find("ffff[\\uffff\\ufffe]end lone[\xef\xbf\xbd]"), std::string::npos) << report;
+    // The summary's copy of the first error as well.
+    EXPECT_NE(report.find("message=\"failed [\\uffff]\""), std::string::npos) << report;
 }
 
 TEST_F(ExecLog, WithoutProjectPathsStayFull)

@@ -160,6 +160,9 @@ TEST_F(ProcessTest, WrittenTextReachesStandardInputAsUtf8)
     EXPECT_EQ(readUntil(process, L"\n"), L"abc\n");
     EXPECT_TRUE(call(process, L"write", {L"\u00e9"}).toBool());
     EXPECT_EQ(readUntil(process, L"\u00a9"), L"\u00c3\u00a9");
+    // Regression: half of a surrogate pair went out as bytes that are not UTF-8.
+    EXPECT_TRUE(call(process, L"write", {L"[\xd800]"}).toBool());
+    EXPECT_EQ(readUntil(process, L"]"), L"[\u00ef\u00bf\u00bd]");
     EXPECT_TRUE(call(process, L"kill").toBool());
     EXPECT_FALSE(call(process, L"isRunning").toBool());
     EXPECT_FALSE(call(process, L"isTerminated").toBool());

@@ -101,6 +101,22 @@ TEST_F(MessagesTest, TextWithTwoLineBreaksTakesThreeLinesOfOneMessage)
     EXPECT_EQ(colourAt(second + static_cast<long>(lines()[1].length()) + 2), wxColour(255, 0, 0));
 }
 
+// Regression: the window system refused a line with half of a surrogate pair, so that line went
+// missing and the list no longer matched its messages.
+TEST_F(MessagesTest, TextThatUtf8CannotCarryShowsTheReplacementCharacter)
+{
+    openFrame();
+    MessageBoxAnswer answer;
+    send(umtTrace, wxString(L"lone[\xd800]"), "/s/a.vqs", 0);
+    send(umtTrace, "after", "/s/a.vqs", 1);
+    send(umtError, wxString(L"boxed[\xdfff]"), wxEmptyString, -1, 1);
+    ASSERT_TRUE(runEventsUntil([this] { return drained(); }));
+    EXPECT_EQ(lines(), (std::vector<wxString>{L"09:05:03.007 /s/a.vqs(1) lone[\ufffd]",
+                                              "09:05:03.007 /s/a.vqs(2) after", L"09:05:03.007 boxed[\ufffd]"}));
+    EXPECT_EQ(text()->lineToMessage, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(answer.texts, (std::vector<wxString>{L"boxed[\ufffd]"}));
+}
+
 TEST_F(MessagesTest, FiltersAndSwitchesRedrawTheList)
 {
     openFrame();

@@ -13,8 +13,10 @@ namespace {
 
 class IdeProgram : public ::testing::Test {
 protected:
-    // Starts Vanquil with these arguments and a home of its own; its standard error goes to a file.
-    void start(const std::vector<std::string>& args, const std::string& preferences = std::string())
+    // Starts the program with these arguments and a home of its own; its standard error goes to a
+    // file, and the descriptors named closed are closed.
+    void start(const std::vector<std::string>& args, const std::string& preferences = std::string(),
+               const std::vector<int>& closed = {})
     {
         // All prepared before the fork: the child of a threaded process only execs.
         std::filesystem::create_directories(home / "config");
@@ -33,7 +35,7 @@ protected:
         for (std::string& entry : environment)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::vector<std::string> texts = {VANQUIL_PATH};
+        std::vector<std::string> texts = {program};
         texts.insert(texts.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& text : texts)
@@ -45,7 +47,9 @@ protected:
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             dup2(err, 2);
-            execve(VANQUIL_PATH, argv.data(), envp.data());
+            for (const int descriptor : closed)
+                close(descriptor);
+            execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
         close(err);
@@ -73,6 +77,7 @@ protected:
     }
 
     TempDir home;
+    std::string program = VANQUIL_PATH;
     pid_t pid = -1;
 };
 
@@ -83,6 +88,20 @@ TEST_F(IdeProgram, OpensTheMainWindowOnTheDisplay)
     start({});
     EXPECT_TRUE(waitForTrace("Showing main window")) << traceLog();
     EXPECT_NE(traceLog().find("Creating MainView(pos = [-1,-1], size = [800,500], maximized=0)"), std::string::npos);
+}
+
+// Regression: with the standard descriptors closed, the files the IDE opened, its trace log first,
+// took their numbers. The IDE program by itself, as Vanquil starts it.
+TEST_F(IdeProgram, ClosedStandardDescriptorsAreNoFilesOfItsOwn)
+{
+    program = (std::filesystem::path(VANQUIL_PATH).parent_path() / "VanquilIDE").string();
+    start({}, std::string(), {0, 1, 2});
+    ASSERT_TRUE(waitForTrace("Showing main window")) << traceLog();
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        std::error_code error;
+        const std::filesystem::path link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(descriptor);
+        EXPECT_EQ(std::filesystem::read_symlink(link, error).string(), "/dev/null") << descriptor;
+    }
 }
 
 // A project whose one script fails, and a desktop file that may disable it.

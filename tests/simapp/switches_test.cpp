@@ -1,6 +1,13 @@
 // vqsimapp's command line: the switches through Vanquil -b, and what the program refuses by itself.
 
 #include "simapp_project.h"
+#include "support/agent_port.h"
+
+#include <poll.h>
+
+#include <climits>
+
+extern char** environ;
 
 namespace {
 
@@ -142,6 +149,37 @@ TEST(SimappCommandLine, NobodyListeningIsAClearFailure)
     EXPECT_EQ(runAlone("--port " + std::string(std::getenv("VANQUIL_AGENT_PORT")), output), 1);
     EXPECT_NE(output.find("vqsimapp: cannot connect to 127.0.0.1:"), std::string::npos) << output;
     EXPECT_NE(output.find("Connection refused"), std::string::npos) << output;
+}
+
+// Regression: with the standard descriptors closed, the connection to the agent port took one of
+// their numbers, and what the application says on standard error went into the connection.
+TEST(SimappCommandLine, ClosedStandardDescriptorsAreNotTheConnection)
+{
+    const char* const port = std::getenv("VANQUIL_AGENT_PORT");
+    const int server = listenOn(static_cast<unsigned short>(std::stoi(port)), INADDR_LOOPBACK);
+    ASSERT_GE(server, 0);
+    posix_spawn_file_actions_t closing;
+    posix_spawn_file_actions_init(&closing);
+    for (int descriptor = 0; descriptor <= 2; ++descriptor)
+        posix_spawn_file_actions_addclose(&closing, descriptor);
+    const char* const argv[] = {VQSIMAPP_PATH, "--port", port, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VQSIMAPP_PATH, &closing, nullptr, const_cast<char* const*>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&closing);
+    pollfd waiting = {server, POLLIN, 0};
+    EXPECT_EQ(poll(&waiting, 1, 60000), 1);
+    const int connection = accept(server, nullptr, nullptr);
+    EXPECT_GE(connection, 0);
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(descriptor);
+        char target[PATH_MAX] = {};
+        EXPECT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << descriptor;
+        EXPECT_STREQ(target, "/dev/null") << descriptor;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(connection);
+    close(server);
 }
 
 } // namespace

@@ -158,6 +158,8 @@ TEST_F(FileStreamTest, TextIsWrittenInTheCharsetUpToItsFirstNul)
         {L"\u20ac!", L"utf-8", "\xe2\x82\xac!"},
         {std::wstring(L"ab\0cd", 5), L"utf-8", "ab"},
         {L"", L"utf-8", ""},
+        // Regression: half of a surrogate pair went into the file as bytes that are not UTF-8.
+        {L"[\xd800]", L"utf-8", "[\xef\xbf\xbd]"},
     };
     for (const Case& c : cases) {
         VqsValue stream = openFile("text.bin", L"write");

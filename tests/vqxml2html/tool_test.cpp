@@ -67,6 +67,20 @@ TEST_F(Tool, CommandLinesThatAreRefused)
     }
 }
 
+// Regression: with standard error closed, the trace log opened as descriptor 2 and took the usage.
+TEST_F(Tool, ClosedStandardDescriptorsAreNoFilesOfItsOwn)
+{
+    const auto closing = [](const std::string& redirections) {
+        return "sh -c 'exec \"$0\" \"$@\" " + redirections + "'";
+    };
+    const std::filesystem::path traceLog = dir / "state" / "Vanquil" / "Logs" / "vqxml2hmtl.log";
+    EXPECT_EQ(run("-x report.xml", closing("2>&-")), 255);
+    EXPECT_NE(readFile(traceLog).find("vqxml2html.exe, Build"), std::string::npos);
+    EXPECT_EQ(readFile(traceLog).find("Usage"), std::string::npos) << readFile(traceLog);
+    ASSERT_EQ(run("-i report.xml -o page.html", closing("<&- >&- 2>&-")), 0);
+    EXPECT_NE(readFile(dir / "page.html").find("<h1>demo.vqp</h1>"), std::string::npos);
+}
+
 TEST_F(Tool, ConversionFailuresPrintTheirMessage)
 {
     std::ofstream(dir / "wrong.xml") << "<Other/>";
