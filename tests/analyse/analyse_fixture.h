@@ -55,10 +55,14 @@ protected:
         return path;
     }
     // A script whose analysis takes long enough to be cancelled while it runs.
-    std::wstring holdLongScript(const std::string& name)
+    std::wstring holdLongScript(const std::string& name) { return holdStatements(name, 200000); }
+    // A script whose analysis outlasts what the main thread does meanwhile, for a test that waits for it to
+    // end: the long one's analysis takes a busy sanitizer build minutes.
+    std::wstring holdScriptToAwait(const std::string& name) { return holdStatements(name, 20000); }
+    std::wstring holdStatements(const std::string& name, int count)
     {
         std::wstring text;
-        for (int i = 0; i < 200000; ++i)
+        for (int i = 0; i < count; ++i)
             text += L"var v" + std::to_wstring(i % 97) + L" = v" + std::to_wstring(i % 89) + L" + 1;\n";
         return hold(name, text);
     }
@@ -70,11 +74,13 @@ protected:
     // Waits until the worker has begun its jobs'th analysis.
     bool analysisBegun(int jobs) { return pumpUntil([&] { return traced("AnalyseThread: starting analysis") >= jobs; }); }
     // Waits until the worker is back waiting after its jobs'th job, then handles the events it posted.
-    // A long script's analysis takes a busy sanitizer build most of a minute, so the wait is longer.
+    // The wait handles none: the end event of a job that finished before a later request, handled while
+    // that later job runs, would find no record. A long script's analysis takes a busy sanitizer build
+    // most of a minute, so the wait is longer.
     bool idleAfter(int jobs)
     {
-        return pumpUntil([&] { return traced("AnalyseThread: waiting for analyse job") >= jobs + 1; },
-                         3 * patienceMs) &&
+        return waitUntil([&] { return traced("AnalyseThread: waiting for analyse job") >= jobs + 1; },
+                         3 * testPatience, std::chrono::milliseconds(10)) &&
                handleQueuedEvents();
     }
 

@@ -36,7 +36,7 @@ TEST_F(AnalyseTest, AJobEndsWithOneEventAndTheRecordOfTheRequest)
 
 TEST_F(AnalyseTest, GetResultsIsNullFromTheRequestUntilTheJobEnds)
 {
-    const std::wstring name = holdLongScript("long.vqs");
+    const std::wstring name = holdScriptToAwait("long.vqs");
     ASSERT_TRUE(analyseThread.start(name.c_str(), 0));
     EXPECT_EQ(analyseThread.getResults(), nullptr);
     EXPECT_TRUE(analyseThread.isBusy());
@@ -49,7 +49,7 @@ TEST_F(AnalyseTest, GetResultsIsNullFromTheRequestUntilTheJobEnds)
 // Every state in which a script may execute refuses the request and leaves the running job alone.
 TEST_F(AnalyseTest, RequestsAreRefusedWhileAScriptMayRun)
 {
-    const std::wstring running = holdLongScript("running.vqs");
+    const std::wstring running = holdScriptToAwait("running.vqs");
     const std::wstring refused = hold("refused.vqs", L"var a;");
     ASSERT_TRUE(analyseThread.start(running.c_str(), 0));
     for (VqRunnerBase::State state :
@@ -101,6 +101,23 @@ TEST_F(AnalyseTest, OfRequestsInQuickSuccessionOnlyTheLastIsDelivered)
     ASSERT_FALSE(events.seenNames.empty());
     for (const std::wstring& seen : events.seenNames)
         EXPECT_EQ(seen, names.back());
+}
+
+// Earlier jobs that finished before the next request have posted their ends; handled once the last job
+// is over, each finds the last job's record, never its own.
+TEST_F(AnalyseTest, TheEndsOfEarlierFinishedJobsDeliverTheLastRecord)
+{
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 3; ++i)
+        names.push_back(hold("done" + std::to_string(i) + ".vqs", L"var d" + std::to_wstring(i) + L";"));
+    names.push_back(holdScriptToAwait("last.vqs"));
+    for (const std::wstring& name : names) {
+        ASSERT_TRUE(analyseThread.start(name.c_str(), 0));
+        if (name != names.back())
+            analyseThread.wait();
+    }
+    ASSERT_TRUE(idleAfter(4));
+    EXPECT_EQ(events.seenNames, std::vector<std::wstring>(4, names.back()));
 }
 
 TEST_F(AnalyseTest, AFaultyScriptEndsNormallyWithItsErrors)

@@ -3,6 +3,7 @@
 #include "runner/agentport.h"
 #include "support/event_loop.h"
 #include "support/sanitizer.h"
+#include "support/report_conversion.h"
 #include "support/shell_quote.h"
 #include "support/temp_dir.h"
 #include "support/test_agent.h"
@@ -75,14 +76,6 @@ protected:
     std::string out() { return readFile(dir / "stdout"); }
     std::string err() { return readFile(dir / "stderr"); }
     bool printed(const std::string& text) { return out().find(text) != std::string::npos; }
-    // Converts report.xml of the folder into report.html; the exit status.
-    int convert()
-    {
-        const std::string command = "cd " + shellQuote(dir.string()) + " && HOME=" + shellQuote(dir.string()) +
-                                    " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " " +
-                                    VQXML2HTML_PATH + " -i report.xml -o report.html";
-        return std::system(command.c_str());
-    }
 
     TempDir temp;
     const std::filesystem::path& dir = temp.path;
@@ -405,10 +398,12 @@ TEST_F(Batch, ReadersThatNeverReadDoNotHoldATimeLimitedRun)
         ASSERT_GE(reader, 0);
         const long capacity = fcntl(reader, F_GETPIPE_SZ);
         stdoutFile = c.standardOutput ? dir / "o.fifo" : dir / "stdout";
-        EXPECT_EQ(run("-b -p p/t.vqp -r -t 1 " + c.args), 3) << c.args;
+        // The limit leaves the scripts time to end and the writes to wait for the reader; on a busy machine
+        // it may strike while a script runs, and the writes still must not wait past it.
+        EXPECT_EQ(run("-b -p p/t.vqp -r -t 3 " + c.args), 3) << c.args;
         EXPECT_EQ(err(), c.stderrText) << c.args;
         if (!c.printedText.empty()) {
-            EXPECT_TRUE(printed("0 script(s) failed\n" + c.printedText + "\n")) << c.args << "\n" << out();
+            EXPECT_TRUE(printed("\n" + c.printedText + "\n")) << c.args << "\n" << out();
         }
         EXPECT_TRUE(readToEnd(reader) == std::string(static_cast<size_t>(capacity) - c.room, 'f') + c.taken) << c.args;
         std::filesystem::remove(dir / "o.fifo");
@@ -499,9 +494,11 @@ TEST_P(BatchOutOfMemory, FailsTheScriptAndTheRunGoesOn)
     if (addressSanitizer)
         GTEST_SKIP() << "the address sanitizer cannot run under an address-space cap";
     write("p/sub/a.vqs", GetParam().script);
-    // Filling two gigabytes takes minutes when other tests load the machine as this one does.
+    // The program holds some 750 MB of address space before a script runs (the script thread's stack
+    // alone is 512 MB): the cap leaves the script about 450 MB to fill. Filling more took a busy machine,
+    // whose other tests fill theirs at the same time, longer than the limit.
     runLimitSeconds = 280;
-    EXPECT_EQ(run("-b -p p/t.vqp -r -ox report.xml", "", "prlimit --as=2000000000"), 5) << err();
+    EXPECT_EQ(run("-b -p p/t.vqp -r -ox report.xml", "", "prlimit --as=1200000000"), 5) << err();
     EXPECT_TRUE(printed("sub/a.vqs(3) Out of memory. Terminating script.\n")) << out();
     EXPECT_TRUE(printed("c.vqs(1) in c\n")) << out();
     EXPECT_TRUE(printed("2 script(s) succeeded\n1 script(s) failed\n")) << out();
@@ -612,7 +609,7 @@ TEST_F(Batch, XmlReportConvertsToHtml)
     EXPECT_NE(report.find("<Summary scripts=\"3\""), std::string::npos) << report;
     EXPECT_NE(report.find("Message=\"Verification failed: broken\""), std::string::npos) << report;
     EXPECT_EQ(report.find("Vanquil Version"), std::string::npos);
-    ASSERT_EQ(convert(), 0);
+    ASSERT_EQ(convertReport(dir), 0);
     EXPECT_NE(readFile(dir / "report.html").find("t.vqp"), std::string::npos);
 }
 
@@ -636,7 +633,7 @@ TEST_F(Batch, CharactersXmlCannotHoldKeepTheReportReadable)
                                     "Message=\"as is[\\uffff] [\\ufffe]\""};
     for (const std::string& text : expected)
         EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
-    ASSERT_EQ(convert(), 0);
+    ASSERT_EQ(convertReport(dir), 0);
     EXPECT_NE(readFile(dir / "report.html").find("ffff[\\uffff\\ufffe]end"), std::string::npos);
 }
 
@@ -740,7 +737,7 @@ TEST_F(Batch, ShippedExampleRunsAndConverts)
         std::filesystem::path(VANQUIL_TEST_DATA) / ".." / ".." / "data" / "examples" / "hello" / "hello.vqp";
     ASSERT_EQ(run("-b -p " + shellQuote(example.string()) + " -r -ox report.xml"), 0) << out();
     EXPECT_TRUE(printed("2 script(s) succeeded"));
-    ASSERT_EQ(convert(), 0);
+    ASSERT_EQ(convertReport(dir), 0);
     EXPECT_NE(readFile(dir / "report.html").find("hello.vqp"), std::string::npos);
 }
 

@@ -1,6 +1,7 @@
 // The shipped demo and failing projects: what their runs print, what their reports hold, their
 // results pages, and the class descriptions that the simulated application brings.
 #include "demo/demo_fixture.h"
+#include "support/report_conversion.h"
 
 namespace {
 
@@ -12,13 +13,6 @@ size_t count(const std::string& text, const std::string& part)
     return n;
 }
 
-// Converts the copy's report.xml into report.html; the exit status.
-int convertReport(const std::filesystem::path& folder)
-{
-    const std::string command = "cd " + shellQuote(folder.string()) + " && HOME=" + shellQuote(folder.string()) +
-                                " " + VQXML2HTML_PATH + " -i report.xml -o report.html";
-    return std::system(command.c_str());
-}
 
 } // namespace
 

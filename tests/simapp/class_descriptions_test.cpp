@@ -58,7 +58,9 @@ void expectNotStoredAndNoHold(BatchProject& project, int count)
     const double started = project.lineSeenAt("s.vqs(1) started");
     ASSERT_GE(accepted, 0) << project.out();
     ASSERT_GE(started, 0) << project.out();
-    EXPECT_LT(started - accepted, 10) << project.out();
+    // The hold this guards took a release build most of a minute; without it, a sanitizer build beside
+    // a busy loop per core took ten seconds.
+    EXPECT_LT(started - accepted, 30) << project.out();
     EXPECT_FALSE(std::filesystem::exists(project.dir / "classinfo" / "_cachedClassInfo.xml"));
     EXPECT_TRUE(project.launchedGone());
 }

@@ -11,39 +11,54 @@ using namespace simapptest;
 const char* const readsTwice = "trace('first ' + FlexLabel('status')=>text);\n"
                                "trace('second ' + FlexLabel('status')=>text);\n";
 
-// The script waits up to an hour for each answer: a loss that left the request to its time-out,
-// not the machine's speed, would hold the run past the limit on its length.
-TEST_F(SimappProject, RegisteredPeerThatBreaksTheProtocolEndsTheRunAsALostAgent)
+const std::string lostAgent = "Unexpected Agent disconnection. Will terminate.\n";
+const std::string malformedReply =
+    "s.vqs(1) Cannot get property text, Malformed reply from Agent, connection closed\n";
+
+struct BrokenProtocolCase {
+    const char* name;
+    std::string args;
+    std::string message;
+};
+
+void PrintTo(const BrokenProtocolCase& c, std::ostream* os)
 {
-    struct Case {
-        std::string args;
-        std::string message;
-    };
-    const std::string lost = "Unexpected Agent disconnection. Will terminate.\n";
-    const std::string malformed = "s.vqs(1) Cannot get property text, Malformed reply from Agent, connection closed\n";
-    const Case cases[] = {
-        {"--hostile short-frame", lost},
-        {"--hostile long-frame", lost},
-        {"--hostile truncated-frame", lost},
-        {"--hostile malformed-reply", malformed},
-        {"--hostile deep-reply", malformed},
-        {"--hostile flood", lost},
-        {"--hostile disconnect-mid-request", lost},
-        {"--exit-after 1", lost},
-    };
-    std::string script = "setWaitTimeout(3600000); ";
-    script += readsTwice;
-    for (const Case& c : cases) {
-        writeProject(VQSIMAPP_PATH " " + c.args, script);
-        EXPECT_EQ(run(), 7) << c.args << "\n" << out();
-        EXPECT_TRUE(printed("Agent connection accepted. Application id=vqsimapp\n")) << c.args;
-        EXPECT_TRUE(printed(c.message)) << c.args << "\n" << out();
-        // Whether the script was still running when the loss was handled ("Stopping script
-        // execution.") depends on timing; the loss itself is reported in every case.
-        EXPECT_TRUE(printed(lost)) << c.args << "\n" << out();
-        EXPECT_TRUE(launchedGone()) << c.args;
-    }
+    *os << c.args;
 }
+
+const BrokenProtocolCase brokenProtocolCases[] = {
+    {"ShortFrame", "--hostile short-frame", lostAgent},
+    {"LongFrame", "--hostile long-frame", lostAgent},
+    {"TruncatedFrame", "--hostile truncated-frame", lostAgent},
+    {"MalformedReply", "--hostile malformed-reply", malformedReply},
+    {"DeepReply", "--hostile deep-reply", malformedReply},
+    {"Flood", "--hostile flood", lostAgent},
+    {"DisconnectMidRequest", "--hostile disconnect-mid-request", lostAgent},
+    {"ExitAfterTheFirstRequest", "--exit-after 1", lostAgent},
+};
+
+class RegisteredPeerThatBreaksTheProtocol : public SimappProject,
+                                            public testing::WithParamInterface<BrokenProtocolCase> {};
+
+// The script waits up to an hour for each answer: a loss left to the request's time-out, not the
+// machine's speed, would hold the run past the limit on its length. Each case is a test of its own, as
+// a busy sanitizer build takes minutes over the flood.
+TEST_P(RegisteredPeerThatBreaksTheProtocol, EndsTheRunAsALostAgent)
+{
+    const BrokenProtocolCase& c = GetParam();
+    runLimitSeconds = 250;
+    writeProject(VQSIMAPP_PATH " " + c.args, "setWaitTimeout(3600000); " + std::string(readsTwice));
+    EXPECT_EQ(run(), 7) << out();
+    EXPECT_TRUE(printed("Agent connection accepted. Application id=vqsimapp\n"));
+    EXPECT_TRUE(printed(c.message)) << out();
+    // Whether the script was still running when the loss was handled ("Stopping script
+    // execution.") depends on timing; the loss itself is reported in every case.
+    EXPECT_TRUE(printed(lostAgent)) << out();
+    EXPECT_TRUE(launchedGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, RegisteredPeerThatBreaksTheProtocol, testing::ValuesIn(brokenProtocolCases),
+                         [](const testing::TestParamInfo<BrokenProtocolCase>& info) { return info.param.name; });
 
 TEST_F(SimappProject, ExitAfterTheSecondRequestAnswersTheFirst)
 {

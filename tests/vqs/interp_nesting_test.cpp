@@ -90,7 +90,10 @@ TEST_P(DeepNesting, EndsARunWithTheNestingError)
 
 TEST_P(DeepNesting, IsReportedByTheAnalysis)
 {
-    Analysed a(prelude + GetParam().text(GetParam().repeats));
+    // The analysis goes on past the limit, reporting every level beyond it: at the run's depth a busy
+    // sanitizer build takes minutes. This depth is still far beyond what a main thread's stack held.
+    const int analysedRepeats = 20000;
+    Analysed a(prelude + GetParam().text(std::min(GetParam().repeats, analysedRepeats)));
     const std::vector<std::wstring> errors = a.errors();
     EXPECT_NE(std::find(errors.begin(), errors.end(), GetParam().error), errors.end());
 }
