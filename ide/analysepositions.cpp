@@ -5,15 +5,6 @@
 using Omrel::VQS::SyntaxErrorElem;
 using Omrel::VQS::VqsLexerPosUnmanaged;
 
-std::optional<int> shiftedOffset(int offset, const TextEdit& edit)
-{
-    if (offset < edit.from)
-        return offset;
-    if (offset < edit.to)
-        return std::nullopt;
-    return offset - (edit.to - edit.from) + edit.insertedLength;
-}
-
 void shiftExecutionPoints(std::vector<VqsLexerPosUnmanaged>& points, const TextEdit& edit)
 {
     std::erase_if(points, [&](VqsLexerPosUnmanaged& point) {

@@ -2,21 +2,11 @@
 // Offsets of the last analysis result carried over an edit until the next result arrives, so that a
 // breakpoint toggled meanwhile lands on the statement the tester sees.
 
+#include "ide/textedit.h"
 #include "vqs/vqserrorregister.h"
 #include "vqs/vqslexerpos.h"
 
-#include <optional>
 #include <vector>
-
-// One reported edit in character offsets: [from, to) replaced by insertedLength characters.
-struct TextEdit {
-    int from;
-    int to;
-    int insertedLength;
-};
-
-// The offset after the edit; none for an offset inside the replaced range.
-std::optional<int> shiftedOffset(int offset, const TextEdit& edit);
 
 // Statements inside the replaced range are dropped, the rest move.
 void shiftExecutionPoints(std::vector<Omrel::VQS::VqsLexerPosUnmanaged>& points, const TextEdit& edit);

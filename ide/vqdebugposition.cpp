@@ -1,6 +1,7 @@
 #include "ide/vqdebugposition.h"
 
 #include "ide/vqbp.h"
+#include "vqs/vqslexerpos.h"
 
 void VqDebugPosition::setNotify(Notify newNotify)
 {
@@ -54,6 +55,22 @@ bool VqDebugPosition::reachStatement(const wxString& newFile, int newLine, int n
     }
     // Outside this lock: the manager has its own, which the main thread takes while editing.
     return entered && breakpoints.isBreakpoint(newFile, newPosition);
+}
+
+bool VqDebugPosition::followEdit(const wxString& editedFile, const TextEdit& edit, const std::function<bool()>& apply)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!apply())
+        return false;
+    if (position < 0 || editedFile != file)
+        return true;
+    const int oldLine = line;
+    position = shiftedOffset(position, edit).value_or(edit.from);
+    // Counted in the engine's text, as the script thread counts the lines it reports.
+    line = Omrel::VQS::VqsLexerPosBase(position, file.ToStdWstring()).getLineNum();
+    if (lastExecFile == file && lastExecLine == oldLine)
+        lastExecLine = line;
+    return true;
 }
 
 void VqDebugPosition::forgetLastExec()

@@ -3,6 +3,8 @@
 // the once-per-line breakpoint test made with it. It touches no window: whoever owns it says how the
 // main thread is told, so the hand-off runs in tests without a display.
 
+#include "ide/textedit.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -28,6 +30,10 @@ public:
     // the run must break there, which is only when the statement enters a line and an enabled
     // breakpoint covers it, so a line's other statements and a loop on one line stop once.
     bool reachStatement(const wxString& file, int line, int position, VqBreakpointManager& breakpoints);
+    // Main thread: an edit of the file's text, which apply() hands to the script engine and says whether it
+    // took. When it did, the position and the line entered last follow the edit, so that the latest position
+    // is still the statement about to run. One lock around both: a position stored meanwhile is of the new text.
+    bool followEdit(const wxString& file, const TextEdit& edit, const std::function<bool()>& apply);
     // While no statement runs: the next run's first statement counts as entering its line.
     void forgetLastExec();
     // Before a run: no position, so that the run's first one is told even where the last run ended.

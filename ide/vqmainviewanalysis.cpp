@@ -112,8 +112,13 @@ void VqMainView::OnScriptChanged(VqScriptChangedEvent& event)
     const int end = static_cast<int>(event.GetExtraLong());
     const std::wstring text = start == end ? event.GetString().ToStdWstring() : std::wstring();
     try {
-        if (vqsSourceProvider.contentChanged(name, start, end, text))
+        const TextEdit edit{start, end, static_cast<int>(text.size())};
+        const auto applyEdit = [&] { return vqsSourceProvider.contentChanged(name, start, end, text); };
+        if (debugPosition.followEdit(name, edit, applyEdit)) {
+            // The marker may have been put back on the line that held the statement before the edit.
+            view->refreshDebugLine();
             return;
+        }
     } catch (const Omrel::VQS::VqsException& error) {
         // The engine read the script before this page's text reached it: no edit can be carried over.
         DBG_TRACE(L"VqMainView::OnScriptChanged - %ls", error.message.c_str());

@@ -11,6 +11,7 @@
 #include "vqs/vqssourceprovider.h"
 
 #include <algorithm>
+#include <iterator>
 
 DBG_UNIT_REGISTER()
 
@@ -44,10 +45,18 @@ void VqScriptView::startAnalysis()
 void VqScriptView::analyseEnd(AnalyseThread::Results& results)
 {
     DBG_TRACE(L"analyseEnd: start");
+    // Included files' statements and diagnostics carry those files' names: their offsets are not
+    // this text's, and would put breakpoints and error marks where nothing of them is.
+    const auto ofThisText = [&](const Omrel::VQS::VqsLexerPosBase& at) {
+        return at.m_FileName.empty() || at.m_FileName == results.scriptName;
+    };
     executionPoints.clear();
     executionPoints.reserve((results.m_StepPositions.size() / 100 + 1) * 100);
-    executionPoints.assign(results.m_StepPositions.begin(), results.m_StepPositions.end());
-    syntaxErrors.assign(results.errors.begin(), results.errors.end());
+    std::copy_if(results.m_StepPositions.begin(), results.m_StepPositions.end(), std::back_inserter(executionPoints),
+                 ofThisText);
+    syntaxErrors.clear();
+    std::copy_if(results.errors.begin(), results.errors.end(), std::back_inserter(syntaxErrors),
+                 [&](const SyntaxErrorElem& error) { return ofThisText(error.tokenStart); });
     if (editPrefs.autoCheckSyntax)
         markSyntaxErrors();
     if (!AutoCompActive() && (completionRequested || (memberCompletionPending && results.m_MemberList))) {

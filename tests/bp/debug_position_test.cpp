@@ -193,4 +193,93 @@ TEST_F(ReachStatementTest, TheScriptThreadsStatementsRunWhileTheMainThreadEditsB
     EXPECT_EQ(main.file, file);
 }
 
+
+// Regression: an edit above a stopped statement left the position on the old offset and line, so the
+// execution line went back to a statement the edit had moved there.
+class FollowEditTest : public ::testing::Test {
+protected:
+    void SetUp() override { vqsSourceProvider.overrideFileContent(file.ToStdWstring(), text); }
+    void TearDown() override { vqsSourceProvider.discardFileContent(file.ToStdWstring()); }
+
+    // The engine takes the edit, as the editor's report of it reaches it.
+    bool edit(const TextEdit& change, const std::wstring& inserted)
+    {
+        return position.followEdit(file, change, [&] {
+            return vqsSourceProvider.contentChanged(file.ToStdWstring(), change.from, change.to, inserted);
+        });
+    }
+    std::pair<int, int> lineAndOffset()
+    {
+        wxString seenFile;
+        int line = -1, offset = -1;
+        position.get(seenFile, line, offset);
+        return {line, offset};
+    }
+
+    const wxString file = "debug_position_follow.vqs";
+    const std::wstring text = L"trace(\"main\");\ntrace(\"second\");\ntrace(\"third\");\n";
+    static constexpr int second = 15;  // where the statement of the second line starts
+    VqBreakpointManager manager;
+    VqDebugPosition position;
+};
+
+TEST_F(FollowEditTest, ThePositionAndItsLineFollowTheEditsTheEngineTakes)
+{
+    const struct {
+        const char* name;
+        int from, to;
+        std::wstring inserted;
+        std::pair<int, int> lineAndOffset;
+    } cases[] = {
+        {"two lines recorded above it", second, second, L"a();\r\nbb();\r\n", {3, second + 13}},
+        {"a line feed typed at its start", second, second, L"\n", {2, second + 1}},
+        {"an earlier line made longer", 0, 0, L"x", {1, second + 1}},
+        {"its line joined to the one above", second - 1, second, L"", {0, second - 1}},
+        {"an edit behind its start", second + 6, second + 6, L"1, ", {1, second}},
+        {"a deletion over its start", second - 3, second + 2, L"", {0, second - 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        position.forgetLastExec();
+        EXPECT_FALSE(position.reachStatement(file, 1, second, manager));
+        EXPECT_TRUE(edit({c.from, c.to, static_cast<int>(c.inserted.size())}, c.inserted));
+        EXPECT_EQ(lineAndOffset(), c.lineAndOffset);
+        // Reported again from its new place, the statement's line counts as the one it is on already.
+        manager.addBp(file, c.lineAndOffset.first);
+        EXPECT_FALSE(position.reachStatement(file, c.lineAndOffset.first, c.lineAndOffset.second, manager));
+        manager.removeAll();
+    }
+}
+
+TEST_F(FollowEditTest, AnEditTheEngineRefusesOrOfAnotherFileLeavesThePosition)
+{
+    position.set(file, 1, second);
+    EXPECT_FALSE(position.followEdit(file, {0, 0, 2}, [] { return false; }));
+    EXPECT_EQ(lineAndOffset(), std::make_pair(1, second));
+    EXPECT_TRUE(position.followEdit("other.vqs", {0, 0, 2}, [] { return true; }));
+    EXPECT_EQ(lineAndOffset(), std::make_pair(1, second));
+}
+
+// The script thread may store a position of the new text as soon as the engine took the edit: that one
+// is not moved again.
+TEST_F(FollowEditTest, APositionStoredWhileTheEngineTakesTheEditIsOfTheNewText)
+{
+    position.set(file, 1, second);
+    std::thread scriptThread;
+    std::atomic<bool> stored{false};
+    EXPECT_TRUE(position.followEdit(file, {0, 0, 5}, [&] {
+        scriptThread = std::thread([&] {
+            position.set(file, 2, 40);
+            stored = true;
+        });
+        // It stores only once this edit is done with the position.
+        waitUntil([&] { return stored.load(); }, std::chrono::milliseconds(200));
+        return vqsSourceProvider.contentChanged(file.ToStdWstring(), 0, 0, L"//x\r\n");
+    }));
+    scriptThread.join();
+    EXPECT_EQ(lineAndOffset(), std::make_pair(2, 40));
+}
+
 } // namespace

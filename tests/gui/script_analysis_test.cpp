@@ -105,6 +105,66 @@ TEST_F(ScriptAnalysisTest, ABreakpointToggledBeforeTheNextResultLandsOnTheStatem
     runner->setState(VqRunnerBase::stInited);
 }
 
+// A library whose statements start at offsets that fall on the comment lines of the scripts below.
+const char* const libraryText = "// the library\n"
+                                "\n"
+                                "function helper(x)\n"
+                                "{\n"
+                                "    var y = x + 1;\n"
+                                "    trace(\"helper \" + y);\n"
+                                "    return y;\n"
+                                "}\n"
+                                "var libValue = 5;\n"
+                                "trace(\"lib loaded\");\n"
+                                "helper(libValue);\n";
+
+// Regression: the statements of an included file were taken for the page's own, so a breakpoint
+// toggled on a comment of an including script stayed on the comment, where it is never hit; the
+// included file's errors were marked at their offsets on the including page.
+TEST_F(ScriptAnalysisTest, ABreakpointOnACommentLandsOnTheNextStatementOfThePagesOwnText)
+{
+    std::filesystem::create_directories(dir.path / "sub");
+    std::ofstream(dir.path / "lib.vqs") << libraryText;
+    std::ofstream(dir.path / "sub" / "outer.vqs") << "// outer\ninclude \"../lib.vqs\";\ntrace(\"outer\");\n";
+    // Its error lies at an offset of the including script's third line.
+    std::ofstream(dir.path / "bad.vqs") << "// a comment as long as the first lines\nvar = ;\n";
+    const std::string comments = "// comment line 2\n// comment line 3\n\n// comment line 5\nvar a = 1;\ntrace(a);\n";
+    const struct {
+        const char* page;
+        std::string text;
+        std::vector<int> toggled;
+        int landing;
+    } cases[] = {
+        {"main.vqs", "include \"lib.vqs\";\n" + comments, {1, 2, 3, 4}, 5},
+        {"nested.vqs", "include \"sub/outer.vqs\";\n" + comments, {1, 3, 4}, 5},
+        // The included file's errors are marked on its own page, not at their offsets on this one.
+        {"broken.vqs", "include \"bad.vqs\";\n" + comments, {1, 2, 4}, 5},
+        // The included file's own page: its own statements, whoever includes it.
+        {"lib.vqs", libraryText, {0, 1}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        loadText(c.text, c.page);
+        view->executionPoints.clear();
+        view->analyse();
+        ASSERT_TRUE(runEventsUntil([&] { return !view->executionPoints.empty(); }));
+        EXPECT_TRUE(view->syntaxErrors.empty());
+        EXPECT_TRUE(markerLines(VqScriptView::mkSyntaxError).empty());
+        for (int line : c.toggled) {
+            ASSERT_TRUE(view->toggleBpOnLine(line)) << line;
+            EXPECT_EQ(breakpointLines(), std::vector<int>{c.landing}) << line;
+            EXPECT_EQ(markerLines(VqScriptView::mkBreakpoint), std::vector<int>{c.landing}) << line;
+            if (line == c.toggled.front())
+                saveScreenshot(frame, std::string("script_analysis_include_breakpoint_") + c.page);
+            ASSERT_TRUE(view->toggleBpOnLine(c.landing));
+            EXPECT_TRUE(breakpointLines().empty());
+        }
+    }
+    // The engine keeps the files the analyses read.
+    for (const char* file : {"main.vqs", "nested.vqs", "broken.vqs", "lib.vqs", "sub/outer.vqs", "bad.vqs"})
+        vqsSourceProvider.discardFileContent((dir.path / file).wstring());
+}
+
 TEST_F(ScriptAnalysisTest, TheMessagesOfALineAreThoseOfEveryDiagnosticMeetingIt)
 {
     loadText("var a = 1;\nvar b = 2;\nvar c = 3;\n");

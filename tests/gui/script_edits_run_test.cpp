@@ -4,6 +4,7 @@
 #include "vqs/vqssourceprovider.h"
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -235,5 +236,75 @@ TEST_F(ScriptEditsRunTest, APasteOverASelectionTakenBackLeavesNothingOfItInTheEn
     }));
     EXPECT_EQ(traces(), oldTraces);
 }
+
+
+// An edit above the statement the run stands on, made while it stands there; the lines it adds.
+struct EditAboveTheBreak {
+    const char* name;
+    std::function<void(VqScriptView*)> edit;
+    int linesAdded;
+};
+
+void PrintTo(const EditAboveTheBreak& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+class EditAboveTheBreakTest : public ScriptEditsRunTest, public ::testing::WithParamInterface<EditAboveTheBreak> {};
+
+// Regression: once the main window drew the execution line again after such an edit (at the end of a
+// recording, or a line feed typed at a line's start), it went back to the line number the statement
+// had before, and Show Execution Point went there too.
+TEST_P(EditAboveTheBreakTest, TheExecutionLineStaysOnTheStatementAboutToRun)
+{
+    const EditAboveTheBreak& edit = GetParam();
+    VqScriptView* view = openScript();
+    const auto executionLine = [view] { return view->MarkerNext(0, 1 << VqScriptView::mkDebugLine); };
+    BoxReply boxes(wxID_NO);
+    EXPECT_TRUE(runProject([&] {
+        ASSERT_TRUE(waitForBreak());
+        ASSERT_TRUE(runEventsUntil([&] { return executionLine() == breakLine; }));
+        edit.edit(view);
+        runPendingEvents();
+        const int moved = breakLine + edit.linesAdded;
+        EXPECT_EQ(utf8(view->GetLine(moved)), "var b = 2;\n");
+        EXPECT_EQ(engineText(path()), utf8(view->GetText()));
+        EXPECT_EQ(executionLine(), moved);
+        int breakpointLine = -1;
+        bool enabled, valid;
+        EXPECT_TRUE(frame->breakpointManager.getBp(path(), 0, breakpointLine, enabled, valid));
+        EXPECT_EQ(breakpointLine, moved);
+        view->GotoPos(0);
+        command(ID_SHOW_EXEC_POINT);
+        EXPECT_EQ(view->GetCurrentPos(), view->PositionFromLine(moved));
+        saveScreenshot(frame, std::string("script_edits_above_the_break_") + edit.name);
+
+        command(ID_STEP_INTO);
+        ASSERT_TRUE(waitForBreak());
+        EXPECT_TRUE(runEventsUntil([&] { return executionLine() == moved + 1; })) << executionLine();
+        runner->run();
+    }));
+    EXPECT_EQ(boxes.count, 0);
+    EXPECT_EQ(traces(), oldTraces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditAboveTheBreakTest,
+    testing::Values(
+        // Start Recording from the break, the agent's two statements, Stop Recording.
+        EditAboveTheBreak{"Recorded", [](VqScriptView*) {
+                              runner->setState(VqRunnerBase::stRecordingReady);
+                              VqMainView::onRecord(L"click(a);");
+                              VqMainView::onRecord(L"type(b);");
+                              runPendingEvents();
+                              runner->setState(VqRunnerBase::stBreak);
+                          }, 2},
+        EditAboveTheBreak{"LineTypedAbove",
+                          [](VqScriptView* view) {
+                              view->InsertText(view->PositionFromLine(breakLine - 1), "var x = 0;\n");
+                          }, 1},
+        EditAboveTheBreak{"LineFeedAtItsStart",
+                          [](VqScriptView* view) { view->InsertText(view->PositionFromLine(breakLine), "\n"); }, 1}),
+    [](const testing::TestParamInfo<EditAboveTheBreak>& info) { return std::string(info.param.name); });
 
 } // namespace
