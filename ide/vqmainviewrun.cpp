@@ -178,6 +178,15 @@ void VqMainView::onRecord(std::wstring text)
     if (!mainView)
         return;
     VqScriptView* view = mainView->getCurrentScriptView();
+    if (view && view->GetReadOnly()) {
+        // A locked page would take nothing: the text goes where it can be kept, and the tester is told.
+        if (runner)
+            runner->writeUserMessage(umtWarning,
+                                     L"'" + getScriptName(view).ToStdWstring() +
+                                         L"' is read-only: the recorded text goes into a new page.",
+                                     0);
+        view = nullptr;
+    }
     if (!view)
         view = mainView->openNewScriptView();
     if (!view)

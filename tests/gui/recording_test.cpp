@@ -7,10 +7,13 @@
 #include "support/process_gone.h"
 #include "vqs/vqsprocess.h"
 
+#include <wx/evtloop.h>
 #include <wx/uiaction.h>
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -219,5 +222,104 @@ INSTANTIATE_TEST_SUITE_P(
                     SecondRecording{"OnTheFirstLineOfTheSameApplication", false, 0},
                     SecondRecording{"OnTheLastLineAfterARelaunch", true, lastLineOfFirstRecording}),
     [](const testing::TestParamInfo<SecondRecording>& info) { return std::string(info.param.name); });
+
+
+// Permission bits bind only an unprivileged user: these run as nobody (vqide_tests.unprivileged).
+class RecordingUnprivileged : public RecordingFromTheLaunchedApplication {
+protected:
+    void SetUp() override
+    {
+        // After the fixture's own: its tear-down needs the frame, also when the test is skipped.
+        RecordingFromTheLaunchedApplication::SetUp();
+        if (geteuid() == 0)
+            GTEST_SKIP() << "permission bits do not bind root";
+    }
+
+    static void writeProtect(const std::filesystem::path& file)
+    {
+        namespace fs = std::filesystem;
+        fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+
+    // What the Messages page was told about recorded text that its page could not take.
+    std::vector<wxString> readOnlyWarnings() const
+    {
+        std::vector<wxString> out;
+        for (const VqUserMessage* message : frame->userMessages)
+            if (message->type == umtWarning && message->text.Contains("read-only"))
+                out.push_back(message->text);
+        return out;
+    }
+    wxString redirected(const wxString& path) const
+    {
+        return "'" + path + "' is read-only: the recorded text goes into a new page.";
+    }
+};
+
+// Regression: every statement recorded for the page of a write-protected script was dropped
+// without a word.
+TEST_F(RecordingUnprivileged, TheTextForAWriteProtectedScriptGoesToANewPageAndTheMessagesSayWhy)
+{
+    writeSteps("action Login/userName input \"bob\"\n"
+               "action Login/roles select \"tester\"\n"
+               "verify Login/userName text\n");
+    writeProject("first();\nlast();\n");
+    writeProtect(app.dir / "s.vqs");
+    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
+    const wxString path = (app.dir / "s.vqs").string();
+    VqScriptView* locked = frame->openScriptView(path, true);
+    ASSERT_NE(locked, nullptr);
+    ASSERT_TRUE(locked->GetReadOnly());
+    locked->GotoLine(0);
+
+    launch();
+    command(ID_START_RECORD);
+    VqScriptView* page = nullptr;
+    EXPECT_TRUE(yieldUntil([&] {
+        page = frame->getCurrentScriptView();
+        return page != locked && page && page->GetText().Contains("verifyEqual");
+    }, std::chrono::seconds(60)));
+    command(ID_STOP_RECORD);
+    EXPECT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
+    ASSERT_NE(page, locked);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetText().ToStdString(),
+              joinLines({"LoginForm(\"Login\")->FlexTextInput(\"userName\")=>input(\"bob\");",
+                         "LoginForm(\"Login\")->FlexList(\"roles\")=>select(\"tester\");",
+                         "verifyEqual(LoginForm(\"Login\")->FlexTextInput(\"userName\")=>text,\"bob\");", ""}));
+    EXPECT_EQ(locked->GetText(), "first();\nlast();\n");
+    EXPECT_EQ(readOnlyWarnings(), std::vector<wxString>{redirected(path)});
+    EXPECT_TRUE(yieldUntil([&] { return frame->messageView->messageText->GetValue().Contains(redirected(path)); }));
+    saveScreenshot(frame, "recording_write_protected_script");
+    terminate();
+}
+
+// The folder watcher locks the page while the recording goes on: what comes after goes to a new page.
+TEST_F(RecordingUnprivileged, AScriptWriteProtectedWhileRecordingSendsTheRestToANewPage)
+{
+    // The watch works through a running loop, as the program's main loop is.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    writeProject("first();\n");
+    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
+    const wxString path = (app.dir / "s.vqs").string();
+    VqScriptView* view = frame->openScriptView(path, true);
+    ASSERT_NE(view, nullptr);
+    const VqRunnerBase::State idle = runner->getState();
+    runner->setState(VqRunnerBase::stRecordingReady);
+    VqMainView::onRecord(L"click(a);");
+    writeProtect(app.dir / "s.vqs");
+    EXPECT_TRUE(yieldUntil([&] { return view->GetReadOnly(); }, std::chrono::seconds(60)));
+    VqMainView::onRecord(L"type(b);");
+    runPendingEvents();
+    VqScriptView* page = frame->getCurrentScriptView();
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page, view);
+    EXPECT_EQ(view->GetText(), "click(a);\r\nfirst();\n");
+    EXPECT_EQ(page->GetText(), "type(b);\r\n");
+    EXPECT_EQ(readOnlyWarnings(), std::vector<wxString>{redirected(path)});
+    runner->setState(idle);
+}
 
 } // namespace

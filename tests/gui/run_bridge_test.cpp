@@ -1,14 +1,19 @@
 // The frame as the runner's front end: where a running script stands, state changes made on the
 // script thread, recorded text, the breakpoint commands and the scripts' process requests.
 #include "gui/run_fixture.h"
+#include "ide/analysethread.h"
 #include "ide/vqbpview.h"
 #include "ide/vqprojectview.h"
 #include "ide/vqscriptviewcallback.h"
+#include "vqs/vqslexerpos.h"
 #include "vqs/vqsprocessrequest.h"
 
 #include <wx/panel.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -138,6 +143,67 @@ TEST_F(RunBridgeTest, RecordedTextWithoutAnEditorSelectedGoesToANewOne)
     }
 }
 
+// Regression: recorded text for a read-only page was dropped without a word. Permission bits bind
+// only an unprivileged user: a write-protected file is in the recording tests as nobody.
+TEST_F(RunBridgeTest, RecordedTextForAReadOnlyPageGoesToANewOneAndTheMessagesSayWhy)
+{
+    const struct {
+        const char* name;
+        bool markReadOnly;
+        VqRunnerBase::State state;
+        bool fileGone;
+        bool intoThePage;
+    } cases[] = {
+        {"the run keeps its scripts from edits", true, VqRunnerBase::stBreak, false, false},
+        {"a recording from a break lifts that", true, VqRunnerBase::stRecordingReady, false, true},
+        {"the page's file is gone", false, VqRunnerBase::stRecordingReady, true, false},
+    };
+    openProject({{"r.vqs", L""}});
+    const wxString path = scriptPath("r.vqs");
+    const VqRunnerBase::State idle = runner->getState();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.markReadOnly = c.markReadOnly;
+        std::ofstream(path.ToStdString()) << "first();\n";
+        VqScriptView* view = addEditor(path);
+        runner->setState(c.state);
+        if (c.fileGone) {
+            std::filesystem::remove(path.ToStdString());
+            view->resetFileChangeInfo();
+        }
+        runPendingEvents();
+        ASSERT_EQ(view->GetReadOnly(), !c.intoThePage);
+        const size_t pages = frame->scriptNotebook->GetPageCount();
+        frame->restartMessages();
+
+        VqMainView::onRecord(L"click(a);");
+        VqMainView::onRecord(L"type(b);");
+        runPendingEvents();
+        VqScriptView* target = frame->getCurrentScriptView();
+        ASSERT_NE(target, nullptr);
+        std::vector<wxString> warnings;
+        for (const VqUserMessage* message : frame->userMessages)
+            if (message->type == umtWarning)
+                warnings.push_back(message->text);
+        if (c.intoThePage) {
+            EXPECT_EQ(target, view);
+            EXPECT_EQ(view->GetText(), "click(a);\r\ntype(b);\r\nfirst();\n");
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            // Both land in the one new page, which is selected now; the locked one keeps its text.
+            EXPECT_EQ(frame->scriptNotebook->GetPageCount(), pages + 1);
+            EXPECT_NE(target, view);
+            EXPECT_EQ(target->GetText(), "click(a);\r\ntype(b);\r\n");
+            EXPECT_EQ(view->GetText(), "first();\n");
+            EXPECT_EQ(warnings,
+                      std::vector<wxString>{"'" + path + "' is read-only: the recorded text goes into a new page."});
+        }
+        runner->setState(idle);
+        frame->scriptNotebook->DeleteAllPages();
+    }
+    prefs.markReadOnly = false;
+}
+
 TEST_F(RunBridgeTest, BreakpointCommandsReachTheSelectedEditorOrAllBreakpoints)
 {
     openProject({{"a.vqs", L"var a = 1;\nvar b = 2;\n"}, {"b.vqs", L"var c = 3;\n"}});
@@ -180,6 +246,49 @@ TEST_F(RunBridgeTest, BreakpointCommandsReachTheSelectedEditorOrAllBreakpoints)
     }
     EXPECT_TRUE(states().empty());
     EXPECT_FALSE(enabled(ID_ENABLE_ALL_BPS));
+}
+
+// Regression: F9 on a comment of a script that includes another left the breakpoint on the comment,
+// and the run never stopped there.
+TEST_F(RunBridgeTest, F9OnCommentsOfAnIncludingAndOfAnIncludedScriptStopsTheRunAtTheirNextStatements)
+{
+    struct Analysis {
+        Analysis() { analyseThread.init(); }
+        ~Analysis() { analyseThread.shutdown(); }
+    } analysis;
+    // The library's statements start at offsets of the including script's comment lines.
+    openProject({{"main.vqs", L"include \"lib.vqs\";\n// comment line 2\n// comment line 3\n\n// comment line 5\n"
+                              L"var a = 1;\ntrace(a);\n"}});
+    std::ofstream((projectDir / "scripts" / "lib.vqs").string()) << "// the library\nvar libValue = 5;\n"
+                                                                   << "trace(\"lib loaded\");\n";
+    const wxString main = scriptPath("main.vqs"), lib = scriptPath("lib.vqs");
+    for (const auto& [file, toggled, landing] : {std::tuple{lib, 0, 1}, std::tuple{main, 1, 5}}) {
+        VqScriptView* view = addEditor(file);
+        view->analyse();
+        ASSERT_TRUE(runEventsUntil([&] { return !view->executionPoints.empty(); })) << file;
+        view->GotoLine(toggled);
+        command(ID_TOGGLE_BREAKPOINT);
+        EXPECT_EQ(view->MarkerNext(0, 1 << VqScriptView::mkBreakpoint), landing) << file;
+    }
+    runPendingEvents();
+    VqBreakpointListView* list = frame->breakpointView->listView;
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(0), "lib.vqs, line 2");
+    EXPECT_EQ(list->GetItemText(1), "main.vqs, line 6");
+    frame->dockNotebook->SetSelection(static_cast<size_t>(frame->dockNotebook->GetPageIndex(frame->breakpointView)));
+    saveScreenshot(frame, "run_bridge_include_breakpoints");
+
+    runner->debugMode = true;
+    command(ID_RUN_TESTS);
+    std::vector<std::pair<wxString, int>> breaks;
+    while (waitForBreak()) {
+        const auto [file, offset] = breakPosition();
+        breaks.emplace_back(file, Omrel::VQS::VqsLexerPosBase(offset, file.ToStdWstring()).getLineNum());
+        command(ID_RUN_TESTS);
+    }
+    EXPECT_TRUE(waitForProjectEnd());
+    EXPECT_EQ(breaks, (std::vector<std::pair<wxString, int>>{{lib, 1}, {main, 5}}));
+    EXPECT_EQ(traces(), (std::vector<wxString>{"lib loaded", "1"}));
 }
 
 TEST_F(RunBridgeTest, TheBreakpointListsCommandsGoToTheBreakpointsPageAndAreOffWithoutIt)
