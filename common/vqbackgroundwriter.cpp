@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -19,12 +20,34 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VqBackgroundWriter::State {
     State(int descriptor, bool owned, bool socket, bool blocking, int wake)
         : descriptor(descriptor), owned(owned), socket(socket), blocking(blocking), shared(writtenByOthers(descriptor)),
           wake(wake)
     {
+        std::lock_guard lock(liveLock());
+        live().push_back(this);
+    }
+    ~State()
+    {
+        std::lock_guard lock(liveLock());
+        std::erase(live(), this);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    // Every writer's state, for stopWaitingBy to wake their waits. Taken before a state's mutex.
+    static std::mutex& liveLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<State*>& live()
+    {
+        static std::vector<State*> states;
+        return states;
     }
 
     // A pipe, socket or terminal, which other processes may write between two writes of ours.
@@ -48,6 +71,7 @@ struct VqBackgroundWriter::State {
     bool writing = false;               // the thread holds bytes it took from pending
     bool closing = false;
     bool givenUp = false;
+    bool givenUpAtStop = false; // by the time stopWaitingBy set
     bool ended = false;
     int failure = 0;
     std::atomic<bool> noMoreWaiting = false; // the deadline passed: the file gets what it takes at once
@@ -59,6 +83,17 @@ namespace {
 
 // Why bytes stopped: the system's error, or the reader that took no more in time.
 constexpr int readerTookNoMore = -1;
+
+// The time stopWaitingBy set, as a count of steady-clock ticks; 0 while none was.
+std::atomic<std::chrono::steady_clock::rep> waitsStopAt{0};
+
+VqBackgroundWriter::Deadline waitsStop()
+{
+    const auto ticks = waitsStopAt.load();
+    if (ticks == 0)
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ticks));
+}
 
 } // namespace
 
@@ -232,14 +267,22 @@ bool VqBackgroundWriter::finish(Deadline deadline, bool closing)
     const auto done = [&s, closing] {
         return closing ? s.ended : s.failure != 0 || s.givenUp || s.allWritten();
     };
-    if (!deadline) {
-        s.progressed.wait(lock, done);
-    } else if (!s.progressed.wait_until(lock, *deadline, done)) {
-        // The reader's time is over; the thread no longer waits, so this wait is short.
-        s.noMoreWaiting = true;
-        const std::uint64_t event = 1;
-        static_cast<void>(::write(s.wake, &event, sizeof event));
-        s.progressed.wait(lock, done);
+    while (!done()) {
+        // Read under the mutex, which stopWaitingBy takes to wake this wait after setting it.
+        const Deadline stop = waitsStop();
+        const Deadline limit = !stop ? deadline : !deadline ? stop : std::min(*deadline, *stop);
+        if (!limit) {
+            s.progressed.wait(lock);
+        } else if (std::chrono::steady_clock::now() < *limit) {
+            s.progressed.wait_until(lock, *limit);
+        } else {
+            // The reader's time is over; the thread no longer waits, so this wait is short.
+            s.givenUpAtStop = limit == stop;
+            s.noMoreWaiting = true;
+            const std::uint64_t event = 1;
+            static_cast<void>(::write(s.wake, &event, sizeof event));
+            s.progressed.wait(lock, done);
+        }
     }
     return s.failure == 0 && !s.givenUp && s.allWritten();
 }
@@ -268,4 +311,23 @@ bool VqBackgroundWriter::timedOut() const
 {
     std::lock_guard lock(state->mutex);
     return state->givenUp;
+}
+
+bool VqBackgroundWriter::stoppedWaiting() const
+{
+    std::lock_guard lock(state->mutex);
+    return state->givenUp && state->givenUpAtStop;
+}
+
+void VqBackgroundWriter::stopWaitingBy(std::chrono::steady_clock::time_point time)
+{
+    const auto ticks = std::max<std::chrono::steady_clock::rep>(time.time_since_epoch().count(), 1);
+    auto set = waitsStopAt.load();
+    while ((set == 0 || ticks < set) && !waitsStopAt.compare_exchange_weak(set, ticks)) {
+    }
+    std::lock_guard liveLock(State::liveLock());
+    for (State* s : State::live()) {
+        std::lock_guard lock(s->mutex);
+        s->progressed.notify_all();
+    }
 }

@@ -42,8 +42,16 @@ public:
     bool close(Deadline deadline);
     // The system error of the first failed write or of the close; 0 when none failed.
     int error() const;
-    // Whether bytes were given up because the reader had not taken them by the deadline.
+    // Whether bytes were given up because the reader had not taken them by the deadline, or by the
+    // time that stopWaitingBy set.
     bool timedOut() const;
+    // Whether the time that stopWaitingBy set, and not the deadline, gave them up.
+    bool stoppedWaiting() const;
+
+    // From now on no writer waits for its reader past this time, whatever its deadline, the waits
+    // under way included: the program was asked to end. An earlier time than one set before wins.
+    // Any thread.
+    static void stopWaitingBy(std::chrono::steady_clock::time_point time);
 
 private:
     struct State;

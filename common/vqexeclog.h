@@ -98,8 +98,10 @@ public:
     // The system error of the failed create, of the first failed write or of the close; 0 when
     // none failed.
     int error() const { return file ? file->error() : createError; }
-    // Whether the report's reader had not taken it all by the deadline.
+    // Whether the report's reader had not taken it all by the deadline, or by the time that
+    // VqBackgroundWriter::stopWaitingBy set; and whether it was that time.
     bool timedOut() const { return file && file->timedOut(); }
+    bool stoppedWaiting() const { return file && file->stoppedWaiting(); }
 
 private:
     enum Section { noSection, inStartup, inScripts, afterScripts, inShutdown };

@@ -32,6 +32,7 @@ MainWindowGeometry readMainWindowGeometry(wxFileConfig& config, const wxSize& di
 bool IDEGuiApp::OnInit()
 {
     if (core.start(*this)) {
+        core.endAtOnceOnStopSignals();
         analyseThread.init();
         runner->abortAnalysis = [] { analyseThread.terminate(); };
         runIde();

@@ -75,7 +75,8 @@ VqsValue VqRunnerFlex::launchAUT(LaunchParams& p)
     const int startError = errno;
     if (const long pid = getVqsProcessPid(app); pid != 0) {
         DBG_TRACE(L"Application launched. PID=%d", static_cast<int>(pid));
-        // Detached: it outlives the run and the program until the module kills it.
+        // Detached: it outlives the run and the program until the module kills it. Whether a
+        // program ended at once takes it along, the caller decides; until then it does.
         static_cast<VqsProcessImp*>(app.getImp())->autoKill = 0;
         return app;
     }

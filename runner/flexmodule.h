@@ -144,6 +144,8 @@ private:
     bool acceptAlways() const;
     bool allowMulti() const;
     void closeSocketUnlessAcceptAlways();
+    // A program ended at once does to the launched application what the end of a run does.
+    void markLaunchedAppEnd();
     // The registry, under `cs`.
     int findMessenger(const VqMessenger* m) const;
     int findMessengerById(const std::wstring& appId) const;

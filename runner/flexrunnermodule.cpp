@@ -44,6 +44,7 @@ void VqRunnerFlex::projectOptionsChanged()
 {
     if (!runner->projectProvider)
         return;
+    markLaunchedAppEnd();
     if (acceptAlways()) {
         if (!serverSocket)
             openSocket();
@@ -72,6 +73,7 @@ bool VqRunnerFlex::afterLaunch(std::wstring launchAction)
             closeSocketUnlessAcceptAlways();
             return false;
         }
+        markLaunchedAppEnd();
     }
     if (agentCount() > 0) {
         // The server was open before the launch and the application is there already.
@@ -148,6 +150,13 @@ void VqRunnerFlex::afterScriptThreadTerminate()
 {
     for (const MessengerPtr& m : registered())
         m->enableSendSync();
+}
+
+void VqRunnerFlex::markLaunchedAppEnd()
+{
+    if (getVqsProcessPid(launchedApp) != 0 && runner->projectProvider)
+        static_cast<VqsProcessImp*>(launchedApp.getImp())
+            ->setEndsWithProgram(runner->projectProvider->project->options()->closeBrowser());
 }
 
 void VqRunnerFlex::closeBrowser()

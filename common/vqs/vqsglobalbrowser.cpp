@@ -45,7 +45,7 @@ VqsValue VqsGlobalImp::openBrowser(VqsParserBase* parser, const VqsValue& urlOrP
     if (!process || process->pid == 0)
         return false;
     // The launch detached it; a browser a script opened ends with the run unless the script says so.
-    process->autoKill = 1;
+    process->setAutoKill(true);
     std::lock_guard lock(globalValsMutex);
     globalVals.remove(lastOpenBrowserKey);
     globalVals.insert(lastOpenBrowserKey, browser);

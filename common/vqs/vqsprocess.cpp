@@ -4,6 +4,7 @@
 #include "vqs/vqprocessstatus.h"
 #include "vqs/vqserror.h"
 #include "vqs/vqsparserbase.h"
+#include "vqs/vqsprocessgroups.h"
 #include "vqs/vqsprocesslaunch.h"
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqssignals.h"
@@ -41,6 +42,7 @@ void VqsProcessImp::wxVqsProcess::OnTerminate(int pid, int status)
 {
     DBG_TRACE(L"wxVqsProcess::OnTerminate(this=%p,pid=%d,status=%08X)", static_cast<void*>(this), pid, status);
     std::lock_guard lock(cs);
+    markGroupEndsWithProgram(pid, false);
     if (vqsProcImp) {
         vqsProcImp->setTerminated(pid, status);
         return;
@@ -237,6 +239,7 @@ VqsValue VqsProcessImp::kill(VqsParserBase* parser)
     if (code != wxKILL_OK && code != wxKILL_NO_PROCESS)
         return false;
     state = stKilled;
+    markGroupEndsWithProgram(pid, false);
     return true;
 }
 
@@ -327,7 +330,7 @@ VqsValue VqsProcessImp::detach(VqsParserBase* parser)
     if (analysing(parser))
         return true;
     if (pid > 0 && state != stTerminated && process && !process->IsRedirected()) {
-        autoKill = 0;
+        setAutoKill(false);
         return true;
     }
     return false;
@@ -346,6 +349,19 @@ void VqsProcessImp::cleanup()
             imp->kill(nullptr);
     }
     processImps.clear();
+}
+
+void VqsProcessImp::setAutoKill(bool on)
+{
+    autoKill = on ? 1 : 0;
+    setEndsWithProgram(on);
+}
+
+void VqsProcessImp::setEndsWithProgram(bool ends)
+{
+    std::lock_guard lock(cs);
+    if (state == stRunning)
+        markGroupEndsWithProgram(pid, ends);
 }
 
 long getVqsProcessPid(const VqsValue& value)

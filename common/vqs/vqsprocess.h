@@ -71,6 +71,11 @@ public:
     // Kills the running, auto-killed process of every listed object and empties the list; the
     // runner calls it when a run finishes.
     static void cleanup();
+    // Whether cleanup kills the process; ending the program at once then kills it too.
+    void setAutoKill(bool on);
+    // Whether ending the program at once kills the process and what it started, for a process that
+    // the run's end kills by other means (the launched application).
+    void setEndsWithProgram(bool ends);
 
     // What the stream holds now; between chunks the parser's script may be stopped.
     VqsValue readFromStream(wxInputStream* stream, VqsParserBase* parser);

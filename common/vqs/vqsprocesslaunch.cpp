@@ -1,5 +1,7 @@
 #include "vqs/vqsprocesslaunch.h"
 
+#include "vqs/vqsprocessgroups.h"
+
 #include <wx/cmdline.h>
 #include <wx/utils.h>
 
@@ -36,7 +38,13 @@ long launchProcess(const std::vector<std::wstring>& args, wxProcess* process)
     for (const std::wstring& arg : args)
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
-    return wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, process);
+    const GroupStart starting;
+    const long pid = wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, process);
+    // Listed while the id surely names our child: a child that ended inside the start was reaped
+    // there, and only this thread reaps.
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0)
+        markGroupEndsWithProgram(pid, true);
+    return pid;
 }
 
 

@@ -13,6 +13,7 @@
 #include "vqfolders.h"
 #include "vqstddescriptors.h"
 #include "vqs/vqsenv.h"
+#include "vqs/vqsprocessgroups.h"
 #include "vqs/vqsrti.h"
 #include "vqversion.h"
 
@@ -54,6 +55,7 @@ VqAppCore::~VqAppCore()
     parser.reset();
     static_cast<void>(closeBatchOutput());
     batchOutput.reset();
+    stopSignals.reset();
     wxLog::DontCreateOnDemand();
     // The toolkit's clean-up may already have removed our log target; whatever is still active goes.
     delete wxLog::SetActiveTarget(nullptr);
@@ -144,8 +146,11 @@ int VqAppCore::finishRun(int loopResult)
     // The output and the report are the run's durable record: losing either outranks how the
     // scripts fared.
     const bool outputWritten = closeBatchOutput();
+    // As a shell reports a program that the signal ended: callers see no new code.
+    if (runInterrupted)
+        return signalExitCode(StopSignals::caught());
     if (reportLost || !outputWritten)
-        return ecOutputFile;
+        return lostOutputExitCode();
     const int runResult = runExitCode();
     if (runResult != ecOk)
         return runResult;
@@ -280,7 +285,28 @@ void VqAppCore::reportLostOutput()
     outputLossReported = true;
     const wxString what = outputFileName.empty() ? wxString(wxS("Can't write to standard output: "))
                                                  : wxS("Can't write output file '") + outputFileName + wxS("': ");
-    printError(what + outputFailureReason(batchOutput->timedOut(), batchOutput->error()));
+    printError(what +
+               outputFailureReason(batchOutput->timedOut(), batchOutput->stoppedWaiting(), batchOutput->error()));
+}
+
+void VqAppCore::catchStopSignals(const std::function<void(int signal)>& interruptRun)
+{
+    stopSignals = std::make_unique<StopSignals>([interruptRun](int signal) {
+        // The main thread may be waiting for a reader, where no event reaches it.
+        VqBackgroundWriter::stopWaitingBy(std::chrono::steady_clock::now() + outputGraceAfterSignal);
+        interruptRun(signal);
+    });
+}
+
+void VqAppCore::endAtOnceOnStopSignals()
+{
+    stopSignals = std::make_unique<StopSignals>(&Omrel::VQS::endProgramAtOnce);
+}
+
+int VqAppCore::lostOutputExitCode()
+{
+    const int signal = StopSignals::caught();
+    return signal != 0 ? signalExitCode(signal) : ecOutputFile;
 }
 
 bool VqAppCore::closeBatchOutput()

@@ -4,6 +4,7 @@
 // object (in the window library) the IDE road.
 
 #include "ide/batch/cmdline.h"
+#include "ide/batch/stopsignals.h"
 #include "vqbackgroundwriter.h"
 
 #include <wx/app.h>
@@ -46,10 +47,22 @@ public:
     void limitOutputWaits(int timeLimitSeconds);
     // Says on standard error, once, why the batch output was not written in full.
     void reportLostOutput();
+    // From now on SIGINT, SIGTERM and SIGHUP end the run: waits for the readers of the output
+    // and the report end a little after the signal, and interruptRun is called with the signal
+    // on the signal catcher's thread.
+    void catchStopSignals(const std::function<void(int signal)>& interruptRun);
+    // From now on those signals end the program at once, as they would without a handler, but
+    // take along the process groups that the run would have ended.
+    void endAtOnceOnStopSignals();
+    // The exit code of output that was not written in full: 3, or the signal's code when one came,
+    // as it ends the waits for the readers.
+    static int lostOutputExitCode();
 
     bool batchMode = false;
     int exitCode = 0;
     bool reportLost = false;
+    // Set when a stop signal ended the run while it went on.
+    bool runInterrupted = false;
     VqCmdLineDefines definitions;
     VqEnableDisableEntries runScripts;
     // The "o" file, or standard output when outputFileName is empty; made by start-up in batch mode.
@@ -68,10 +81,13 @@ private:
 
     std::unique_ptr<wxCmdLineParser> parser;
     bool outputLossReported = false;
+    std::unique_ptr<StopSignals> stopSignals;
 };
 
 // What the readers of a time-limited run's output are given beyond the limit.
 inline constexpr std::chrono::seconds outputGraceAfterTimeLimit{5};
+// What the readers of the output are given after a stop signal.
+inline constexpr std::chrono::seconds outputGraceAfterSignal{5};
 
 // Exit codes of the program.
 enum ExitCode : int {

@@ -26,13 +26,15 @@ namespace {
 wxString reportWriteError(const VqLogXmlWriter& writer, const wxString& file)
 {
     return wxS("Can't write XML report file '") + file + wxS("': ") +
-           outputFailureReason(writer.timedOut(), writer.error());
+           outputFailureReason(writer.timedOut(), writer.stoppedWaiting(), writer.error());
 }
 
 } // namespace
 
-wxString outputFailureReason(bool timedOut, int error)
+wxString outputFailureReason(bool timedOut, bool stoppedWaiting, int error)
 {
+    if (stoppedWaiting)
+        return wxS("its reader did not take it all before the program ended on a signal");
     return timedOut ? wxString(wxS("its reader did not take it all within the time limit")) : wxSysErrorMsgStr(error);
 }
 
@@ -169,6 +171,17 @@ void VqConsole::onRunnerStateChange()
         // Stopped by a failure while the agent stays connected: no end-of-project message follows.
         self->close();
     }
+}
+
+bool VqConsole::interrupt(const wxString& message)
+{
+    if (closing)
+        return false;
+    printMsg(umtError, message);
+    if (runner)
+        runner->stop(VqRunnerBase::sfFailure);
+    close();
+    return true;
 }
 
 void VqConsole::close()

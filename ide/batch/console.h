@@ -21,8 +21,8 @@ class VqProject;
 class VqProjectDPFiltered;
 
 // Why an output of the run was not written in full, as the user reads it: the system's reason, or
-// the reader that had not taken it all by the deadline.
-wxString outputFailureReason(bool timedOut, int error);
+// the reader that had not taken it all by the deadline or by the end a signal gave the waits.
+wxString outputFailureReason(bool timedOut, bool stoppedWaiting, int error);
 
 class VqConsole : public wxEvtHandler {
 public:
@@ -47,6 +47,10 @@ public:
     // Ends the batch run once the current event has been handled: the console is deleted and
     // the main loop left. A request while closing or being destroyed does nothing.
     void close();
+    // Ends the run as its time limit does, after the Error message given: the script is stopped,
+    // the application closed as the end of a run closes it, and the console closed. False, doing
+    // nothing, when the run was over already.
+    bool interrupt(const wxString& message);
 
     static VqConsole* console;
 

@@ -29,6 +29,7 @@ int IDEApp::OnExit()
 
 void IDEApp::runConsole()
 {
+    core.catchStopSignals([this](int signal) { CallAfter([this, signal] { interruptRun(signal); }); });
     wxCmdLineParser& parser = core.cmdLine();
     const int timeLimit = cmdLineLimit(parser, wxS("t"));
     core.limitOutputWaits(timeLimit);
@@ -36,7 +37,7 @@ void IDEApp::runConsole()
     // An output that takes no banner, as a full device, fails before anything runs.
     if (!core.batchOutput->flush(core.outputDeadline)) {
         core.reportLostOutput();
-        core.exitCode = ecOutputFile;
+        core.exitCode = VqAppCore::lostOutputExitCode();
         return;
     }
     wxString project;
@@ -71,4 +72,11 @@ void IDEApp::runConsole()
     // Nothing could run: the runner said so and no end of project will come.
     if (!runner->projectHasAnyScripts())
         VqConsole::console->close();
+}
+
+void IDEApp::interruptRun(int signal)
+{
+    const wxString message = wxString::Format(wxS("Interrupted by %s. Terminating..."), StopSignals::name(signal));
+    if (VqConsole::console && VqConsole::console->interrupt(message))
+        core.runInterrupted = true;
 }

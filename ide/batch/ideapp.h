@@ -15,6 +15,8 @@ public:
 
 private:
     void runConsole();
+    // Main thread: a stop signal's turn in the run.
+    void interruptRun(int signal);
 
     VqAppCore core;
 };

@@ -6,6 +6,8 @@
 #include "vqs/test_parser.h"
 #include "vqs/vqsparser.h"
 #include "vqs/vqsprocess.h"
+#include "vqs/vqsprocessgroups.h"
+#include "vqs/vqsprocesslaunch.h"
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqsprocessrequesthandler.h"
 #include "vqs/vqsstopcheck.h"
@@ -13,9 +15,11 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -250,6 +254,71 @@ TEST_F(ProcessTest, CleanupKillsWhatRunsButLeavesADetachedProcess)
     wxKill(pid, wxSIGKILL, nullptr, wxKILL_CHILDREN);
     EXPECT_TRUE(terminates(detached));
     EXPECT_FALSE(call(detached, L"detach").toBool());
+}
+
+// A program ended at once by a second stop signal kills, from the signal's handler, what the end of
+// the run would have killed: what scripts started and did not detach, and the launched application
+// when the project closes it.
+TEST_F(ProcessTest, EndingTheProgramAtOnceKillsWhatTheRunWouldEnd)
+{
+    const VqsValue owned = start({L"sleep 300"});
+    const VqsValue detached = start({L"sleep 300"});
+    const VqsValue appClosed = start({L"sleep 300"});
+    const VqsValue appKept = start({L"sleep 300"});
+    EXPECT_TRUE(call(detached, L"detach").toBool());
+    // As the launch leaves the application, and the project's option then decides.
+    for (const VqsValue& app : {appClosed, appKept})
+        imp(app)->setAutoKill(false);
+    imp(appClosed)->setEndsWithProgram(true);
+    imp(appKept)->setEndsWithProgram(false);
+    for (const VqsValue& process : {owned, detached, appClosed, appKept}) {
+        const long pid = getVqsProcessPid(process);
+        ASSERT_TRUE(pumpUntil([pid] { return getpgid(static_cast<pid_t>(pid)) == pid; }));
+    }
+    killGroupsEndingWithProgram();
+    EXPECT_TRUE(terminates(owned));
+    EXPECT_TRUE(terminates(appClosed));
+    for (const VqsValue& kept : {detached, appKept}) {
+        EXPECT_FALSE(isGone(getVqsProcessPid(kept)));
+        EXPECT_TRUE(call(kept, L"kill").toBool());
+        EXPECT_TRUE(terminates(kept));
+    }
+}
+
+// A start from a script thread reaches that thread some time after the main thread started it; a
+// program ended at once meanwhile takes the group along all the same.
+TEST_F(ProcessTest, AGroupEndsWithTheProgramFromTheMomentItIsStarted)
+{
+    auto* orphan = new VqsProcessImp::wxVqsProcess(nullptr);
+    {
+        std::lock_guard lock(VqsProcessImp::cs);
+        VqsProcessImp::wxVqsProcess::processes.push_back(orphan);
+    }
+    const long pid = launchProcess({L"sleep", L"300"}, orphan);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(pumpUntil([pid] { return getpgid(static_cast<pid_t>(pid)) == pid; }));
+    killGroupsEndingWithProgram();
+    const bool gone = pumpUntil([] { return VqsProcessImp::wxVqsProcess::processes.empty(); });
+    if (!gone)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    EXPECT_TRUE(gone);
+}
+
+// A signal that ends the program at once while a start is under way, its group not listed yet, lets
+// the start finish and list it, and then ends the program.
+TEST(ProcessGroupsDeathTest, AnEndAtOnceDuringAStartWaitsForTheStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                const GroupStart starting;
+                endProgramAtOnce(SIGTERM);
+                std::fputs("the start went on", stderr);
+            }
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "the start went on");
 }
 
 TEST_F(ProcessTest, AFreedObjectLeavesItsProcessToAnOrphanThatGoesWithTheEndNotice)

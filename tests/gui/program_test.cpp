@@ -1,6 +1,7 @@
 // The Vanquil program started without -b on the test's display: it opens the IDE's main window.
 #include "support/event_loop.h"
 #include "support/gui_environment.h"
+#include "support/process_gone.h"
 
 #include <csignal>
 #include <functional>
@@ -162,6 +163,32 @@ TEST_F(IdeProgramRun, ARunWithEveryScriptDisabledExitsWithZero)
     start({"-p", (home / "p" / "run.vqp").string(), "-r"}, "[Runner]\nBreakErrors=0\n");
     // The run tells in a box that it has nothing to run.
     EXPECT_EQ(closeAfterRun("UM: No scripts in the project to run.", true), 0) << readFile(home / "stderr");
+}
+
+// Regression: a SIGTERM (a session or a job runner that ends the IDE) left the application that the
+// run had launched running under init. The IDE still ends at once, by the signal.
+TEST_F(IdeProgramRun, ASignalEndsTheIdeAndTakesTheLaunchedApplicationAlong)
+{
+    std::ofstream(home / "p" / "app.vqp") << R"(<?xml version="1.0" encoding="utf-8"?>
+<Project App="Vanquil" Version="1.0">
+ <Options><Launch AppLoadType="execcommand" Param="sh -c &quot;echo $$ &gt;app.pid; exec sleep 300&quot;" CloseBrowser="1" WaitForAgent="0" LaunchBrowser="1"/></Options>
+ <Scripts><Script File="waits.vqs"/></Scripts>
+</Project>
+)";
+    std::ofstream(home / "p" / "waits.vqs") << "pause(300000);\n";
+    start({"-p", (home / "p" / "app.vqp").string(), "-r"});
+    long app = 0;
+    ASSERT_TRUE(waitForChild([&] { return (std::ifstream(home / "p" / "app.pid") >> app) && app > 0; },
+                             std::chrono::seconds(60)))
+        << traceLog();
+    kill(pid, SIGTERM);
+    int raw = 0;
+    ASSERT_TRUE(waitForChild([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, std::chrono::seconds(60)));
+    pid = -1;
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM) << raw;
+    EXPECT_TRUE(waitForChild([app] { return isGone(app); }, std::chrono::seconds(60)));
+    if (!isGone(app))
+        kill(static_cast<pid_t>(app), SIGKILL);
 }
 
 TEST_F(IdeProgramRun, AGivenProjectShowsInTheCaptionAndKeepsTheLastOneClosed)

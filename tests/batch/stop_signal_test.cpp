@@ -1,0 +1,358 @@
+// The batch program stopped by the signals that a terminal (Ctrl+C, a hang-up) or a job runner (a
+// time-out) sends: it ends the run as its time limit does, closes the application it launched and
+// exits with 128 and the signal's number, its messages and report complete. A second signal ends
+// it at once. The program runs as a job of its own, in a process group that it leads.
+#include "runner/agentport.h"
+#include "support/event_loop.h"
+#include "support/process_gone.h"
+#include "support/report_conversion.h"
+#include "support/shell_quote.h"
+#include "support/temp_dir.h"
+#include "support/test_agent.h"
+#include "vqagentcmd.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The application under test is a shell that leaves its process id in the project's folder and
+// becomes a long sleep.
+std::string projectText(bool waitForAgent, bool launch = true)
+{
+    return std::string(R"(<?xml version="1.0" encoding="utf-8"?>
+<Project App="Vanquil" Version="1.0">
+ <Options>
+  <Launch AppLoadType="execcommand" sdkVer="3.5" loaderURL="" Param="sh -c &quot;echo $$ &gt;app.pid; exec sleep 300&quot;" CloseBrowser="1" WaitForAgent=")") +
+           (waitForAgent ? "1" : "0") + "\" LaunchBrowser=\"" + (launch ? "1" : "0") + R"("/>
+ </Options>
+ <Scripts>
+  <Script File="a.vqs"/>
+  <Script File="b.vqs"/>
+ </Scripts>
+</Project>
+)";
+}
+
+const std::string sleeping("sleep\0" "300\0", 10);
+const char* const scriptStarted = "a.vqs(1) script started\n";
+
+class StopSignal : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "p");
+        write("p/t.vqp", projectText(false));
+        write("p/a.vqs", "trace(\"script started\");\npause(300000);\ntrace(\"after the pause\");\n");
+        write("p/b.vqs", "trace(\"in b\");\n");
+    }
+    void TearDown() override
+    {
+        if (program > 0 && !status) {
+            kill(-program, SIGKILL);
+            waitpid(program, nullptr, 0);
+        }
+        // An application that a failed test left behind, as long as its process id still names it.
+        if (const long app = appPid(); app > 0 && readFile("/proc/" + std::to_string(app) + "/cmdline") == sleeping)
+            kill(static_cast<pid_t>(app), SIGKILL);
+    }
+
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+
+    // Starts the program as a shell starts a job: in a process group of its own, with the signals'
+    // default handling, or with those given ignored (as nohup ignores SIGHUP).
+    void start(const std::vector<std::string>& args, const std::vector<int>& ignored = {})
+    {
+        std::vector<std::string> words = {VANQUIL_PATH};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> settings = {"HOME=" + dir.string(), "XDG_STATE_HOME=" + (dir / "state").string(),
+                                             "XDG_CONFIG_HOME=" + (dir / "config").string()};
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string setting = *entry;
+            const std::string name = setting.substr(0, setting.find('='));
+            if (name != "DISPLAY" && name != "HOME" && !name.starts_with("XDG_"))
+                settings.push_back(setting);
+        }
+        std::vector<char*> envp;
+        for (std::string& setting : settings)
+            envp.push_back(setting.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t byDefault;
+        sigemptyset(&byDefault);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&byDefault, signal);
+        for (const int signal : ignored)
+            sigdelset(&byDefault, signal);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &byDefault);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        // The child takes the ignored handling along; this process has its own back at once.
+        std::vector<struct sigaction> before(ignored.size());
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        for (size_t i = 0; i < ignored.size(); ++i)
+            sigaction(ignored[i], &ignore, &before[i]);
+        status.reset();
+        const int failed = posix_spawn(&program, VANQUIL_PATH, &files, &attributes, argv.data(), envp.data());
+        for (size_t i = 0; i < ignored.size(); ++i)
+            sigaction(ignored[i], &before[i], nullptr);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&files);
+        ASSERT_EQ(failed, 0);
+    }
+
+    // Whether the program printed the text before it ended.
+    bool prints(const std::string& text)
+    {
+        return waitUntil([&] { return out().find(text) != std::string::npos || ended(); }, testPatience,
+                         std::chrono::milliseconds(20)) &&
+               out().find(text) != std::string::npos;
+    }
+    // Whether the program has ended; its status is then kept, and its process id no longer names it.
+    bool ended()
+    {
+        if (status)
+            return true;
+        int got = 0;
+        if (waitpid(program, &got, WNOHANG) != program)
+            return false;
+        status = got;
+        return true;
+    }
+    // To the program's process group, as a terminal sends Ctrl+C, or to the program alone; nothing
+    // once it has ended.
+    void send(int signal, bool toGroup = false)
+    {
+        if (!status)
+            kill(toGroup ? -program : program, signal);
+    }
+    // The program's wait status once it has ended; ended as hung after a few minutes.
+    int endStatus()
+    {
+        if (!waitUntil([&] { return ended(); }, std::chrono::minutes(3), std::chrono::milliseconds(10))) {
+            send(SIGKILL, true);
+            waitpid(program, nullptr, 0);
+            status = -1;
+        }
+        return *status;
+    }
+    // The application that the program said it terminates; 0 when it said none.
+    long terminatedApp()
+    {
+        const std::string said = "Terminating application (process id=";
+        const std::string text = out();
+        const size_t at = text.rfind(said);
+        return at == std::string::npos ? 0 : std::stol(text.substr(at + said.size()));
+    }
+    static int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+    std::string out() { return readFile(dir / "stdout"); }
+    std::string err() { return readFile(dir / "stderr"); }
+    std::string report() { return readFile(dir / "report.xml"); }
+    // The application's process id, 0 before it started.
+    long appPid()
+    {
+        long pid = 0;
+        std::ifstream(dir / "p" / "app.pid") >> pid;
+        return pid;
+    }
+
+    TempDir temp;
+    const std::filesystem::path& dir = temp.path;
+    pid_t program = 0;
+    std::optional<int> status;
+};
+
+struct SignalCase {
+    const char* name;
+    bool waitForAgent;
+    const char* waitFor;          // sent once this is printed
+    std::vector<int> signals;     // in this order
+    bool toGroup;                 // as Ctrl+C sends it, else to the program alone
+    std::vector<int> ignored;     // at start
+    int code;
+    const char* message;          // the Error message the run ends with
+    bool scriptStopped;           // a script was under way
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const SignalCase signalCases[] = {
+    {"CtrlCWhileTheApplicationLaunches", false, "Launching \"sh\"", {SIGINT}, true, {}, 130,
+     "Interrupted by SIGINT. Terminating...", true},
+    {"CtrlCWhileAScriptPauses", false, scriptStarted, {SIGINT}, true, {}, 130,
+     "Interrupted by SIGINT. Terminating...", true},
+    {"TerminatedWhileAScriptPauses", false, scriptStarted, {SIGTERM}, false, {}, 143,
+     "Interrupted by SIGTERM. Terminating...", true},
+    {"HangUpWhileAScriptPauses", false, scriptStarted, {SIGHUP}, false, {}, 129,
+     "Interrupted by SIGHUP. Terminating...", true},
+    {"TerminatedWhileWaitingForTheAgent", true, "Waiting for connection from agent to run.\n", {SIGTERM}, false, {},
+     143, "Interrupted by SIGTERM. Terminating...", false},
+    // Started with SIGHUP ignored, the program keeps ignoring it: the later SIGTERM ends the run.
+    {"AnIgnoredHangUpStaysIgnored", false, scriptStarted, {SIGHUP, SIGTERM}, false, {SIGHUP}, 143,
+     "Interrupted by SIGTERM. Terminating...", true},
+};
+
+class StopSignalTable : public StopSignal, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(StopSignalTable, EndsTheRunAsTheTimeLimitDoesAndExitsWith128AndTheSignal)
+{
+    const SignalCase& c = GetParam();
+    write("p/t.vqp", projectText(c.waitForAgent));
+    start({"-b", "-p", "p/t.vqp", "-r", "-ox", "report.xml"}, c.ignored);
+    ASSERT_TRUE(prints(c.waitFor)) << out() << err();
+    for (const int signal : c.signals)
+        send(signal, c.toGroup);
+
+    EXPECT_EQ(exitCode(endStatus()), c.code) << out() << err();
+    // The script's line, written on its own thread, may come anywhere until the script has stopped.
+    std::string printed = out();
+    if (const size_t traced = printed.find(scriptStarted); traced != std::string::npos)
+        printed.erase(traced, std::string(scriptStarted).size());
+    const long app = terminatedApp();
+    ASSERT_GT(app, 0) << printed;
+    EXPECT_TRUE(printed.ends_with(std::string(c.message) + "\n" +
+                                  (c.scriptStopped ? "Stopping script execution.\n" : "") +
+                                  "Terminating application (process id=" + std::to_string(app) + ").\n\n"))
+        << printed;
+    EXPECT_EQ(out().find("after the pause"), std::string::npos) << out();
+    EXPECT_EQ(out().find("in b"), std::string::npos) << out();
+    EXPECT_EQ(err(), "");
+    EXPECT_TRUE(waitUntil([&] { return isGone(app); }, testPatience, std::chrono::milliseconds(10))) << app;
+    const std::string xml = report();
+    EXPECT_NE(xml.find(std::string("Message=\"") + c.message + "\""), std::string::npos) << xml;
+    EXPECT_TRUE(xml.ends_with("</Report>\r\n")) << xml;
+    EXPECT_EQ(convertReport(dir), 0) << xml;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTable, testing::ValuesIn(signalCases),
+                         [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+// Both signals arrive before the program has handled the first, as with Ctrl+C pressed twice at
+// once: held stopped, the program takes them together when it goes on.
+TEST_F(StopSignal, ASecondSignalEndsTheProgramAtOnceAndTakesTheApplicationAlong)
+{
+    start({"-b", "-p", "p/t.vqp", "-r", "-ox", "report.xml"});
+    ASSERT_TRUE(prints(scriptStarted)) << out() << err();
+    ASSERT_TRUE(waitUntil([&] { return appPid() > 0; }));
+    const long app = appPid();
+    send(SIGSTOP);
+    int stopped = 0;
+    ASSERT_EQ(waitpid(program, &stopped, WUNTRACED), program);
+    ASSERT_TRUE(WIFSTOPPED(stopped));
+    send(SIGINT, true);
+    send(SIGTERM);
+    send(SIGCONT);
+
+    const int ended = endStatus();
+    ASSERT_TRUE(WIFSIGNALED(ended)) << "exit code " << exitCode(ended) << "\n" << out();
+    EXPECT_TRUE(WTERMSIG(ended) == SIGINT || WTERMSIG(ended) == SIGTERM) << WTERMSIG(ended);
+    EXPECT_TRUE(waitUntil([&] { return isGone(app); }, testPatience, std::chrono::milliseconds(10))) << app;
+}
+
+// The script waits for an agent that never answers: the stop releases it, as at the time limit.
+TEST_F(StopSignal, CtrlCReleasesAScriptWaitingForTheAgent)
+{
+    write("p/t.vqp", projectText(true, false));
+    write("p/a.vqs", "trace(\"asking\");\ntrace(new Locator({id: 'x'}) => label);\n");
+    const unsigned short port = readAgentPortSetting().port;
+    start({"-b", "-p", "p/t.vqp", "-r", "-ox", "report.xml"});
+    ASSERT_TRUE(waitUntil([&] { return agentPortListening(port) || ended(); })) << out() << err();
+    TestAgent agent(port);
+    std::atomic<bool> asked = false;
+    agent.answerWith([&asked](TestAgent&, const AgentFrame& frame) {
+        if (frame.cmd == acGetProperty)
+            asked = true;
+    });
+    agent.connect(L"app");
+    ASSERT_TRUE(waitUntil([&] { return asked.load() || ended(); })) << out() << err();
+    send(SIGINT, true);
+
+    EXPECT_EQ(exitCode(endStatus()), 130) << out() << err();
+    EXPECT_NE(out().find("Interrupted by SIGINT. Terminating...\nStopping script execution.\n"), std::string::npos)
+        << out();
+    EXPECT_EQ(out().find("in b"), std::string::npos) << out();
+    EXPECT_TRUE(report().ends_with("</Report>\r\n")) << report();
+}
+
+// A FIFO whose reader does not read holds the program at the end of a run until it has read
+// everything. A signal ends that wait a few seconds later: what the reader has not taken by then is
+// lost, and the signal's code says the output was cut short. A reader that takes the rest in that
+// time loses nothing, and the finished run keeps its own code.
+TEST_F(StopSignal, EndsTheWaitForAReaderOfTheOutputAfterTheRun)
+{
+    // More than a FIFO holds.
+    write("p/a.vqs", "var line = \"" + std::string(1000, 'x') + "\";\nfor (var i = 0; i < 100; i++)\n"
+                     "    trace(i, line);\n");
+    write("p/t.vqp", projectText(false, false));
+    for (const bool readerReads : {false, true}) {
+        ASSERT_EQ(mkfifo((dir / "o.fifo").c_str(), 0600), 0);
+        const int reader = open((dir / "o.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        start({"-b", "-p", "p/t.vqp", "-r", "-o", "o.fifo", "-ox", "report.xml"});
+        // The report is complete once the run is over, while its output waits for the reader.
+        ASSERT_TRUE(waitUntil([&] { return report().ends_with("</Report>\r\n") || ended(); })) << err();
+        send(SIGTERM);
+        std::string taken;
+        if (readerReads) {
+            fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+            char buffer[65536];
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+                taken.append(buffer, static_cast<size_t>(n));
+        }
+        const int code = exitCode(endStatus());
+        close(reader);
+        if (readerReads) {
+            EXPECT_EQ(code, 0) << err();
+            EXPECT_EQ(err(), "");
+            EXPECT_TRUE(taken.ends_with("0 script(s) failed\n\n")) << taken.size();
+        } else {
+            EXPECT_EQ(code, 143) << err();
+            EXPECT_EQ(err(), "Can't write output file 'o.fifo': its reader did not take it all before the program "
+                             "ended on a signal\n");
+        }
+        EXPECT_NE(report().find("<Summary scripts=\"2\""), std::string::npos) << readerReads;
+        std::filesystem::remove(dir / "o.fifo");
+        std::filesystem::remove(dir / "report.xml");
+    }
+}
+
+} // namespace
