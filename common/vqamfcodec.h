@@ -38,8 +38,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -95,7 +97,7 @@ public:
     // false, with a trace line naming the byte offset where reading stopped.
     [[nodiscard]] bool decode(const unsigned char* bytes, size_t size, Omrel::VQS::VqsValue& value);
 
-    // The string table: every non-empty string met inline, in order.
+    // The decoder's string table: every non-empty string met inline, in order.
     Omrel::Containers::Vector<std::wstring> strings;
     // The decoder's object table: dates, arrays and objects in the order met; wrappers take two slots.
     Omrel::Containers::Vector<Omrel::VQS::VqsValue> objects;
@@ -107,7 +109,7 @@ private:
     void encodeValue(const Omrel::VQS::VqsValue& value);
     void encodeU29(int32_t value);
     void encodeDouble(double value);
-    void encodeStr(const std::wstring& text);
+    void encodeStr(std::wstring_view text);
     void encodeDate(const Omrel::VQS::VqsValue& date);
     void encodeArray(const Omrel::VQS::VqsValue& array);
     void encodeObject(const Omrel::VQS::VqsValue& object);
@@ -144,7 +146,11 @@ private:
     // Encoder state: the output, its limit, the string table's index and the objects being written.
     Omrel::Containers::Vector<unsigned char>* output = nullptr;
     size_t outputLimit = 0;
-    std::unordered_map<std::wstring, uint32_t> stringIndex;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+    };
+    std::unordered_map<std::wstring, uint32_t, TextHash, std::equal_to<>> stringIndex;
     std::vector<const Omrel::VQS::VqsComplexValueImp*> path;
 
     // Decoder state: the payload's bounds, the nesting of arrays and objects, the String objects of

@@ -74,7 +74,7 @@ void AmfCodec::encodeValue(const VqsValue& value)
     if (cls == &vqsStringClass) {
         marker = amString;
         put(&marker, 1);
-        encodeStr(std::wstring(static_cast<const VqsStringImp*>(value.getImp())->text()));
+        encodeStr(static_cast<const VqsStringImp*>(value.getImp())->text());
         return;
     }
     if (cls == &vqsDateClass) {
@@ -130,14 +130,10 @@ void AmfCodec::encodeDouble(double value)
     put(bytes, sizeof bytes);
 }
 
-void AmfCodec::encodeStr(const std::wstring& text)
+void AmfCodec::encodeStr(std::wstring_view text)
 {
     // The text ends at its first U+0000; what is left of it is what the peer's table holds.
-    const size_t zero = text.find(L'\0');
-    std::wstring cut;
-    if (zero != std::wstring::npos)
-        cut = text.substr(0, zero);
-    const std::wstring& shown = zero == std::wstring::npos ? text : cut;
+    const std::wstring_view shown = text.substr(0, text.find(L'\0'));
     if (shown.empty()) {
         encodeU29(1);
         return;
@@ -152,8 +148,8 @@ void AmfCodec::encodeStr(const std::wstring& text)
         throw AmfEncodeError(L"Value too large to send");
     encodeU29(static_cast<int32_t>(bytes.size() << 1 | 1));
     put(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    stringIndex.emplace(shown, strings.size());
-    strings.push_back(shown);
+    // The index alone keeps the table: a copy of each text besides would double what a long one costs.
+    stringIndex.emplace(shown, static_cast<uint32_t>(stringIndex.size()));
 }
 
 void AmfCodec::encodeDate(const VqsValue& date)

@@ -2,10 +2,11 @@
 
 #include "omrellib/_debug.h"
 #include "omrellib/_exception.h"
+#include "omrellib/_utf8.h"
 #include "vqs/vqsenv.h"
+#include "vqs/vqxmlnode.h"
 
 #include <boost/format.hpp>
-#include <wx/xml/xml.h>
 
 DBG_UNIT_REGISTER()
 
@@ -13,9 +14,10 @@ namespace Omrel::VQS {
 
 namespace {
 
-std::wstring attribute(const wxXmlNode* node, const wchar_t* name)
+std::wstring attribute(const VqXmlNode& node, std::string_view name)
 {
-    return node->GetAttribute(name, wxString()).ToStdWstring();
+    const std::string* value = node.attribute(name);
+    return value ? fromUtf8(*value) : std::wstring();
 }
 
 // Calls visit with each class of the chain from start on, nearest first, until visit answers
@@ -45,16 +47,16 @@ void addEntry(Entry* entry, Containers::Map<std::wstring, Entry*>& index,
 
 } // namespace
 
-VqsEnvEntry::VqsEnvEntry(const wxXmlNode* node) : name(attribute(node, L"Name"))
+VqsEnvEntry::VqsEnvEntry(const VqXmlNode& node) : name(attribute(node, "Name"))
 {
     if (name.empty())
         throw Exceptions::ExceptionBase(L"Invalid method description");
 }
 
-VqsEnvMethod::VqsEnvMethod(const wxXmlNode* node) : VqsEnvEntry(node), doc(attribute(node, L"Doc"))
+VqsEnvMethod::VqsEnvMethod(const VqXmlNode& node) : VqsEnvEntry(node), doc(attribute(node, "Doc"))
 {
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == L"Property")
+    for (const VqXmlNode& child : node.children)
+        if (child.isElement("Property"))
             params.push_back(new VqsEnvMethodProperty(child));
 }
 
@@ -70,34 +72,31 @@ void VqsEnvMethod::getSignature(std::wstring& signature, std::wstring& docText) 
     docText = doc;
 }
 
-VqsEnvClass::VqsEnvClass(const wxXmlNode* node)
-    : name(attribute(node, L"Name")), parentName(attribute(node, L"Extends"))
+VqsEnvClass::VqsEnvClass(const VqXmlNode& node) : name(attribute(node, "Name")), parentName(attribute(node, "Extends"))
 {
     if (name.empty())
         throw Exceptions::ExceptionBase(L"Invalid class description");
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE)
-            continue;
-        if (child->GetName() == L"Events")
-            loadMethods(child, L"Event");
-        else if (child->GetName() == L"Methods")
-            loadMethods(child, L"Method");
-        else if (child->GetName() == L"Properties")
+    for (const VqXmlNode& child : node.children) {
+        if (child.isElement("Events"))
+            loadMethods(child, "Event");
+        else if (child.isElement("Methods"))
+            loadMethods(child, "Method");
+        else if (child.isElement("Properties"))
             loadProperties(child);
     }
 }
 
-void VqsEnvClass::loadMethods(const wxXmlNode* group, const std::wstring& elementName)
+void VqsEnvClass::loadMethods(const VqXmlNode& group, std::string_view elementName)
 {
-    for (const wxXmlNode* child = group->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == elementName)
+    for (const VqXmlNode& child : group.children)
+        if (child.isElement(elementName))
             addEntry(new VqsEnvMethod(child), methods, methodList, L"Duplicate method/event %1% for class %2%", name);
 }
 
-void VqsEnvClass::loadProperties(const wxXmlNode* group)
+void VqsEnvClass::loadProperties(const VqXmlNode& group)
 {
-    for (const wxXmlNode* child = group->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == L"Property")
+    for (const VqXmlNode& child : group.children)
+        if (child.isElement("Property"))
             addEntry(new VqsEnvProperty(child), properties, propertyList, L"ENV: Duplicate property %1% for class %2%",
                      name);
 }

@@ -10,15 +10,16 @@
 #include "omrellib/_vector.h"
 
 #include <string>
+#include <string_view>
 
-class wxXmlNode;
+struct VqXmlNode;
 
 namespace Omrel::VQS {
 
 class VqsEnvEntry {
 public:
     // Reads "Name"; a missing or empty one throws ExceptionBase "Invalid method description".
-    explicit VqsEnvEntry(const wxXmlNode* node);
+    explicit VqsEnvEntry(const VqXmlNode& node);
     virtual ~VqsEnvEntry() = default;
     VqsEnvEntry(const VqsEnvEntry&) = delete;
     VqsEnvEntry& operator=(const VqsEnvEntry&) = delete;
@@ -40,7 +41,7 @@ public:
 // A method or an event: its parameters in document order and its "Doc" text.
 class VqsEnvMethod : public VqsEnvEntry {
 public:
-    explicit VqsEnvMethod(const wxXmlNode* node);
+    explicit VqsEnvMethod(const VqXmlNode& node);
 
     // "name(a,b,c)" and the documentation text.
     void getSignature(std::wstring& signature, std::wstring& doc) const;
@@ -53,7 +54,7 @@ class VqsEnvClass {
 public:
     // Reads "Name" (missing or empty throws ExceptionBase "Invalid class description"),
     // "Extends" and the Events, Methods and Properties groups.
-    explicit VqsEnvClass(const wxXmlNode* node);
+    explicit VqsEnvClass(const VqXmlNode& node);
     VqsEnvClass(const VqsEnvClass&) = delete;
     VqsEnvClass& operator=(const VqsEnvClass&) = delete;
 
@@ -74,8 +75,8 @@ public:
     Containers::VectorPtr<VqsEnvProperty, true> propertyList;
 
 private:
-    void loadMethods(const wxXmlNode* group, const std::wstring& elementName);
-    void loadProperties(const wxXmlNode* group);
+    void loadMethods(const VqXmlNode& group, std::string_view elementName);
+    void loadProperties(const VqXmlNode& group);
 };
 
 } // namespace Omrel::VQS

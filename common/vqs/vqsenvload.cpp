@@ -5,15 +5,15 @@
 #include "vqs/vqsdecode.h"
 #include "vqs/vqsenverror.h"
 #include "vqs/vqsenvpath.h"
+#include "vqs/vqsfilebytes.h"
 #include "vqs/vqsobject.h"
+#include "vqs/vqxmlreader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <optional>
 #include <wx/dir.h>
-#include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/xml/xml.h>
 
 DBG_UNIT_REGISTER()
 
@@ -41,38 +41,69 @@ VqsValue fileRecord(const std::wstring& fileName, const std::wstring& xml)
     return record;
 }
 
+// The text of a class folder's file for its record; none, with the reason traced, when there is none.
+std::optional<std::wstring> classFileText(const std::wstring& path, const std::wstring& name)
+{
+    std::string bytes;
+    const VqsFileRead read = readFileBytes(path, bytes);
+    if (read == VqsFileRead::notOpened) {
+        DBG_TRACE(L"ENV: Can't open custom classes file: %s", name.c_str());
+        return std::nullopt;
+    }
+    VqsDecodeResult decoded = decodeScriptBytes(bytes);
+    if (read != VqsFileRead::read || !decoded.error.empty()) {
+        DBG_TRACE(L"ENV: Can't load custom classes file: %s", name.c_str());
+        return std::nullopt;
+    }
+    if (decoded.text.empty()) {
+        DBG_TRACE(L"ENV: Empty or Invalid custom classes file: %s", name.c_str());
+        return std::nullopt;
+    }
+    return std::move(decoded.text);
+}
+
 } // namespace
 
 void VqsEnv::load(std::wstring path, VqsEnvClassMap& map)
 {
     DBG_TRACE(L"ENV: Loading class information file " + path);
     path = absolutePath(path, currentFolder());
-    wxXmlDocument document;
-    bool read = false;
-    {
-        wxLogNull quiet;
-        read = document.Load(path, wxS("UTF-8"));
-    }
-    const wxXmlNode* root = read ? document.GetRoot() : nullptr;
-    if (!root || root->GetName() != wxS("AllClasses")) {
+    // The classes in the order read, null for a ClassInfo without a name; none after one that does not
+    // read. Each element goes as soon as its class is built: a large file is never held as one tree.
+    std::vector<std::unique_ptr<VqsEnvClass>> classes;
+    std::optional<std::wstring> classError;
+    VqXmlReader reader;
+    reader.takeRootChild = [&](VqXmlNode&& child) {
+        if (classError || !reader.root()->isElement("AllClasses") || !child.isElement("ClassInfo"))
+            return;
+        if (!child.attribute("Name")) {
+            classes.push_back(nullptr);
+            return;
+        }
+        try {
+            classes.push_back(std::make_unique<VqsEnvClass>(child));
+        } catch (const Exceptions::ExceptionBase& e) {
+            classError = e.message;
+        }
+    };
+    std::string bytes;
+    if (readFileBytes(path, bytes) != VqsFileRead::read || reader.read(bytes) != VqXmlReader::Result::read ||
+        !reader.root() || !reader.root()->isElement("AllClasses")) {
         loadEnvError(path);
         return;
     }
-    try {
+    {
         auto writer = writeLock();
-        for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
-            if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("ClassInfo"))
-                continue;
-            if (!child->HasAttribute(wxS("Name"))) {
+        for (std::unique_ptr<VqsEnvClass>& cls : classes) {
+            if (cls)
+                replaceClass(map, cls.release(), L"Overriding class %1% info");
+            else
                 DBG_TRACE(L"Invalid node found");
-                continue;
-            }
-            // Built before the class it replaces goes, so a bad description takes nothing away.
-            replaceClass(map, new VqsEnvClass(child), L"Overriding class %1% info");
         }
-    } catch (const Exceptions::ExceptionBase& e) {
+    }
+    if (classError) {
         // The classes before the bad one stay; the rest of the file is not read.
-        DBG_TRACE(L"ENV: " + e.message + L" in " + path);
+        DBG_TRACE(L"ENV: " + *classError + L" in " + path);
         loadEnvError(path);
     }
 }
@@ -100,26 +131,13 @@ void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Con
     DBG_TRACE(L"ENV: Looking for custom class files in: %s", folder.c_str());
     for (const std::wstring& name : xmlFileNames(dir)) {
         const std::wstring path = folder + L"/" + name;
-        std::ifstream in(wxFileName(path).GetFullPath().fn_str(), std::ios::binary);
-        if (!in) {
-            DBG_TRACE(L"ENV: Can't open custom classes file: %s", name.c_str());
-            continue;
-        }
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        const VqsDecodeResult decoded = decodeScriptBytes(bytes.str());
-        if (in.bad() || !decoded.error.empty()) {
-            DBG_TRACE(L"ENV: Can't load custom classes file: %s", name.c_str());
-            continue;
-        }
-        if (decoded.text.empty()) {
-            DBG_TRACE(L"ENV: Empty or Invalid custom classes file: %s", name.c_str());
-            continue;
-        }
-        DBG_TRACE(L"ENV: Loading custom classes file: %s", name.c_str());
         {
+            const std::optional<std::wstring> text = classFileText(path, name);
+            if (!text)
+                continue;
+            DBG_TRACE(L"ENV: Loading custom classes file: %s", name.c_str());
             auto writer = writeLock();
-            files.push_back(fileRecord(name, decoded.text));
+            files.push_back(fileRecord(name, *text));
         }
         load(path, map);
     }

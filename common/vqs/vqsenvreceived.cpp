@@ -3,19 +3,20 @@
 #include "omrellib/_debug.h"
 #include "omrellib/_exception.h"
 #include "omrellib/_utf8.h"
-#include "vqs/vqdocumentbytes.h"
+#include "vqs/vqsafewrite.h"
 #include "vqs/vqsenverror.h"
 #include "vqs/vqsenvpath.h"
+#include "vqs/vqsfilebytes.h"
+#include "vqs/vqxmlreader.h"
+#include "vqs/vqxmlwriter.h"
 
-#include <expat.h>
-
-#include <algorithm>
 #include <memory>
-#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <wx/filefn.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
-#include <wx/xml/xml.h>
 
 DBG_UNIT_REGISTER()
 
@@ -25,10 +26,19 @@ namespace {
 
 const wxString cacheFileName = wxS("_cachedClassInfo.xml");
 
-// A received description: its element (still to join the cache document) and its class.
+// The cache's class elements are children of its root.
+constexpr int cachedClassIndent = 1;
+
+// A received description taken: its element as the cache writes it, and its class.
 struct ReceivedClass {
-    std::unique_ptr<wxXmlNode> element;
+    std::string element;
     std::unique_ptr<VqsEnvClass> cls;
+};
+
+// A received description not taken, reported once the cache has been read, as it was read first.
+struct RefusedClass {
+    std::wstring reason;
+    const std::wstring* text;
 };
 
 // Moves an unreadable cache file aside under a name that no folder reading takes for a class
@@ -44,99 +54,34 @@ void keepAside(const wxString& cachePath)
         DBG_TRACE(L"ENV: Unreadable class cache could not be moved aside: %s", cachePath.wc_str());
 }
 
-// The cache document of the folder: the file when it reads and has the right root, else a new
-// empty one (an unusable file moved aside and reported first).
-void readCache(const wxString& cachePath, wxXmlDocument& cache)
-{
-    if (wxFileExists(cachePath)) {
-        bool read = false;
-        {
-            wxLogNull quiet;
-            read = cache.Load(cachePath, wxS("UTF-8"));
-        }
-        if (read && cache.GetRoot() && cache.GetRoot()->GetName() == wxS("AllClasses")) {
-            // Saved in UTF-8 whatever the file declared: a received name need not fit another encoding.
-            cache.SetFileEncoding(wxS("UTF-8"));
-            return;
-        }
-        keepAside(cachePath);
-        loadEnvError(cachePath.ToStdWstring());
-    }
-    cache.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, wxS("AllClasses")));
-}
-
 // Far deeper than a class description goes (ClassInfo, Methods, Method, Argument), and far below
-// what the toolkit's walks of a tree (writing, freeing), which recurse per level, survive.
+// what the toolkit's walks of a tree (freeing, writing), which recurse per level, survive.
 constexpr int maxReceivedNesting = 32;
 
-// Whether the text's elements nest deeper than the limit, found without building a tree; a text
-// that is not well-formed before that depth is left to the reader to refuse.
-bool nestsTooDeep(const std::string& bytes)
+// The root element of a received text; none, with the reason, when the text cannot be used.
+std::optional<VqXmlNode> receivedRoot(const std::wstring& text, std::wstring& reason)
 {
-    struct Walk {
-        XML_Parser parser;
-        int depth = 0;
-        bool tooDeep = false;
-    };
-    const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> owner(XML_ParserCreate("UTF-8"),
-                                                                              XML_ParserFree);
-    if (!owner)
-        throw std::bad_alloc();
-    Walk walk{owner.get()};
-    XML_SetUserData(walk.parser, &walk);
-    XML_SetElementHandler(
-        walk.parser,
-        [](void* data, const XML_Char*, const XML_Char**) {
-            auto* w = static_cast<Walk*>(data);
-            if (++w->depth > maxReceivedNesting) {
-                w->tooDeep = true;
-                XML_StopParser(w->parser, XML_FALSE);
-            }
-        },
-        [](void* data, const XML_Char*) { --static_cast<Walk*>(data)->depth; });
-    constexpr size_t chunk = 1 << 20;
-    for (size_t at = 0;;) {
-        const size_t size = std::min(bytes.size() - at, chunk);
-        const bool last = at + size == bytes.size();
-        if (XML_Parse(walk.parser, bytes.data() + at, static_cast<int>(size), last) != XML_STATUS_OK || last)
-            return walk.tooDeep;
-        at += size;
-    }
-}
-
-// The root element of a received text; null, with the reason, when the text cannot be used.
-wxXmlNode* receivedRoot(const std::wstring& text, std::wstring& reason)
-{
-    const std::string bytes = toUtf8(text);
-    if (nestsTooDeep(bytes)) {
+    VqXmlReader reader;
+    reader.maxDepth = maxReceivedNesting;
+    switch (reader.read(toUtf8(text))) {
+    case VqXmlReader::Result::tooDeep:
         reason = L"Class description nested deeper than " + std::to_wstring(maxReceivedNesting) + L" levels";
-        return nullptr;
-    }
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    wxXmlDocument document;
-    wxLogNull quiet;
-    if (!document.Load(stream, wxS("UTF-8"))) {
+        return std::nullopt;
+    case VqXmlReader::Result::malformed:
         reason = L"Class description that does not parse";
-        return nullptr;
+        return std::nullopt;
+    case VqXmlReader::Result::read:
+        break;
     }
-    return document.DetachRoot();
-}
-
-// The last child of the node, or null; appending after it keeps a merge linear in its size.
-wxXmlNode* lastChild(wxXmlNode* node)
-{
-    wxXmlNode* last = node->GetChildren();
-    while (last && last->GetNext())
-        last = last->GetNext();
-    return last;
+    return std::move(*reader.root());
 }
 
 // Whether a cache element reads as a class; reading the cache file stops at one that does not, which
 // would hide every class stored after it.
-bool readsAsClass(const wxXmlNode* element)
+bool readsAsClass(const VqXmlNode& element)
 {
     try {
-        VqsEnvClass probe(element);
+        const VqsEnvClass probe(element);
         return true;
     } catch (const Exceptions::ExceptionBase& e) {
         DBG_TRACE(L"ENV: Class cache element dropped: " + e.message);
@@ -144,30 +89,92 @@ bool readsAsClass(const wxXmlNode* element)
     }
 }
 
-// Drops the cache's class elements of the given names and those that do not read as a class;
-// elements without a name stay.
-void dropReplacedAndBroken(wxXmlNode* cacheRoot, const Containers::Set<std::wstring>& names)
+// Whether a child of the cache's root stays: not a class element of a received name, nor one that does
+// not read as a class; elements without a name stay.
+bool stays(const VqXmlNode& child, const Containers::Set<std::wstring>& receivedNames)
 {
-    wxXmlNode* child = cacheRoot->GetChildren();
-    while (child) {
-        wxXmlNode* next = child->GetNext();
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == wxS("ClassInfo")) {
-            if (!child->HasAttribute(wxS("Name"))) {
-                DBG_TRACE(L"Invalid node found");
-            } else if (names.contains(child->GetAttribute(wxS("Name")).ToStdWstring()) || !readsAsClass(child)) {
-                cacheRoot->RemoveChild(child);
-                delete child;
-            }
-        }
-        child = next;
+    if (!child.isElement("ClassInfo"))
+        return true;
+    const std::string* name = child.attribute("Name");
+    if (!name) {
+        DBG_TRACE(L"Invalid node found");
+        return true;
     }
+    return !receivedNames.contains(fromUtf8(*name)) && readsAsClass(child);
 }
 
+// What a new cache is, before the merge.
+constexpr std::string_view emptyCache = "<AllClasses/>";
+
+// The cache's text after the merge, as the toolkit writes a document: what the file holds around
+// its root, the children that stay in the order read, then the received elements. A child is held
+// as a tree only until it is written: never the whole file.
+class MergedCache {
+public:
+    MergedCache(const Containers::Set<std::wstring>& receivedNames, const std::vector<ReceivedClass>& received)
+        : receivedNames(receivedNames), received(received)
+    {
+        for (const ReceivedClass& r : received)
+            receivedSize += r.element.size() + 2;
+        reader.takeRootChild = [this](VqXmlNode&& child) {
+            if (!reader.root()->isElement("AllClasses") || !stays(child, this->receivedNames))
+                return;
+            open();
+            root->child(child);
+        };
+    }
+    MergedCache(const MergedCache&) = delete;
+    MergedCache& operator=(const MergedCache&) = delete;
+
+    // The text of the cache after the merge into it; none when it does not read as a cache. Once only.
+    std::optional<std::string> merge(std::string_view cache)
+    {
+        // Mostly what stays is written as it was read: one string of about that size, grown no more.
+        text.reserve(cache.size() + receivedSize);
+        if (reader.read(cache) != VqXmlReader::Result::read || !reader.root() ||
+            !reader.root()->isElement("AllClasses"))
+            return std::nullopt;
+        open();
+        for (const ReceivedClass& r : received)
+            root->writtenElement(r.element);
+        root->close();
+        text += '\n';
+        const std::vector<VqXmlNode>& around = reader.document.children;
+        for (auto after = around.begin() + (reader.root() - around.data()) + 1; after != around.end(); ++after)
+            appendNodeLine(*after);
+        return std::move(text);
+    }
+
+private:
+    // Once the root has begun: the declaration, what comes before the root, the root's start tag.
+    void open()
+    {
+        if (root)
+            return;
+        appendXmlDeclaration(text, reader.version, reader.doctype);
+        for (const VqXmlNode* before = reader.document.children.data(); before != reader.root(); ++before)
+            appendNodeLine(*before);
+        root.emplace(text, *reader.root(), 0);
+    }
+
+    void appendNodeLine(const VqXmlNode& node)
+    {
+        appendXmlNode(text, node, 0);
+        text += '\n';
+    }
+
+    const Containers::Set<std::wstring>& receivedNames;
+    const std::vector<ReceivedClass>& received;
+    size_t receivedSize = 0;
+    VqXmlReader reader;
+    std::string text;
+    std::optional<XmlElementWriter> root;
+};
+
 // A failed write leaves the old cache whole.
-void saveCache(const wxXmlDocument& cache, const wxString& cachePath)
+void saveCache(const std::string& text, const wxString& cachePath)
 {
-    wxLogNull quiet;
-    if (!saveXmlDocument(cache, cachePath, 1))
+    if (!writeFileReplacing(std::string(cachePath.utf8_str()), text))
         DBG_TRACE(L"ENV: Can't write class cache %s", cachePath.wc_str());
 }
 
@@ -181,44 +188,53 @@ void VqsEnv::addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Ve
         wxMkdir(cacheFolder, 0777);
     }
     const wxString cachePath = wxString(cacheFolder) + wxS("/") + cacheFileName;
-    wxXmlDocument cache;
-    readCache(cachePath, cache);
 
     // Every received class is built before anything changes, so a bad one replaces nothing:
     // neither the class of its name nor that class's element in the cache.
     std::vector<ReceivedClass> received;
+    std::vector<RefusedClass> refused;
     Containers::Set<std::wstring> receivedNames;
     for (const std::wstring& text : xmlTexts) {
         std::wstring reason;
-        std::unique_ptr<wxXmlNode> element(receivedRoot(text, reason));
+        const std::optional<VqXmlNode> element = receivedRoot(text, reason);
         if (!element) {
-            receivedClassError(reason, text);
+            refused.push_back({reason, &text});
             continue;
         }
-        if (element->GetAttribute(wxS("Name")).empty())
+        if (const std::string* name = element->attribute("Name"); !name || name->empty())
             continue;
         try {
-            auto cls = std::make_unique<VqsEnvClass>(element.get());
+            auto cls = std::make_unique<VqsEnvClass>(*element);
             receivedNames.insert(cls->name);
-            received.push_back({std::move(element), std::move(cls)});
+            std::string written;
+            appendXmlNode(written, *element, cachedClassIndent);
+            received.push_back({std::move(written), std::move(cls)});
         } catch (const Exceptions::ExceptionBase& e) {
-            receivedClassError(e.message, text);
+            refused.push_back({e.message, &text});
         }
     }
 
-    dropReplacedAndBroken(cache.GetRoot(), receivedNames);
+    std::optional<std::string> cache;
+    if (wxFileExists(cachePath)) {
+        std::string bytes;
+        if (readFileBytes(cachePath.ToStdWstring(), bytes) == VqsFileRead::read)
+            cache = MergedCache(receivedNames, received).merge(bytes);
+        if (!cache) {
+            keepAside(cachePath);
+            loadEnvError(cachePath.ToStdWstring());
+        }
+    }
+    if (!cache) // a new cache always reads
+        cache = MergedCache(receivedNames, received).merge(emptyCache);
+    for (const RefusedClass& r : refused)
+        receivedClassError(r.reason, *r.text);
     {
         auto writer = writeLock();
-        wxXmlNode* last = lastChild(cache.GetRoot());
-        for (ReceivedClass& r : received) {
-            wxXmlNode* element = r.element.release();
-            cache.GetRoot()->InsertChildAfter(element, last);
-            last = element;
+        for (ReceivedClass& r : received)
             replaceClass(projectClasses, r.cls.release(), L"Overriding class %1% info from application");
-        }
         rebuildDualData();
     }
-    saveCache(cache, cachePath);
+    saveCache(*cache, cachePath);
     if (projectClassListChanged)
         projectClassListChanged();
 }
