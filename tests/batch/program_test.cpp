@@ -65,7 +65,7 @@ protected:
     {
         const std::string command = "cd " + shellQuote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY " +
                                     environment + " HOME=" + shellQuote(dir.string()) +
-                                    " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
+                                    " XDG_STATE_HOME=" + shellQuote(stateHome.string()) + " XDG_CONFIG_HOME=" +
                                     shellQuote((dir / "config").string()) + " timeout " + std::to_string(runLimitSeconds) +
                                     " " + launcher + " " + program + " " + args + " >" + shellQuote(stdoutFile.string()) +
                                     " 2>" + shellQuote((dir / "stderr").string()) + " " + lastRedirections;
@@ -81,6 +81,7 @@ protected:
     const std::filesystem::path& dir = temp.path;
     std::string program = VANQUIL_PATH;
     std::filesystem::path stdoutFile = dir / "stdout";
+    std::filesystem::path stateHome = dir / "state";
     // After the two above, such as "2>&-".
     std::string lastRedirections;
     int runLimitSeconds = 120;
@@ -349,6 +350,9 @@ TEST_F(Batch, FileNamesOutsideAsciiWorkInAnyLocale)
     write("ü/p.vqp", project);
     write("ü/ä.vqs", "include \"ö.vqs\";\ntrace(\"in ä \" + x);\n");
     write("ü/ö.vqs", "var x = \"from ö\";\n");
+    // A folder that the environment names is named in UTF-8 too.
+    stateHome = dir / "zustand_ü";
+    const std::filesystem::path traceLog = stateHome / "Vanquil" / "Logs" / "Vanquil 3.log";
     // The last names a locale this system lacks.
     for (const std::string locale : {"", "LC_ALL=C", "LC_ALL=POSIX", "LANG=C", "LC_CTYPE=POSIX", "LANG=xx_YY.UTF-8"}) {
         const std::string environment = "-u LC_ALL -u LC_CTYPE -u LANG " + locale;
@@ -356,8 +360,10 @@ TEST_F(Batch, FileNamesOutsideAsciiWorkInAnyLocale)
         EXPECT_NE(readFile(dir / "out_ü.txt").find("ä.vqs(2) in ä from ö\n"), std::string::npos) << locale;
         EXPECT_EQ(convertReport(dir, "-i report_ü.xml -o page_ü.html", environment), 0) << locale;
         EXPECT_NE(readFile(dir / "page_ü.html").find("in ä from ö"), std::string::npos) << locale;
+        EXPECT_NE(readFile(traceLog).find("CMDLINE: " + program + " -b -p ü/p.vqp"), std::string::npos) << locale;
         for (const char* name : {"out_ü.txt", "report_ü.xml", "page_ü.html"})
             std::filesystem::remove(dir / name);
+        std::filesystem::remove_all(stateHome);
     }
 }
 
