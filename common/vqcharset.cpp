@@ -1,7 +1,5 @@
 #include "vqcharset.h"
 
-#include <wx/strconv.h>
-
 #include <clocale>
 #include <cstring>
 
@@ -12,7 +10,5 @@ void selectCharacterSet()
         return;
     for (const char* utf8 : {"C.UTF-8", "C.utf8"})
         if (std::setlocale(LC_CTYPE, utf8))
-            break;
-    // The toolkit took its character set from the environment as it was loaded, before the program began.
-    wxConvLocal = wxCSConv(wxFONTENCODING_UTF8);
+            return;
 }

@@ -169,18 +169,19 @@ TEST_F(Batch, ExitCodesOfStartUp)
 }
 
 // A batch run loads none of the window toolkit's libraries; any other line goes to the IDE program
-// beside Vanquil, and without one it ends with a clear error.
+// beside Vanquil, and without one it ends with a clear error, wherever the program lies.
 TEST_F(Batch, OnlyTheIdeProgramLoadsTheWindowLibraries)
 {
     const std::string libraries = "ldd " + shellQuote(VANQUIL_PATH) + " >" + shellQuote((dir / "libraries").string());
     ASSERT_EQ(std::system(libraries.c_str()), 0);
     EXPECT_EQ(readFile(dir / "libraries").find("gtk"), std::string::npos) << readFile(dir / "libraries");
 
-    std::filesystem::create_directory(dir / "alone");
-    program = (dir / "alone" / "Vanquil").string();
+    // Regression: a folder named outside ASCII ended the program with an exception.
+    std::filesystem::create_directory(dir / "alone_ü");
+    program = (dir / "alone_ü" / "Vanquil").string();
     std::filesystem::copy_file(VANQUIL_PATH, program);
     EXPECT_EQ(run("-p p/t.vqp -r"), 255);
-    EXPECT_EQ(err(), "Can't start the IDE program '" + (dir / "alone" / "VanquilIDE").string() +
+    EXPECT_EQ(err(), "Can't start the IDE program '" + (dir / "alone_ü" / "VanquilIDE").string() +
                          "': No such file or directory\n");
     EXPECT_EQ(run("-b -p p/t.vqp -r"), 0) << err();
 }
