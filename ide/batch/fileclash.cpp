@@ -67,28 +67,40 @@ std::optional<FileIdentity> identify(const wxString& name)
     return missing;
 }
 
+// What a file is to the run, where two of them may share what is written.
+enum class FileRole { standardStream, messages, other };
+
 struct NamedFile {
     wxString description;
     std::optional<FileIdentity> identity;
-    // Standard output and standard error, which the shell may point at one file.
-    bool standardStream = false;
+    FileRole role = FileRole::other;
 };
 
-NamedFile namedFile(const wxString& what, const wxString& name)
+NamedFile namedFile(const wxString& what, const wxString& name, FileRole role = FileRole::other)
 {
-    return {what + wxS(" '") + name + wxS("'"), identify(name)};
+    return {what + wxS(" '") + name + wxS("'"), identify(name), role};
 }
 
 NamedFile standardStream(const wxString& what, int descriptor)
 {
     struct stat status;
-    return {what, fstat(descriptor, &status) == 0 ? std::optional(identityOf(status)) : std::nullopt, true};
+    return {what, fstat(descriptor, &status) == 0 ? std::optional(identityOf(status)) : std::nullopt,
+            FileRole::standardStream};
 }
 
 bool clash(const NamedFile& written, const NamedFile& other)
 {
-    return written.identity && other.identity && *written.identity == *other.identity &&
-           !S_ISCHR(written.identity->mode) && !(written.standardStream && other.standardStream);
+    if (!written.identity || !other.identity || !(*written.identity == *other.identity) ||
+        S_ISCHR(written.identity->mode))
+        return false;
+    const auto roles = [&](FileRole first, FileRole second) {
+        return (written.role == first && other.role == second) || (written.role == second && other.role == first);
+    };
+    // The shell may point both at one file. Without "o" the messages and what the application prints
+    // share standard output; through a pipe, as "o /dev/stdout" does, they still may.
+    const bool stream = S_ISFIFO(written.identity->mode) || S_ISSOCK(written.identity->mode);
+    return !roles(FileRole::standardStream, FileRole::standardStream) &&
+           !(stream && roles(FileRole::standardStream, FileRole::messages));
 }
 
 // The names of the files a run reads from the class folders and the project's class folder.
@@ -170,7 +182,7 @@ wxString runFileClash(const RunFileNames& names)
         files.push_back(standardStream(wxS("standard error"), STDERR_FILENO));
     }
     if (!names.output.empty())
-        files.push_back(namedFile(wxS("the output file"), names.output));
+        files.push_back(namedFile(wxS("the output file"), names.output, FileRole::messages));
     if (!names.report.empty())
         files.push_back(namedFile(wxS("the XML report file"), names.report));
     if (!names.traceLog.empty())

@@ -338,6 +338,13 @@ TEST_F(Batch, OutputsThatAreOneFileOrAnInputAreRefusedBeforeAnythingRuns)
     lastRedirections = "2>&1";
     EXPECT_EQ(run("-b -p p/t -r", environment), 0) << out();
     EXPECT_NE(out().find("3 script(s) succeeded"), std::string::npos) << out();
+    // The messages may go into the pipe of standard output by name, as they go there without -o.
+    lastRedirections.clear();
+    const std::string throughPipe = "bash -o pipefail -c '\"$0\" \"$@\" | cat'";
+    EXPECT_EQ(run("-b -p p/t -r -o /dev/stdout", environment, throughPipe), 0) << err();
+    EXPECT_NE(out().find("3 script(s) succeeded"), std::string::npos) << out();
+    EXPECT_EQ(run("-b -p p/t -r -ox /dev/stdout", environment, throughPipe), 2);
+    EXPECT_EQ(err(), "Standard output and the XML report file '/dev/stdout' are the same file.\n");
 }
 
 // Regression: with no locale set, or C or POSIX, as in most containers and CI jobs, a name outside
