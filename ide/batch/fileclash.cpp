@@ -96,8 +96,8 @@ bool clash(const NamedFile& written, const NamedFile& other)
     const auto roles = [&](FileRole first, FileRole second) {
         return (written.role == first && other.role == second) || (written.role == second && other.role == first);
     };
-    // The shell may point both at one file. Without "o" the messages and what the application prints
-    // share standard output; through a pipe, as "o /dev/stdout" does, they still may.
+    // The shell may point both standard streams at one file. Without -o the messages share standard
+    // output with what the application prints; through a pipe, as with -o /dev/stdout, they still may.
     const bool stream = S_ISFIFO(written.identity->mode) || S_ISSOCK(written.identity->mode);
     return !roles(FileRole::standardStream, FileRole::standardStream) &&
            !(stream && roles(FileRole::standardStream, FileRole::messages));

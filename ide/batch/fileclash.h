@@ -35,5 +35,5 @@ RunFileNames runFileNames(const wxCmdLineParser& parser, const wxString& traceLo
 // as a file the run reads. Empty when every output stands apart. Names lead to the same file when
 // what they name has one device and inode or, where nothing is yet, one place once links are
 // followed. A character device, as a terminal or /dev/null, may take any of them; standard output
-// and standard error may be one file.
+// and standard error may be one file, and the messages may share a pipe with either.
 wxString runFileClash(const RunFileNames& names);
