@@ -11,8 +11,8 @@ public:
     ProgramArguments(const ProgramArguments&) = delete;
     ProgramArguments& operator=(const ProgramArguments&) = delete;
 
-    // Empty when every argument is UTF-8; else why the line is refused, as the user reads it:
-    // the first argument that is not (counted from 1), its bytes that are not shown as \xHH.
+    // Empty when every argument is UTF-8; else why the line is refused, as the user reads it: the
+    // first argument that is not (counted from 1), with each byte that is not UTF-8 shown as \xHH.
     const std::string& refusal() const { return refused; }
 
     // As the toolkit's entry takes them; they live as long as this object.
