@@ -3,6 +3,9 @@
 // batch run never loads the window toolkit's libraries.
 #include "ide/batch/appentry.h"
 #include "ide/batch/ideapp.h"
+#include "omrellib/_utf8.h"
+#include "vqcharset.h"
+#include "vqprogramargs.h"
 #include "vqs/vqsenvpath.h"
 #include "vqstddescriptors.h"
 
@@ -15,9 +18,12 @@
 int main(int argc, char** argv)
 {
     keepStandardDescriptorsOpen();
-    if (wantsConsole(argc, argv))
-        return runApplication<IDEApp>(argc, argv);
-    const std::filesystem::path ide = std::filesystem::path(Omrel::VQS::executableFolder()) / VQ_IDE_PROGRAM;
+    selectCharacterSet();
+    ProgramArguments args(argc, argv);
+    if (!args.refusal().empty() || wantsConsole(args.count(), args.values()))
+        return runApplication<IDEApp>(args);
+    const std::filesystem::path ide =
+        std::filesystem::path(Omrel::toUtf8(Omrel::VQS::executableFolder())) / VQ_IDE_PROGRAM;
     execv(ide.c_str(), argv);
     std::fprintf(stderr, "Can't start the IDE program '%s': %s\n", ide.c_str(), std::strerror(errno));
     return 255;

@@ -185,26 +185,42 @@ void writeText(wxFileConfig& config, const wchar_t* key, const wxString& value)
     config.Write(key, escapeExpansion(value));
 }
 
-std::unique_ptr<wxFileConfig> openConfig()
+namespace {
+
+const wchar_t* const configAppName = L"Vanquil 3";
+
+// The user's preferences file, where the desktop's base directories put configuration:
+// $XDG_CONFIG_HOME/Vanquil 3.conf.
+wxFileName localConfigFile()
 {
-    // The file lives where the desktop's base directories put configuration: $XDG_CONFIG_HOME/Vanquil 3.conf.
     // Set once, as the update check's worker opens the file too.
     static const bool xdgLayout = [] {
         wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
         return true;
     }();
     (void)xdgLayout;
-    const wchar_t* const appName = L"Vanquil 3";
+    return wxFileConfig::GetLocalFile(configAppName);
+}
+
+} // namespace
+
+std::unique_ptr<wxFileConfig> openConfig()
+{
     // The toolkit writes the file but does not make its folder, which a fresh home lacks.
-    const wxFileName file = wxFileConfig::GetLocalFile(appName);
+    const wxFileName file = localConfigFile();
     if (!file.DirExists()) {
         wxLogNull quiet;
         wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
     }
-    auto config = std::make_unique<wxFileConfig>(appName, wxEmptyString, wxEmptyString, wxEmptyString,
+    auto config = std::make_unique<wxFileConfig>(configAppName, wxEmptyString, wxEmptyString, wxEmptyString,
                                                  wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, ConfigTextConv());
     config->SetPath(L"/");
     return config;
+}
+
+std::vector<wxString> preferencesFiles()
+{
+    return {localConfigFile().GetFullPath(), wxFileConfig::GetGlobalFile(configAppName).GetFullPath()};
 }
 
 int32_t readInt(wxFileConfig& config, const wchar_t* key, int32_t def)

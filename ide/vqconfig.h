@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class wxFileConfig;
 
@@ -68,6 +69,8 @@ wxString readUpdateHost();
 
 // The preferences file at its root; the IDE reads and writes its desktop keys through it too.
 std::unique_ptr<wxFileConfig> openConfig();
+// The files openConfig reads: the user's, then the system's.
+std::vector<wxString> preferencesFiles();
 // A whole number, else the default; a word or a fraction counts as absent.
 int32_t readInt(wxFileConfig& config, const wchar_t* key, int32_t def);
 bool readFlag(wxFileConfig& config, const wchar_t* key, bool def);

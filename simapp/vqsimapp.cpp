@@ -4,6 +4,7 @@
 #include "simsay.h"
 #include "simsession.h"
 #include "simuser.h"
+#include "vqcharset.h"
 #include "vqstddescriptors.h"
 
 #include <iostream>
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
     keepStandardDescriptorsOpen();
+    selectCharacterSet();
     const ParsedCommandLine parsed = parseCommandLine(argc - 1, argv + 1);
     if (!parsed.options) {
         (parsed.exitStatus == 0 ? std::cout : std::cerr) << parsed.output;

@@ -5,8 +5,10 @@
 #include "omrellib/_debug.h"
 #include "omrellib/_exception.h"
 #include "omrellib/_utf8.h"
+#include "vqcharset.h"
 #include "vqcmdline.h"
 #include "vqfolders.h"
+#include "vqprogramargs.h"
 #include "vqstddescriptors.h"
 #include "vqversion.h"
 #include "vqxml2htmlconv.h"
@@ -72,5 +74,11 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 int main(int argc, char** argv)
 {
     keepStandardDescriptorsOpen();
-    return wxEntry(argc, argv);
+    selectCharacterSet();
+    ProgramArguments args(argc, argv);
+    if (!args.refusal().empty()) {
+        std::fprintf(stderr, "vqxml2html: %s\n", args.refusal().c_str());
+        return 255;
+    }
+    return wxEntry(args.count(), args.values());
 }

@@ -110,13 +110,16 @@ void LogToFileTracer::setFileName(const wchar_t* path)
         fileName.clear();
         return;
     }
+    // Through UTF-8: the standard library converts wide names in the "C" locale, which holds ASCII only.
+    const std::filesystem::path given(toUtf8(text));
     std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(text), ec);
-    fileName = (ec ? std::filesystem::path(text) : absolute).lexically_normal().wstring();
+    const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+    fileName = fromUtf8((ec ? given : absolute).lexically_normal().string());
 }
 
 void LogToFileTracer::open(const char* mode)
 {
+    // Modes end in "e": the processes a program starts do not inherit the log.
     close();
     if (!fileName.empty())
         file = std::fopen(toUtf8(fileName).c_str(), mode);
@@ -125,13 +128,13 @@ void LogToFileTracer::open(const char* mode)
 void LogToFileTracer::setFile(const wchar_t* path)
 {
     setFileName(path);
-    open("wt+");
+    open("wt+e");
 }
 
 void LogToFileTracer::appendFile(const wchar_t* path)
 {
     setFileName(path);
-    open("at+");
+    open("at+e");
 }
 
 void LogToFileTracer::write(const std::wstring& text)
@@ -181,7 +184,7 @@ void LogToFileTracer::suspendCloseLogFiles() { close(); }
 void LogToFileTracer::resumeOpenLogFiles()
 {
     if (!file)
-        open("at+");
+        open("at+e");
 }
 
 void LogToFileTracer::dumpTitle()

@@ -31,6 +31,42 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
+struct Utf8Sequence {
+    char32_t character;
+    size_t length; // 0: malformed
+};
+
+// The character that the well-formed sequence at the start of text stands for.
+Utf8Sequence decodeSequence(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80)
+        return {lead, 1};
+    size_t extra;
+    char32_t c;
+    char32_t minimum;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1; c = lead & 0x1F; minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2; c = lead & 0x0F; minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3; c = lead & 0x07; minimum = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (extra >= text.size())
+        return {0, 0};
+    for (size_t k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(text[k]);
+        if ((b & 0xC0) != 0x80)
+            return {0, 0};
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < minimum || !isScalarValue(c))
+        return {0, 0};
+    return {c, extra + 1};
+}
+
 } // namespace
 
 bool isScalarValue(char32_t c)
@@ -70,50 +106,17 @@ std::wstring fromUtf8(std::string_view text)
 {
     std::wstring out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        int extra;
-        char32_t c;
-        char32_t minimum;
-        if (lead < 0x80) {
-            out += static_cast<wchar_t>(lead);
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1; c = lead & 0x1F; minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2; c = lead & 0x0F; minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3; c = lead & 0x07; minimum = 0x10000;
-        } else {
-            out += static_cast<wchar_t>(replacementChar);
-            ++i;
-            continue;
-        }
-        if (i + extra >= text.size()) {
-            out += static_cast<wchar_t>(replacementChar);
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            auto b = static_cast<unsigned char>(text[i + k]);
-            if ((b & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (b & 0x3F);
-        }
-        if (!ok || c < minimum || !isScalarValue(c)) {
-            out += static_cast<wchar_t>(replacementChar);
-            ++i;
-            continue;
-        }
-        out += static_cast<wchar_t>(c);
-        i += extra + 1;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Sequence sequence = decodeSequence(text.substr(i));
+        out += static_cast<wchar_t>(sequence.length > 0 ? sequence.character : replacementChar);
+        i += sequence.length > 0 ? sequence.length : 1;
     }
     return out;
+}
+
+size_t utf8SequenceLength(std::string_view text)
+{
+    return decodeSequence(text).length;
 }
 
 std::wstring fromLatin1(std::string_view text)

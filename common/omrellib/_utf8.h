@@ -21,6 +21,10 @@ size_t utf8Length(std::wstring_view text);
 // Malformed sequences become U+FFFD, one per offending byte.
 std::wstring fromUtf8(std::string_view text);
 
+// The length in bytes of the well-formed UTF-8 sequence that text begins with, 0 when it is malformed.
+// text is not empty.
+size_t utf8SequenceLength(std::string_view text);
+
 // Each byte becomes the character with the same code (ISO 8859-1).
 std::wstring fromLatin1(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "vqs/vqsenvpath.h"
 
+#include "omrellib/_utf8.h"
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -28,7 +30,8 @@ std::wstring executableFolder()
 {
     // The engine runs without an application object too (tests, tools), so it asks the kernel.
     std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().wstring();
+    // Through UTF-8: the standard library converts wide names in the "C" locale, which holds ASCII only.
+    return fromUtf8(std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string());
 }
 
 std::wstring currentFolder()

@@ -1,11 +1,11 @@
-// The include statement: another script file run in place, found beside the including file or
-// in the include folder.
+// The include statement: another script file run in place.
 
 #include "vqs/vqsparserimp.h"
 
 #include "omrellib/_utf8.h"
 #include "vqs/vqsenvironment.h"
 #include "vqs/vqserrorbase.h"
+#include "vqs/vqsincludes.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <filesystem>
@@ -58,6 +58,16 @@ private:
 
 } // namespace
 
+std::wstring findIncludedFile(const std::wstring& name, const std::wstring& includingFile,
+                              const std::wstring& includeFolder)
+{
+    const std::wstring beside = resolveIncludeName(name, folderOf(includingFile));
+    if (isFile(beside))
+        return beside;
+    const std::wstring inFolder = includeFolder.empty() ? std::wstring() : resolveIncludeName(name, includeFolder);
+    return isFile(inFolder) ? inFolder : std::wstring();
+}
+
 // includestmt -> 'include' expr ';'
 void VqsParserImp::parseInclude(ParseMode mode)
 {
@@ -73,15 +83,12 @@ void VqsParserImp::parseInclude(ParseMode mode)
     }
     const std::wstring name = expression.getValue(this).toString(m_Parser);
     const VqsLexerPos returnPos = tokenStart();
-    std::wstring path = resolveIncludeName(name, folderOf(returnPos.getFileName()));
-    if (!isFile(path)) {
-        path = m_IncludePath.empty() ? std::wstring() : resolveIncludeName(name, m_IncludePath);
-        if (!isFile(path)) {
-            if (!m_AnalyseMode)
-                giveErrorMsg(L"Cannot find file " + name);
-            eatToken(';');
-            return;
-        }
+    const std::wstring path = findIncludedFile(name, returnPos.getFileName(), m_IncludePath);
+    if (path.empty()) {
+        if (!m_AnalyseMode)
+            giveErrorMsg(L"Cannot find file " + name);
+        eatToken(';');
+        return;
     }
     if (m_IncludeDepth >= maxIncludeDepth) {
         giveErrorMsg(L"Maximum include nesting reached, possible endless recursion detected");

@@ -36,6 +36,8 @@ void printError(const wxString& text)
     std::fprintf(stderr, "%s\n", Omrel::toUtf8(text.ToStdWstring()).c_str());
 }
 
+wxString cmdLineFileClash(const wxAppConsole& app, const wxString& traceLog);
+
 } // namespace
 
 void wxOmrelLog::DoLogText(const wxString& text)
@@ -83,11 +85,17 @@ bool VqAppCore::start(wxAppConsole& app)
     app.SetAppName(wxS("Vanquil 3"));
     const wxString name = app.GetAppName().empty() ? app.GetClassName() : app.GetAppName();
     const wxString traceLog = wxFileName(getLogDir(), name, wxS("log")).GetFullPath();
+    delete wxLog::SetActiveTarget(new wxOmrelLog);
+    wxSetAssertHandler(traceToolkitAssert);
+    // Before any file is opened, the trace log too: a line that is refused destroys nothing.
+    if (const wxString clash = cmdLineFileClash(app, traceLog); !clash.empty()) {
+        printError(clash);
+        exitCode = ecCmdLine;
+        return false;
+    }
     Omrel::Debug::dbgTraceToTextFile(traceLog.ToStdWstring());
     DBG_TRACE(L"Starting app, Build %d", VQ_BUILD_NUMBER);
     Omrel::VQS::vqsRegisterAllClasses();
-    delete wxLog::SetActiveTarget(new wxOmrelLog);
-    wxSetAssertHandler(traceToolkitAssert);
 
     if (!processCmdLine(app, true)) {
         exitCode = ecCmdLine;
@@ -99,17 +107,8 @@ bool VqAppCore::start(wxAppConsole& app)
         return false;
     }
     batchMode = parser->Found(wxS("b"));
-    if (batchMode) {
-        // Before any of them is opened: a line that is refused destroys nothing.
-        const wxString clash = batchFileClash(batchFileNames(*parser, traceLog));
-        if (!clash.empty()) {
-            printError(clash);
-            exitCode = ecCmdLine;
-            return false;
-        }
-        if (!prepareConsoleOutput())
-            return false;
-    }
+    if (batchMode && !prepareConsoleOutput())
+        return false;
     Omrel::VQS::vqsEnv.loadGlobal(getDataDir().ToStdWstring());
     loadPreferences(prefs, editPrefs);
     runner = new VqRunnerBase;
@@ -188,7 +187,7 @@ namespace {
 
 enum class CmdLineReading { ok, help, refused };
 
-// Takes the parser's complaints while no application object exists to print them.
+// Takes the parser's complaints on a line read only to look at it: start-up prints them once.
 class DiscardedMessages : public wxMessageOutput {
 public:
     DiscardedMessages() : previous(wxMessageOutput::Set(this)) {}
@@ -225,6 +224,31 @@ CmdLineReading readCmdLine(wxCmdLineParser& parser, bool showUsage, VqCmdLineDef
     if (showUsage)
         parser.Usage();
     return CmdLineReading::refused;
+}
+
+// The same reading as start-up's, on a copy and without printing; none for a line start-up refuses.
+std::unique_ptr<wxCmdLineParser> readQuietly(int argc, const wchar_t* const* argv)
+{
+    std::vector<std::wstring> texts(argv, argv + argc);
+    std::vector<wchar_t*> args;
+    for (std::wstring& text : texts)
+        args.push_back(text.data());
+    preprocessArgv(argc, args.data());
+    auto parser = std::make_unique<wxCmdLineParser>(argc, args.data());
+    VqCmdLineDefines defines;
+    VqEnableDisableEntries entries;
+    const DiscardedMessages quiet;
+    if (readCmdLine(*parser, false, defines, entries) != CmdLineReading::ok)
+        return nullptr;
+    return parser;
+}
+
+// Why the files that the line names cannot serve one run; empty when they can, or when the line is
+// refused anyway.
+wxString cmdLineFileClash(const wxAppConsole& app, const wxString& traceLog)
+{
+    const std::unique_ptr<wxCmdLineParser> parser = readQuietly(app.argc, app.argv);
+    return parser ? runFileClash(runFileNames(*parser, traceLog)) : wxString();
 }
 
 } // namespace
@@ -317,19 +341,8 @@ bool VqAppCore::closeBatchOutput()
     return false;
 }
 
-bool wantsConsole(int argc, char** argv)
+bool wantsConsole(int argc, wchar_t** argv)
 {
-    // The same reading as start-up's, on a copy and without printing: the chosen object reads it again.
-    std::vector<std::wstring> texts;
-    for (int i = 0; i < argc; ++i)
-        texts.push_back(wxString(argv[i]).ToStdWstring());
-    std::vector<wchar_t*> args;
-    for (std::wstring& text : texts)
-        args.push_back(text.data());
-    preprocessArgv(argc, args.data());
-    wxCmdLineParser parser(argc, args.data());
-    VqCmdLineDefines defines;
-    VqEnableDisableEntries entries;
-    const DiscardedMessages quiet;
-    return readCmdLine(parser, false, defines, entries) != CmdLineReading::ok || parser.Found(wxS("b"));
+    const std::unique_ptr<wxCmdLineParser> parser = readQuietly(argc, argv);
+    return !parser || parser->Found(wxS("b"));
 }

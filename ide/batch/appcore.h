@@ -109,4 +109,4 @@ enum ExitCode : int {
 bool scriptThreadLeftRunning();
 
 // Whether this command line is for the console object: batch mode, help, or a line it refuses.
-bool wantsConsole(int argc, char** argv);
+bool wantsConsole(int argc, wchar_t** argv);

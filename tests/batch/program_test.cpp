@@ -65,7 +65,7 @@ protected:
     {
         const std::string command = "cd " + shellQuote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY " +
                                     environment + " HOME=" + shellQuote(dir.string()) +
-                                    " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " XDG_CONFIG_HOME=" +
+                                    " XDG_STATE_HOME=" + shellQuote(stateHome.string()) + " XDG_CONFIG_HOME=" +
                                     shellQuote((dir / "config").string()) + " timeout " + std::to_string(runLimitSeconds) +
                                     " " + launcher + " " + program + " " + args + " >" + shellQuote(stdoutFile.string()) +
                                     " 2>" + shellQuote((dir / "stderr").string()) + " " + lastRedirections;
@@ -81,6 +81,7 @@ protected:
     const std::filesystem::path& dir = temp.path;
     std::string program = VANQUIL_PATH;
     std::filesystem::path stdoutFile = dir / "stdout";
+    std::filesystem::path stateHome = dir / "state";
     // After the two above, such as "2>&-".
     std::string lastRedirections;
     int runLimitSeconds = 120;
@@ -168,18 +169,19 @@ TEST_F(Batch, ExitCodesOfStartUp)
 }
 
 // A batch run loads none of the window toolkit's libraries; any other line goes to the IDE program
-// beside Vanquil, and without one it ends with a clear error.
+// beside Vanquil, and without one it ends with a clear error, wherever the program lies.
 TEST_F(Batch, OnlyTheIdeProgramLoadsTheWindowLibraries)
 {
     const std::string libraries = "ldd " + shellQuote(VANQUIL_PATH) + " >" + shellQuote((dir / "libraries").string());
     ASSERT_EQ(std::system(libraries.c_str()), 0);
     EXPECT_EQ(readFile(dir / "libraries").find("gtk"), std::string::npos) << readFile(dir / "libraries");
 
-    std::filesystem::create_directory(dir / "alone");
-    program = (dir / "alone" / "Vanquil").string();
+    // Regression: a folder named outside ASCII ended the program with an exception.
+    std::filesystem::create_directory(dir / "alone_ü");
+    program = (dir / "alone_ü" / "Vanquil").string();
     std::filesystem::copy_file(VANQUIL_PATH, program);
     EXPECT_EQ(run("-p p/t.vqp -r"), 255);
-    EXPECT_EQ(err(), "Can't start the IDE program '" + (dir / "alone" / "VanquilIDE").string() +
+    EXPECT_EQ(err(), "Can't start the IDE program '" + (dir / "alone_ü" / "VanquilIDE").string() +
                          "': No such file or directory\n");
     EXPECT_EQ(run("-b -p p/t.vqp -r"), 0) << err();
 }
@@ -226,11 +228,36 @@ TEST_F(Batch, OutputFilesThatCannotBeCreated)
 }
 
 // Regression: -o and -ox naming one file left it holding both, the report's header run into the
-// messages, and the run ended with 0. An output over a file the run reads destroyed that file.
+// messages, and the run ended with 0. An output over a file the run reads destroyed that file: the
+// project's scripts and what they include, a class file, the class cache, the preferences, the
+// global class file; the trace log emptied a project of its name before the check; standard output
+// and standard error, which the application writes to, were not compared with the outputs.
 TEST_F(Batch, OutputsThatAreOneFileOrAnInputAreRefusedBeforeAnythingRuns)
 {
-    write("kept.txt", "kept");
-    write("filter.vqd", "[ProjectView/DisabledScripts]\n");
+    // Every file a row must leave as it was, with its text.
+    const std::string traceLog = (dir / "state" / "Vanquil" / "Logs" / "Vanquil 3.log").string();
+    const std::vector<std::pair<std::string, std::string>> inputs = {
+        {"kept.txt", "kept"},
+        {"filter.vqd", "[ProjectView/DisabledScripts]\n"},
+        // One beside the script, one beside the file that includes it, one in the project's folder.
+        {"p/c.vqs", "include \"inc.vqs\";\ntrace(\"in c\");\n"},
+        {"p/inc.vqs", "include \"sub/nested.vqs\";\n"},
+        {"p/sub/nested.vqs", "var nested = 1;\n"},
+        {"p/sub/a.vqs", "include \"shared.vqs\";\n"},
+        {"p/shared.vqs", "var shared = 1;\n"},
+        {"p/classinfo/mine.xml", "<AllClasses/>\n"},
+        {"p/classinfo/_cachedClassInfo.xml", "<AllClasses/>\n"},
+        {"q/q.vqp", projectText},
+        {"data/flex_classes.xml", "<AllClasses/>\n"},
+        {"data/classinfo/global.xml", "<AllClasses/>\n"},
+        {"config/Vanquil 3.conf", "[Runner]\n"},
+        {traceLog, "kept log\n"},
+    };
+    for (const auto& [name, text] : inputs) {
+        std::filesystem::create_directories((dir / name).parent_path());
+        write(name, text);
+    }
+    std::filesystem::create_directory(dir / "q" / "classinfo");
     std::filesystem::create_symlink("kept.txt", dir / "link.txt");
     std::filesystem::create_hard_link(dir / "kept.txt", dir / "hard.txt");
     std::filesystem::create_symlink("new.txt", dir / "dangling.txt");
@@ -238,8 +265,8 @@ TEST_F(Batch, OutputsThatAreOneFileOrAnInputAreRefusedBeforeAnythingRuns)
     std::filesystem::create_directory_symlink("real", dir / "folder");
     ASSERT_EQ(mkfifo((dir / "o.fifo").c_str(), 0600), 0);
     const std::string project = readFile(dir / "p" / "t.vqp");
-    const std::string traceLog = (dir / "state" / "Vanquil" / "Logs" / "Vanquil 3.log").string();
     const std::string sameAsOutput = "The output file 'kept.txt' and the XML report file ";
+    const std::string p = (dir / "p").string();
     struct Case {
         std::string args;
         std::string stderrText;
@@ -256,28 +283,134 @@ TEST_F(Batch, OutputsThatAreOneFileOrAnInputAreRefusedBeforeAnythingRuns)
         {"-o folder/new.txt -ox real/new.txt",
          "The output file 'folder/new.txt' and the XML report file 'real/new.txt' are the same file.\n"},
         {"-o o.fifo -ox o.fifo", "The output file 'o.fifo' and the XML report file 'o.fifo' are the same file.\n"},
-        // Standard output is the file stdout.
+        // Standard output is the file stdout, standard error the file stderr; the application
+        // writes to both whether or not -o takes the messages.
         {"-ox stdout", "Standard output and the XML report file 'stdout' are the same file.\n"},
-        {"-ox p/t.vqp", "The XML report file 'p/t.vqp' and the project file '" + (dir / "p" / "t.vqp").string() +
-                            "' are the same file.\n"},
+        {"-o new.txt -ox stdout", "Standard output and the XML report file 'stdout' are the same file.\n"},
+        {"-o stdout", "Standard output and the output file 'stdout' are the same file.\n"},
+        {"-ox stderr", "Standard error and the XML report file 'stderr' are the same file.\n"},
+        {"-o stderr", "Standard error and the output file 'stderr' are the same file.\n"},
+        {"-ox p/t.vqp", "The XML report file 'p/t.vqp' and the project file '" + p + "/t.vqp' are the same file.\n"},
         {"-o filter.vqd -rf filter.vqd", "The output file 'filter.vqd' and the run filter file '" +
                                              (dir / "filter.vqd").string() + "' are the same file.\n"},
         {"-o " + shellQuote(traceLog),
          "The output file '" + traceLog + "' and the trace log '" + traceLog + "' are the same file.\n"},
+        {"-p " + shellQuote(traceLog),
+         "The trace log '" + traceLog + "' and the project file '" + traceLog + "' are the same file.\n"},
+        {"-o p/c.vqs", "The output file 'p/c.vqs' and the script file '" + p + "/c.vqs' are the same file.\n"},
+        {"-ox p/sub/a.vqs",
+         "The XML report file 'p/sub/a.vqs' and the script file '" + p + "/sub/a.vqs' are the same file.\n"},
+        {"-o p/inc.vqs", "The output file 'p/inc.vqs' and the included file '" + p + "/inc.vqs' are the same file.\n"},
+        {"-o p/sub/nested.vqs",
+         "The output file 'p/sub/nested.vqs' and the included file '" + p + "/sub/nested.vqs' are the same file.\n"},
+        {"-o p/shared.vqs",
+         "The output file 'p/shared.vqs' and the included file '" + p + "/shared.vqs' are the same file.\n"},
+        {"-o p/classinfo/mine.xml",
+         "The output file 'p/classinfo/mine.xml' and the class file '" + p + "/classinfo/mine.xml' are the same file.\n"},
+        {"-ox p/classinfo/_cachedClassInfo.xml", "The XML report file 'p/classinfo/_cachedClassInfo.xml' and the "
+                                                 "class cache '" + p + "/classinfo/_cachedClassInfo.xml' are the same file.\n"},
+        // The cache the run would write, before there is one.
+        {"-p q/q.vqp -o q/classinfo/_cachedClassInfo.xml",
+         "The output file 'q/classinfo/_cachedClassInfo.xml' and the class cache '" + (dir / "q").string() +
+             "/classinfo/_cachedClassInfo.xml' are the same file.\n"},
+        {"-o data/flex_classes.xml", "The output file 'data/flex_classes.xml' and the global class file '" +
+                                         (dir / "data").string() + "/flex_classes.xml' are the same file.\n"},
+        {"-ox data/classinfo/global.xml", "The XML report file 'data/classinfo/global.xml' and the class file '" +
+                                              (dir / "data").string() + "/classinfo/global.xml' are the same file.\n"},
+        {"-o " + shellQuote("config/Vanquil 3.conf"), "The output file 'config/Vanquil 3.conf' and the preferences file '" +
+                                                           (dir / "config").string() + "/Vanquil 3.conf' are the same file.\n"},
     };
+    const std::string environment = "VANQUIL_DATA_DIR=" + shellQuote((dir / "data").string());
     for (const Case& c : cases) {
-        EXPECT_EQ(run("-b -p p/t -r " + c.args), 2) << c.args;
+        EXPECT_EQ(run("-b -p p/t -r " + c.args, environment), 2) << c.args;
         EXPECT_EQ(err(), c.stderrText) << c.args;
         EXPECT_EQ(out(), "") << c.args;
-        EXPECT_EQ(readFile(dir / "kept.txt"), "kept") << c.args;
         EXPECT_EQ(readFile(dir / "p" / "t.vqp"), project) << c.args;
-        EXPECT_EQ(readFile(dir / "filter.vqd"), "[ProjectView/DisabledScripts]\n") << c.args;
-        EXPECT_FALSE(std::filesystem::exists(dir / "new.txt")) << c.args;
-        EXPECT_FALSE(std::filesystem::exists(dir / "real" / "new.txt")) << c.args;
+        for (const auto& [name, text] : inputs)
+            EXPECT_EQ(readFile(dir / name), text) << c.args << ": " << name;
+        for (const char* name : {"new.txt", "real/new.txt", "q/classinfo/_cachedClassInfo.xml"})
+            EXPECT_FALSE(std::filesystem::exists(dir / name)) << c.args << ": " << name;
     }
-    // A device that takes everything and keeps nothing may take both.
-    EXPECT_EQ(run("-b -p p/t -r -o /dev/null -ox /dev/null"), 0) << err();
+    // A device that takes everything and keeps nothing may take both; standard output and standard
+    // error may be one file.
+    EXPECT_EQ(run("-b -p p/t -r -o /dev/null -ox /dev/null", environment), 0) << err();
     EXPECT_EQ(out() + err(), "");
+    lastRedirections = "2>&1";
+    EXPECT_EQ(run("-b -p p/t -r", environment), 0) << out();
+    EXPECT_NE(out().find("3 script(s) succeeded"), std::string::npos) << out();
+    // The messages may go into the pipe of standard output by name, as they go there without -o.
+    lastRedirections.clear();
+    const std::string throughPipe = "bash -o pipefail -c '\"$0\" \"$@\" | cat'";
+    EXPECT_EQ(run("-b -p p/t -r -o /dev/stdout", environment, throughPipe), 0) << err();
+    EXPECT_NE(out().find("3 script(s) succeeded"), std::string::npos) << out();
+    EXPECT_EQ(run("-b -p p/t -r -ox /dev/stdout", environment, throughPipe), 2);
+    EXPECT_EQ(err(), "Standard output and the XML report file '/dev/stdout' are the same file.\n");
+}
+
+// Regression: with no locale set, or C or POSIX, as in most containers and CI jobs, a name outside
+// ASCII was read byte by byte: its project was not found (exit 4), and -o made a file of another name.
+TEST_F(Batch, FileNamesOutsideAsciiWorkInAnyLocale)
+{
+    std::filesystem::create_directory(dir / "ü");
+    std::string project = projectText;
+    project.replace(project.find("<Scripts>"), project.rfind("</Scripts>") - project.find("<Scripts>"),
+                    "<Scripts>\n  <Script File=\"ä.vqs\"/>\n ");
+    write("ü/p.vqp", project);
+    write("ü/ä.vqs", "include \"ö.vqs\";\ntrace(\"in ä \" + x);\n");
+    write("ü/ö.vqs", "var x = \"from ö\";\n");
+    // A folder that the environment names is named in UTF-8 too.
+    stateHome = dir / "zustand_ü";
+    const std::filesystem::path traceLog = stateHome / "Vanquil" / "Logs" / "Vanquil 3.log";
+    // The last names a locale this system lacks.
+    for (const std::string locale : {"", "LC_ALL=C", "LC_ALL=POSIX", "LANG=C", "LC_CTYPE=POSIX", "LANG=xx_YY.UTF-8"}) {
+        const std::string environment = "-u LC_ALL -u LC_CTYPE -u LANG " + locale;
+        EXPECT_EQ(run("-b -p ü/p.vqp -r -o out_ü.txt -ox report_ü.xml", environment), 0) << locale << "\n" << err();
+        EXPECT_NE(readFile(dir / "out_ü.txt").find("ä.vqs(2) in ä from ö\n"), std::string::npos) << locale;
+        EXPECT_EQ(convertReport(dir, "-i report_ü.xml -o page_ü.html", environment), 0) << locale;
+        EXPECT_NE(readFile(dir / "page_ü.html").find("in ä from ö"), std::string::npos) << locale;
+        EXPECT_NE(readFile(traceLog).find("CMDLINE: " + program + " -b -p ü/p.vqp"), std::string::npos) << locale;
+        for (const char* name : {"out_ü.txt", "report_ü.xml", "page_ü.html"})
+            std::filesystem::remove(dir / name);
+        std::filesystem::remove_all(stateHome);
+    }
+}
+
+// Regression: an argument that was not UTF-8 was dropped with a toolkit warning, and the option before
+// it took the next one: -o $'o\xff.txt' -r wrote the messages to a file named -r and ended "Nothing to do".
+TEST_F(Batch, ArgumentsThatAreNotUtf8AreRefusedByName)
+{
+    struct Case {
+        std::string badArgument;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"o\xff.txt", "o\\xff.txt"},
+        {"o\x80.txt", "o\\x80.txt"},                         // a continuation byte alone
+        {"o\xc3", "o\\xc3"},                                 // a sequence cut short at the end
+        {"o\xc3(\xe2\x82.txt", "o\\xc3(\\xe2\\x82.txt"},     // and in the middle
+        {"o\xc0\xaf.txt", "o\\xc0\\xaf.txt"},                // an overlong form of '/'
+        {"o\xed\xa0\x80.txt", "o\\xed\\xa0\\x80.txt"},       // half of a surrogate pair
+        {"o\xf4\x90\x80\x80.txt", "o\\xf4\\x90\\x80\\x80.txt"}, // beyond U+10FFFF
+    };
+    // The IDE's line too, which would need a display.
+    const std::pair<std::string, std::string> lines[] = {{"-b -p p/t.vqp -o ", "5"}, {"-p p/t.vqp -o ", "4"}};
+    for (const Case& c : cases) {
+        for (const auto& [line, position] : lines) {
+            EXPECT_EQ(run(line + shellQuote(c.badArgument) + " -r"), 2) << line << c.shown;
+            EXPECT_EQ(err(), "Vanquil: argument " + position + " is not valid UTF-8: '" + c.shown + "'\n")
+                << line << c.shown;
+            EXPECT_EQ(out(), "") << line << c.shown;
+            EXPECT_FALSE(std::filesystem::exists(dir / "-r")) << line << c.shown;
+        }
+        const int converted = convertReport(dir, "-i " + shellQuote(c.badArgument) + " -o report.html 2>stderr");
+        EXPECT_EQ(WEXITSTATUS(converted), 255) << c.shown;
+        EXPECT_EQ(err(), "vqxml2html: argument 2 is not valid UTF-8: '" + c.shown + "'\n") << c.shown;
+        EXPECT_FALSE(std::filesystem::exists(dir / "report.html")) << c.shown;
+    }
+    // Characters of every length are taken.
+    const std::string name = "o_\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80.txt";
+    EXPECT_EQ(run("-b -p p/t.vqp -r -o " + shellQuote(name)), 0) << err();
+    EXPECT_NE(readFile(dir / name).find("3 script(s) succeeded"), std::string::npos);
 }
 
 // Regression: with standard output closed, the trace log opened as descriptor 1 took the messages

@@ -24,8 +24,7 @@ protected:
         std::ofstream(home / "config" / "Vanquil 3.conf") << preferences << "\n[Updates]\nAutoCheckEnable=0\n";
         std::vector<std::string> environment = {"HOME=" + home.path.string(),
                                                 "XDG_STATE_HOME=" + (home / "state").string(),
-                                                "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                                "LC_ALL=C.UTF-8"};
+                                                "XDG_CONFIG_HOME=" + (home / "config").string(), locale};
         // The checkers' options too (the toolkit's own leaks), no accessibility bus, and this test
         // program's agent port, which no other process's run takes.
         for (const char* name : {"DISPLAY", "XAUTHORITY", "PATH", "NO_AT_BRIDGE", "VANQUIL_AGENT_PORT", "LSAN_OPTIONS",
@@ -77,8 +76,19 @@ protected:
         }, limit);
     }
 
+    // The exit status once the program has ended by itself, -1 when it has not within the limit.
+    int exitStatus()
+    {
+        int raw = 0;
+        if (!waitForChild([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, std::chrono::seconds(60)))
+            return -1;
+        pid = -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -2;
+    }
+
     TempDir home;
     std::string program = VANQUIL_PATH;
+    std::string locale = "LC_ALL=C.UTF-8";
     pid_t pid = -1;
 };
 
@@ -103,6 +113,19 @@ TEST_F(IdeProgram, ClosedStandardDescriptorsAreNoFilesOfItsOwn)
         const std::filesystem::path link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(descriptor);
         EXPECT_EQ(std::filesystem::read_symlink(link, error).string(), "/dev/null") << descriptor;
     }
+}
+
+// Regression: the IDE's trace log, opened first, emptied a project of its name before anything looked.
+TEST_F(IdeProgram, AProjectThatIsTheTraceLogIsRefusedAndKept)
+{
+    const std::filesystem::path log = home / "state" / "Vanquil" / "Logs" / "Vanquil 3.log";
+    std::filesystem::create_directories(log.parent_path());
+    std::ofstream(log) << "kept\n";
+    start({"-p", log.string()});
+    EXPECT_EQ(exitStatus(), 2);
+    EXPECT_EQ(readFile(home / "stderr"),
+              "The trace log '" + log.string() + "' and the project file '" + log.string() + "' are the same file.\n");
+    EXPECT_EQ(readFile(log), "kept\n");
 }
 
 // A project whose one script fails, and a desktop file that may disable it.
@@ -202,6 +225,19 @@ TEST_F(IdeProgramRun, AGivenProjectShowsInTheCaptionAndKeepsTheLastOneClosed)
     EXPECT_TRUE(waitForChild([] { return std::system("xdotool search --name '^run - Halvorn Vanquil 3$' > /dev/null") == 0; },
                              std::chrono::seconds(60)));
     EXPECT_EQ(traceLog().find("Loading last open project"), std::string::npos);
+}
+
+// Regression: with the C locale, as where no locale is set, a name outside ASCII was read byte by byte
+// and its project was not found.
+TEST_F(IdeProgramRun, AProjectNamedOutsideAsciiOpensInTheCLocale)
+{
+    std::filesystem::create_directory(home / "ü");
+    std::filesystem::copy_file(home / "p" / "run.vqp", home / "ü" / "ä.vqp");
+    locale = "LC_ALL=C";
+    start({"-p", (home / "ü" / "ä.vqp").string()});
+    EXPECT_TRUE(waitForTrace("File watcher: watching " + (home / "ü").string())) << traceLog();
+    EXPECT_TRUE(waitForChild([] { return std::system("xdotool search --name '^ä - Halvorn Vanquil 3$' > /dev/null") == 0; },
+                             std::chrono::seconds(60)));
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #include "omrellib/_debug.h"
 
+#include "omrellib/_utf8.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 
 #include <filesystem>
 #include <regex>
@@ -22,6 +25,17 @@ std::vector<std::string> lines(const std::string& text)
     for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
         out.push_back(text.substr(start, nl - start));
     return out;
+}
+
+// The descriptor flags of this process's open file at path; -1 when it has none open there.
+int descriptorFlagsOf(const std::filesystem::path& path)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == path)
+            return fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+    }
+    return -1;
 }
 
 class TraceTest : public testing::Test {
@@ -151,6 +165,25 @@ TEST_F(TraceTest, LogThatCannotBeOpenedDropsLinesSilently)
     const std::string text = readFile(later);
     EXPECT_NE(text.find("after"), std::string::npos);
     EXPECT_EQ(text.find("dropped"), std::string::npos);
+}
+
+// Regression: the processes that a program started kept its log open, and a log name outside ASCII
+// ended the program with an exception.
+TEST_F(TraceTest, TheLogIsNoFileOfTheProcessesTheProgramStarts)
+{
+    const auto log = dir / "Protokoll ü.log";
+    const std::wstring name = Omrel::fromUtf8(log.string());
+    dbgTraceToTextFile(name);
+    EXPECT_EQ(descriptorFlagsOf(log), FD_CLOEXEC);
+    dbgTraceAppendToTextFile(name);
+    EXPECT_EQ(descriptorFlagsOf(log), FD_CLOEXEC);
+    dbgTraceSuspendLog();
+    EXPECT_EQ(descriptorFlagsOf(log), -1);
+    dbgTraceResumeLog();
+    EXPECT_EQ(descriptorFlagsOf(log), FD_CLOEXEC);
+    DBG_TRACE(L"written");
+    dbgTraceStop();
+    EXPECT_NE(readFile(log).find("written"), std::string::npos);
 }
 
 TEST_F(TraceTest, LinesOfSeveralThreadsNeverInterleave)

@@ -2,10 +2,13 @@
 
 #include "interp_fixture.h"
 #include "omrellib/_utf8.h"
+#include "support/temp_dir.h"
+#include "vqs/vqsincludes.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace vqstest;
 namespace fs = std::filesystem;
@@ -187,4 +190,31 @@ TEST_F(IncludeTest, AReturnPositionNamesTheCallersFileAfterACallFromAnotherAndGo
     EXPECT_EQ(edits, (std::vector<bool>{true, false, true, true, true}));
     EXPECT_EQ(num(L"fromLib"), 2);
     EXPECT_EQ(num(L"after"), 5);
+}
+
+// Before a run: the files that a script includes by a literal name, found as the include statement
+// finds them, each once however they include each other, and not the names that comments, strings
+// or expressions hold. The scan leaves no text cached: the run reads the files as they are then.
+TEST(IncludeScan, FindsWhatTheScriptsIncludeByALiteralName)
+{
+    TempDir dir;
+    const auto write = [&](const std::string& relative, const std::string& text) {
+        fs::create_directories((dir / relative).parent_path());
+        std::ofstream(dir / relative) << text;
+        return Omrel::fromUtf8((dir / relative).string());
+    };
+    const std::wstring script = write("s.vqs", "include \"a.vqs\"; // include \"comment.vqs\";\n"
+                                               "var t = 'include \"string.vqs\";';\n"
+                                               "include \"b\" + \".vqs\";\ninclude \"missing.vqs\";\ninclude \"s.vqs\";\n");
+    const std::wstring a = write("a.vqs", "include \"sub/c.vqs\";\n");
+    // One beside the including file, one that is not beside it but in the include folder.
+    const std::wstring c = write("sub/c.vqs", "include \"../a.vqs\";\ninclude \"d.vqs\";\n");
+    const std::wstring d = write("d.vqs", "");
+    for (const char* other : {"comment.vqs", "string.vqs", "b.vqs"})
+        write(other, "");
+    const std::vector<std::wstring> found = literalIncludes({script}, Omrel::fromUtf8(dir.path.string()));
+    EXPECT_EQ(std::set<std::wstring>(found.begin(), found.end()), (std::set<std::wstring>{a, c, d}));
+    EXPECT_EQ(found.size(), 3u);
+    for (const std::wstring& file : {script, a, c, d})
+        EXPECT_FALSE(vqsSourceProvider.holdsFileContent(file));
 }
