@@ -22,5 +22,5 @@ VqsValue FlexBrowserLauncher::launch(const std::wstring& urlOrPath, int loadType
 
 void FlexBrowserLauncher::closeLaunchedApp()
 {
-    module.closeBrowser();
+    (void)module.closeBrowser();
 }

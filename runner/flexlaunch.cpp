@@ -49,6 +49,13 @@ void writeLaunchError(const std::wstring& text, bool showErrorBox)
     runner->writeUserMessage(umtError, text, showErrorBox ? 1 : 0);
 }
 
+void writeCouldNotLaunch(const std::wstring& reason, bool showErrorBox)
+{
+    writeLaunchError((boost::wformat(L"Could not launch application. %1%)") % reason).str(), showErrorBox);
+}
+
+const wchar_t* const nothingToStart = L"Nothing to start.";
+
 // Empty without a project, or for one never saved.
 std::wstring projectDir()
 {
@@ -82,10 +89,9 @@ VqsValue VqRunnerFlex::launchAUT(LaunchParams& p)
     }
     // Nothing started, so no agent will come to end the wait of the next launch.
     launchPending = false;
-    const std::wstring reason = startError != 0
-                                    ? wxSysErrorMsgStr(static_cast<unsigned long>(startError)).ToStdWstring()
-                                    : L"Nothing to start.";
-    writeLaunchError((boost::wformat(L"Could not launch application. %1%)") % reason).str(), p.showErrorBox);
+    writeCouldNotLaunch(startError != 0 ? wxSysErrorMsgStr(static_cast<unsigned long>(startError)).ToStdWstring()
+                                        : nothingToStart,
+                        p.showErrorBox);
     return app;
 }
 
@@ -133,6 +139,8 @@ void VqRunnerFlex::chooseProgram(LaunchParams& p, BrowserCommand& custom, bool& 
         custom = commandLineCommand(p.param);
         p.url.clear();
         p.browser = lkCustom;
+        if (custom.text.empty())
+            writeCouldNotLaunch(nothingToStart, p.showErrorBox);
     } else if (p.loadType == VqProjectOptions::altAir) {
         custom = findADL(p.showErrorBox);
         p.browser = lkCustom;
@@ -167,7 +175,7 @@ bool VqRunnerFlex::findBrowserCommand(LaunchParams& p, const BrowserCommand& cus
         p.browser = lkDefault;
         const std::wstring path = defaultBrowserPath();
         if (path.empty()) {
-            writeLaunchError(L"Could not launch application. No default web browser is set.)", p.showErrorBox);
+            writeCouldNotLaunch(L"No default web browser is set.", p.showErrorBox);
             return false;
         }
         p.browserCmd = programCommand(path);

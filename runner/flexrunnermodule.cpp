@@ -106,7 +106,15 @@ void VqRunnerFlex::afterStop(int flag)
         runner->writeUserMessage(umtInfo, (boost::wformat(L"Terminating application (process id=%1%).") % pid).str(),
                                  0);
         disconnectAllAgents();
-        closeBrowser();
+        // A launcher that started the application and exited has ended, but not what it started.
+        if (const int left = closeBrowser(); left > 0)
+            runner->writeUserMessage(
+                umtInfo,
+                (boost::wformat(L"Application (process id=%1%) had already exited; terminated %2% process(es) it "
+                                L"left running.") %
+                 pid % left)
+                    .str(),
+                0);
     }
     if (flag == VqRunnerBase::sfTerminate || flag == VqRunnerBase::sfProjectChange)
         disconnectAllAgents();
@@ -159,9 +167,9 @@ void VqRunnerFlex::markLaunchedAppEnd()
             ->setEndsWithProgram(runner->projectProvider->project->options()->closeBrowser());
 }
 
-void VqRunnerFlex::closeBrowser()
+int VqRunnerFlex::closeBrowser()
 {
     if (getVqsProcessPid(launchedApp) == 0)
-        return;
-    static_cast<VqsProcessImp*>(launchedApp.getImp())->kill(&runner->parser);
+        return 0;
+    return static_cast<VqsProcessImp*>(launchedApp.getImp())->endGroup();
 }

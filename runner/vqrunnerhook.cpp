@@ -26,9 +26,11 @@ bool VqRunnerBase::staticScriptStepWanted(VqsParser*, int flags)
 
 bool VqRunnerBase::scriptStepWanted(int flags) const
 {
-    // Asked before every statement, so it takes no lock.
+    // Asked before every statement, so it takes no lock. A script that runs while the state is idle
+    // or lower is being stopped: the hook ends it where it stands.
     const State now = state;
-    return flags != VqsParser::skStep || debugMode || now == stSteppingInto || now == stSteppingOver || now == stBreak;
+    return flags != VqsParser::skStep || debugMode || now == stSteppingInto || now == stSteppingOver ||
+           now == stBreak || now <= stConnectedIdle;
 }
 
 void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& pos, int flags)
@@ -51,13 +53,15 @@ void VqRunnerBase::pauseHook(VqsParser* parser, const VqsLexerPosBase& pos, int 
         }
     }
     const bool debuggerStatement = (flags & VqsParser::skDebugger) && debugMode;
-    if (debuggerStatement)
-        writeUserMessage(umtInfo, L"Debug break.", VqsLexerPosUnmanaged(pos), 0);
     // A break this thread takes is its own: the front end may step on as soon as the break shows,
     // before this thread reads the state again, and the step it chose starts with the next statement.
     const bool ownBreak = (debuggerStatement || breakpoint || errorBreak) && debugMode;
-    if (ownBreak && !breakAt(parser, pos))
-        return;
+    if (ownBreak) {
+        if (!breakAt(parser, pos))
+            return;
+        if (debuggerStatement)
+            writeUserMessage(umtInfo, L"Debug break.", VqsLexerPosUnmanaged(pos), 0);
+    }
     if (flags & VqsParser::skWaitForTimeout) {
         const std::wstring text = L"waitfor failed (timed out)";
         if (VqsGlobalImp::getErrorMode(OP_WAITFOR) != EM_NOTHROW)
@@ -84,6 +88,9 @@ void VqRunnerBase::pauseHook(VqsParser* parser, const VqsLexerPosBase& pos, int 
     case stBreak:
         break;
     default:
+        // A stop stores its state before it tells the parser to end the script: seen here first, it
+        // ends the script before this statement, whatever break or step was to come.
+        endIfStopped(parser);
         return;
     }
     lastBreakLine = pos.getLineNum();

@@ -65,7 +65,7 @@ VqsValue VqsGlobalImp::closeBrowser(VqsParserBase* parser, const VqsValue& brows
         if (VqsBrowserLauncher* launcher = getVqsBrowserLauncher())
             launcher->closeLaunchedApp();
     } else if (VqsProcessImp* process = processOf(browser)) {
-        process->kill(parser);
+        (void)process->endGroup();
     }
     return true;
 }

@@ -14,6 +14,8 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include <signal.h>
+
 #include <mutex>
 #include <string>
 
@@ -42,7 +44,7 @@ void VqsProcessImp::wxVqsProcess::OnTerminate(int pid, int status)
 {
     DBG_TRACE(L"wxVqsProcess::OnTerminate(this=%p,pid=%d,status=%08X)", static_cast<void*>(this), pid, status);
     std::lock_guard lock(cs);
-    markGroupEndsWithProgram(pid, false);
+    markGroupLeaderEnded(pid, groupMembersLeft(pid) > 0);
     if (vqsProcImp) {
         vqsProcImp->setTerminated(pid, status);
         return;
@@ -95,8 +97,8 @@ VqsProcessImp::~VqsProcessImp()
         else
             delete own;
     }
-    if (autoKill && state == stRunning && pid != 0)
-        kill(nullptr);
+    if (autoKill)
+        (void)endGroup();
 }
 
 VqsClassRTI* VqsProcessImp::getClass() const
@@ -243,6 +245,23 @@ VqsValue VqsProcessImp::kill(VqsParserBase* parser)
     return true;
 }
 
+int VqsProcessImp::endGroup()
+{
+    std::lock_guard lock(cs);
+    if (state == stRunning) {
+        (void)kill(nullptr);
+        return 0;
+    }
+    if (state != stTerminated || pid <= 0)
+        return 0;
+    const int left = groupMembersLeft(pid);
+    markGroupEndsWithProgram(pid, false);
+    if (left == 0 || ::kill(-static_cast<pid_t>(pid), SIGKILL) != 0)
+        return 0;
+    DBG_TRACE(L"killed the %d process(es) left in the group of pid=%d", left, static_cast<int>(pid));
+    return left;
+}
+
 VqsValue VqsProcessImp::write(VqsParserBase* parser, const VqsValue& value)
 {
     return writeText(parser, value.toString(parser));
@@ -345,8 +364,8 @@ void VqsProcessImp::cleanup()
 {
     std::lock_guard lock(cs);
     for (VqsProcessImp* imp : processImps) {
-        if (imp->autoKill && imp->state == stRunning)
-            imp->kill(nullptr);
+        if (imp->autoKill)
+            (void)imp->endGroup();
     }
     processImps.clear();
 }
@@ -362,6 +381,8 @@ void VqsProcessImp::setEndsWithProgram(bool ends)
     std::lock_guard lock(cs);
     if (state == stRunning)
         markGroupEndsWithProgram(pid, ends);
+    else if (state == stTerminated)
+        markGroupEndsWithProgram(pid, ends && groupMembersLeft(pid) > 0, true);
 }
 
 long getVqsProcessPid(const VqsValue& value)

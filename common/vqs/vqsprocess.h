@@ -68,7 +68,12 @@ public:
     // while the start waits for the main thread passes through as the terminate exception.
     void start(VqsParserBase* parser, const std::vector<std::wstring>& args);
 
-    // Kills the running, auto-killed process of every listed object and empties the list; the
+    // Ends what the process started: while it runs, the process with its group (as kill); once it
+    // has ended, what its group still holds. The number of processes it had left running that were
+    // killed so.
+    int endGroup();
+
+    // Ends what the auto-killed process of every listed object started and empties the list; the
     // runner calls it when a run finishes.
     static void cleanup();
     // Whether cleanup kills the process; ending the program at once then kills it too.

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 
 namespace Omrel::VQS {
 
 namespace {
 
-// Free slots hold 0. Lock-free atomics: the handler of a signal reads them.
+// Free slots hold 0; a group whose leader runs holds the leader's id, one whose leader has ended
+// its negative. Lock-free atomics: the handler of a signal reads them.
 std::array<std::atomic<long>, 64> groups{};
 static_assert(std::atomic<long>::is_always_lock_free);
 
@@ -20,35 +22,59 @@ constexpr int startCount = 0xff;
 constexpr int endShift = 8;
 static_assert(std::atomic<int>::is_always_lock_free);
 
+std::atomic<long>* slotOf(long leader)
+{
+    for (std::atomic<long>& slot : groups) {
+        const long listed = slot.load();
+        if (listed == leader || listed == -leader)
+            return &slot;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-void markGroupEndsWithProgram(long leader, bool ends)
+void markGroupEndsWithProgram(long leader, bool ends, bool leaderEnded)
 {
     if (leader <= 0)
         return;
-    for (std::atomic<long>& slot : groups) {
-        if (slot.load() == leader) {
-            if (!ends)
-                slot = 0;
-            return;
-        }
+    const long entry = leaderEnded ? -leader : leader;
+    if (std::atomic<long>* slot = slotOf(leader)) {
+        *slot = ends ? entry : 0;
+        return;
     }
     if (!ends)
         return;
     for (std::atomic<long>& slot : groups) {
         long expected = 0;
-        if (slot.compare_exchange_strong(expected, leader))
+        if (slot.compare_exchange_strong(expected, entry))
             return;
     }
+}
+
+void markGroupLeaderEnded(long leader, bool membersLeft)
+{
+    if (leader <= 0)
+        return;
+    if (std::atomic<long>* slot = slotOf(leader))
+        *slot = membersLeft ? -leader : 0;
 }
 
 void killGroupsEndingWithProgram()
 {
     for (const std::atomic<long>& slot : groups) {
-        const auto leader = static_cast<pid_t>(slot.load());
-        // Right after the start the child may not lead its group yet; then it is alone in it.
-        if (leader > 0 && ::kill(-leader, SIGKILL) != 0)
-            ::kill(leader, SIGKILL);
+        const long listed = slot.load();
+        if (listed > 0) {
+            const auto leader = static_cast<pid_t>(listed);
+            // Right after the start the child may not lead its group yet; then it is alone in it.
+            if (::kill(-leader, SIGKILL) != 0)
+                ::kill(leader, SIGKILL);
+        } else if (listed < 0) {
+            const auto group = static_cast<pid_t>(-listed);
+            // A process of the ended leader's id is a newcomer, and a group of that id may be its own.
+            if (::kill(group, 0) != 0 && errno == ESRCH)
+                ::kill(-group, SIGKILL);
+        }
     }
 }
 

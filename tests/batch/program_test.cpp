@@ -981,3 +981,20 @@ TEST_F(Batch, AgentLostMidRunEndsWithAgentLost)
     EXPECT_TRUE(printed("sub/a.vqs(1) Cannot get property label, Agent not connected\n")) << out();
     EXPECT_FALSE(printed("in b"));
 }
+
+// Regression: a launch command left empty failed the run with nothing but the banner.
+TEST_F(Batch, LaunchCommandWithNothingToStartSaysWhy)
+{
+    for (const char* const param : {"", "   "}) {
+        std::string text = projectText;
+        text.replace(text.find("AppLoadType=\"remoteloader\""), 26, "AppLoadType=\"execcommand\"");
+        text.replace(text.find("LaunchBrowser=\"0\""), 17, "LaunchBrowser=\"1\"");
+        text.replace(text.find("Param=\"\""), 8, std::string("Param=\"") + param + "\"");
+        write("p/t.vqp", text);
+        EXPECT_EQ(run("-b -p p/t.vqp -r -ox report.xml"), 5) << out();
+        EXPECT_EQ(out(), banner + "Could not launch application. Nothing to start.)\n\n") << '"' << param << '"';
+        const std::string report = readFile(dir / "report.xml");
+        EXPECT_NE(report.find("Message=\"Could not launch application. Nothing to start.)\""), std::string::npos)
+            << report;
+    }
+}

@@ -288,6 +288,94 @@ TEST_F(StopSignal, ASecondSignalEndsTheProgramAtOnceAndTakesTheApplicationAlong)
     EXPECT_TRUE(waitUntil([&] { return isGone(app); }, testPatience, std::chrono::milliseconds(10))) << app;
 }
 
+// Regression: a launch command that started the application in the background and exited at once left
+// it running after the run, while the messages said it was terminated. The launcher here leaves two
+// processes in its group and one in a session of its own, which must stay.
+TEST_F(StopSignal, WhatAForkingLauncherLeftInItsGroupEndsWithTheRun)
+{
+    enum class End { runEnds, signal, secondSignal };
+    struct Case {
+        const char* name;
+        End end;
+        int code;  // the exit code; -1: ended by a signal
+    };
+    const Case cases[] = {
+        {"the run ends", End::runEnds, 0},
+        {"SIGTERM", End::signal, 143},
+        {"a second signal", End::secondSignal, -1},
+    };
+    write("p/t.vqp", R"(<?xml version="1.0" encoding="utf-8"?>
+<Project App="Vanquil" Version="1.0">
+ <Options>
+  <Launch AppLoadType="execcommand" sdkVer="3.5" loaderURL="" Param="sh launch.sh" CloseBrowser="1" WaitForAgent="0" LaunchBrowser="1"/>
+ </Options>
+ <Scripts>
+  <Script File="a.vqs"/>
+ </Scripts>
+</Project>
+)");
+    write("p/launch.sh", "echo $$ >launcher.pid\n"
+                         "sleep 301 &\n"
+                         "sleep 302 &\n"
+                         "setsid sleep 303 &\n"
+                         "echo $! >outside.pid\n"
+                         "exit 0\n");
+    // The run goes on once the test has seen the launcher's end.
+    write("p/a.vqs", "trace(\"script started\");\nwhile (fileGetContents(\"go\") == false)\n    pause(20);\n");
+    const auto pidIn = [&](const std::string& file) {
+        long pid = 0;
+        std::ifstream(dir / "p" / file) >> pid;
+        return pid;
+    };
+    for (const Case& c : cases) {
+        for (const char* file : {"launcher.pid", "outside.pid", "go"})
+            std::filesystem::remove(dir / "p" / file);
+        start({"-b", "-p", "p/t.vqp", "-r"});
+        ASSERT_TRUE(prints(scriptStarted)) << c.name << out() << err();
+        // Reaped by the program, and the one outside in a group of its own.
+        ASSERT_TRUE(waitUntil([&] {
+            const long launcher = pidIn("launcher.pid");
+            const long outside = pidIn("outside.pid");
+            return launcher > 0 && !std::filesystem::exists("/proc/" + std::to_string(launcher)) && outside > 0 &&
+                   getpgid(static_cast<pid_t>(outside)) == outside;
+        })) << c.name;
+        const long group = pidIn("launcher.pid");
+        const long outside = pidIn("outside.pid");
+        ASSERT_FALSE(groupGone(group)) << c.name;
+        if (c.end == End::runEnds) {
+            write("p/go", "go");
+        } else if (c.end == End::signal) {
+            send(SIGTERM);
+        } else {
+            send(SIGSTOP);
+            int stopped = 0;
+            ASSERT_EQ(waitpid(program, &stopped, WUNTRACED), program) << c.name;
+            send(SIGINT, true);
+            send(SIGTERM);
+            send(SIGCONT);
+        }
+        const int ended = endStatus();
+        if (c.code < 0)
+            EXPECT_TRUE(WIFSIGNALED(ended)) << c.name << exitCode(ended);
+        else
+            EXPECT_EQ(exitCode(ended), c.code) << c.name << out() << err();
+        EXPECT_TRUE(waitUntil([&] { return groupGone(group); }, testPatience, std::chrono::milliseconds(10)))
+            << c.name;
+        EXPECT_FALSE(isGone(outside)) << c.name;
+        kill(static_cast<pid_t>(outside), SIGKILL);
+        if (!groupGone(group))
+            kill(-static_cast<pid_t>(group), SIGKILL);
+        if (c.code >= 0) {
+            const std::string pid = std::to_string(group);
+            EXPECT_NE(out().find("Terminating application (process id=" + pid + ").\nApplication (process id=" + pid +
+                                 ") had already exited; terminated 2 process(es) it left running.\n"),
+                      std::string::npos)
+                << c.name << out();
+        }
+        EXPECT_EQ(err(), "") << c.name;
+    }
+}
+
 // The script waits for an agent that never answers: the stop releases it, as at the time limit.
 TEST_F(StopSignal, CtrlCReleasesAScriptWaitingForTheAgent)
 {

@@ -285,6 +285,56 @@ TEST_F(ProcessTest, EndingTheProgramAtOnceKillsWhatTheRunWouldEnd)
     }
 }
 
+// A process that starts another in its group and then exits has ended, but not what it started: the end
+// of the run, the object's freeing and a program ended at once take that along as they would the
+// process itself, unless the script detached it.
+TEST_F(ProcessTest, WhatAnEndedProcessLeftInItsGroupGoesAsTheProcessWould)
+{
+    enum class End { runEnds, objectFreed, programEndsAtOnce };
+    struct Case {
+        const char* name;
+        bool detached;
+        End end;
+    };
+    const Case cases[] = {
+        {"run ends", false, End::runEnds},
+        {"object freed", false, End::objectFreed},
+        {"program ends at once", false, End::programEndsAtOnce},
+        {"detached, run ends", true, End::runEnds},
+        {"detached, program ends at once", true, End::programEndsAtOnce},
+    };
+    // Holds until the test lets it go, so that it can be detached while it runs.
+    const std::wstring command = script("fork.sh", "cd \"$(dirname \"$0\")\"\n"
+                                                   "sleep 300 &\n"
+                                                   "echo $! >left.pid\n"
+                                                   "while [ ! -e go ]; do sleep 0.01; done\n");
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir / "left.pid");
+        std::filesystem::remove(dir / "go");
+        long left = 0;
+        {
+            const VqsValue process = start({command});
+            ASSERT_TRUE(pumpUntil([&] { return (std::ifstream(dir / "left.pid") >> left) && left > 0; })) << c.name;
+            if (c.detached) {
+                ASSERT_TRUE(call(process, L"detach").toBool()) << c.name;
+            }
+            std::ofstream(dir / "go").close();
+            ASSERT_TRUE(terminates(process)) << c.name;
+            ASSERT_FALSE(isGone(left)) << c.name;
+            if (c.end == End::runEnds)
+                VqsProcessImp::cleanup();
+            else if (c.end == End::programEndsAtOnce)
+                killGroupsEndingWithProgram();
+        }
+        if (c.detached) {
+            EXPECT_FALSE(isGone(left)) << c.name;
+            kill(static_cast<pid_t>(left), SIGKILL);
+        } else {
+            EXPECT_TRUE(pumpUntil([&] { return isGone(left); })) << c.name;
+        }
+    }
+}
+
 // A start from a script thread reaches that thread some time after the main thread started it; a
 // program ended at once meanwhile takes the group along all the same.
 TEST_F(ProcessTest, AGroupEndsWithTheProgramFromTheMomentItIsStarted)

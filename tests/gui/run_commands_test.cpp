@@ -4,6 +4,7 @@
 #include "gui/script_documents_fixture.h"
 #include "ide/analysethread.h"
 #include "ide/resultsview.h"
+#include "runner/flexmodule.h"
 #include "vqs/vqsglobal.h"
 #include "vqs/vqssourceprovider.h"
 
@@ -401,6 +402,25 @@ TEST_F(RunCommandsTest, LaunchApplicationRemovesTheResultsPageAndDebugsWhatFollo
     EXPECT_TRUE(runner->debugMode);
     EXPECT_EQ(runner->getState(), VqRunnerBase::stLaunched);
     EXPECT_FALSE(enabled(ID_LAUNCH));
+}
+
+// Regression: a launch command left empty failed the launch without a word.
+TEST_F(RunCommandsTest, LaunchApplicationWithAnEmptyCommandSaysWhyInTheMessagesAndABox)
+{
+    runner->modules.push_back(new VqRunnerFlex);
+    openProject({{"a.vqs", L"var a = 1;\n"}});
+    VqProjectOptions* options = frame->project->options();
+    options->launchBrowser(true);
+    options->appLoadType(VqProjectOptions::altExecCommand);
+    options->launchParam(L"");
+    BoxReply reply(wxID_OK);
+    command(ID_LAUNCH);
+    ASSERT_TRUE(runEventsUntil([&] { return reply.count > 0 && drained(); }));
+    const wxString reason = "Could not launch application. Nothing to start.)";
+    EXPECT_EQ(listed(umtError, reason), 1);
+    EXPECT_EQ(reply.asked, reason + "|Message");
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
+    saveScreenshot(frame, "run_commands_empty_launch_command");
 }
 
 } // namespace

@@ -217,6 +217,101 @@ TEST_F(StopBeforeBreakTest, NoKindOfBreakOverwritesTheStopAndTheStoppedScriptRun
     }
 }
 
+// Regression: a stop that landed after its state was stored and before the parser was told to end the
+// script let the script run to its end when a step was in force, and a debugger statement in that moment
+// wrote "Debug break." with no break to follow. Here the script thread holds until the stop has stored its
+// state, and the stop, held there in turn, goes on only once the script thread has ended.
+TEST_F(DebugTest, AStopThatLandsBeforeTheParserIsToldEndsTheScriptWhereItStands)
+{
+    setProject();
+    struct Case {
+        const char* kind;  // also the script's name
+        const wchar_t* script;
+        bool debugMode;
+        StepCommand start;
+        int breakpoint;
+        StepCommand atBreak;    // given at the breakpoint's break, before the stop's moment; null: none
+        StepCommand whileHeld;  // given while the script thread holds, before the stop; null: none
+        int holdLine;           // the script thread holds where it reports this line, or
+        const wchar_t* holdAfter;  // once it has written this text
+    };
+    const StepCommand none = nullptr;
+    const Case cases[] = {
+        {"stepintofromidle", L"trace('at the break');\ntrace('done');", true, &VqRunnerBase::stepInto, -1, none, none, 0,
+         nullptr},
+        {"stepoverfromidle", L"trace('at the break');\ntrace('done');", true, &VqRunnerBase::stepOver, -1, none, none, 0,
+         nullptr},
+        {"stepintofromabreak", L"var a = 1;\ntrace('at the break');\ntrace('done');", true, &VqRunnerBase::run, 0,
+         &VqRunnerBase::stepInto, none, 1, nullptr},
+        {"stepoverfromabreak", L"var a = 1;\ntrace('at the break');\ntrace('done');", true, &VqRunnerBase::run, 0,
+         &VqRunnerBase::stepOver, none, 1, nullptr},
+        {"breakcommand", L"var a = 1;\ntrace('at the break');\ntrace('done');", true, &VqRunnerBase::run, -1, none,
+         &VqRunnerBase::breakInto, 1, nullptr},
+        {"breakpoint", L"var a = 1;\ntrace('at the break');\ntrace('done');", true, &VqRunnerBase::run, 1, none, none,
+         1, nullptr},
+        {"debugger", L"var a = 1;\ndebugger; trace('at the break');\ntrace('done');", true, &VqRunnerBase::run, -1,
+         none, none, 1, nullptr},
+        {"debugrun", L"var a = 1;\ntrace('at the break');\ntrace('done');", true, &VqRunnerBase::run, -1, none, none,
+         1, nullptr},
+        {"run", L"trace('hold');\ntrace('at the break');\ntrace('done');", false, &VqRunnerBase::run, -1, none, none,
+         -1, L"hold"},
+    };
+    const Case* current = nullptr;
+    std::atomic<bool> held{false};
+    std::atomic<bool> stopStored{false};
+    const auto holdUntilTheStopIsStored = [&] {
+        if (!held.exchange(true))
+            waitUntil([&] { return stopStored.load(); });
+    };
+    runner->execPositionCallback = [&](const wchar_t*, int line, int) {
+        if (line == current->holdLine)
+            holdUntilTheStopIsStored();
+        return line == current->breakpoint;
+    };
+    const auto record = runner->userMessageCallback;
+    runner->userMessageCallback = [&, record](const VqUserMessage* m) {
+        record(m);
+        if (current->holdAfter && m->text == current->holdAfter)
+            holdUntilTheStopIsStored();
+    };
+    runner->stateChangeCallback = [&] {
+        if (wxIsMainThread() && runner->getState() == VqRunnerBase::stConnectedIdle && held) {
+            stopStored = true;
+            EXPECT_TRUE(runner->scriptThread.waitFor(testPatience)) << current->kind;
+        }
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.kind) + ".vqs";
+        writeScript(name, c.script);
+        VqProjectNode script = project.getRootNode().addScript(wxFileName((dir / name).string()));
+        current = &c;
+        runner->debugMode = c.debugMode;
+        held = false;
+        stopStored = false;
+        messages.clear();
+        (runner->*c.start)();
+        if (c.atBreak) {
+            ASSERT_TRUE(waitForState(VqRunnerBase::stBreak)) << c.kind;
+            (runner->*c.atBreak)();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return held.load(); })) << c.kind;
+        if (c.whileHeld)
+            (runner->*c.whileHeld)();
+        runner->stop(VqRunnerBase::sfStop);
+        ASSERT_TRUE(runToEnd()) << c.kind;
+        ASSERT_TRUE(handleQueuedEvents()) << c.kind;
+        EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet) << c.kind;
+        EXPECT_TRUE(hasText(L"Stopping script execution.")) << c.kind;
+        EXPECT_FALSE(hasText(L"at the break")) << c.kind;
+        EXPECT_FALSE(hasText(L"done")) << c.kind;
+        EXPECT_FALSE(hasText(L"Debug break.")) << c.kind;
+        const std::vector<std::wstring> all = texts();
+        EXPECT_EQ(std::count(all.begin(), all.end(), L"Starting script " + wxString(name).ToStdWstring()), 1)
+            << c.kind;
+        script.remove();
+    }
+}
+
 TEST_F(DebugTest, StepIntoPausesAtTheFirstStatementAndStepOverAtTheNextLine)
 {
     addScript("steps.vqs", L"var a = 1; var b = 2;\nvar c = 3;\nvar d = 4;");
@@ -287,6 +382,8 @@ TEST_F(DebugTest, DebuggerStatementBreaksOnlyInADebuggingRun)
     setProject();
     runner->run();
     ASSERT_TRUE(waitForState(VqRunnerBase::stBreak));
+    // Written once the break is taken.
+    ASSERT_TRUE(pumpUntil([&] { return hasText(L"Debug break."); }));
     const std::vector<SeenMessage> all = seen();
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[1].text, L"Debug break.");

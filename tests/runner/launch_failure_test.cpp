@@ -75,6 +75,8 @@ const FailureCase failureCases[] = {
      only({L"Could not launch application. No default web browser is set.)"})},
     {"CommandOfBlanksOnly", VqProjectOptions::altExecCommand, lkDefault, L"", L"   ", [](LaunchStubs&) {},
      only({L"Could not launch application. Nothing to start.)"})},
+    {"EmptyCommand", VqProjectOptions::altExecCommand, lkDefault, L"", L"", [](LaunchStubs&) {},
+     only({L"Could not launch application. Nothing to start.)"})},
     {"ProgramThatDoesNotExist", VqProjectOptions::altStandalone, lkDefault, L"nosuchprogram --x", L"http://host/",
      [](LaunchStubs&) {},
      only({L"Launching \"nosuchprogram\" --x", L"Could not launch application. No such file or directory)"})},
