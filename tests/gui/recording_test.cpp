@@ -295,6 +295,48 @@ TEST_F(RecordingUnprivileged, TheTextForAWriteProtectedScriptGoesToANewPageAndTh
     terminate();
 }
 
+// Regression: the note about the write-protected page counted as a warning of the run that followed
+// the recording, whose results said "WARNINGS FOUND" where a writable page gave "ALL OK".
+TEST_F(RecordingUnprivileged, TheNoteAboutAWriteProtectedScriptLeavesTheNextRunAllOk)
+{
+    prefs.showResultsOnTestComplete = true;
+    prefs.autoSaveOnRun = false;
+    writeSteps("action Login/userName input \"bob\"\nverify Login/userName text\n");
+    writeProject("trace(\"ran\");\n");
+    writeProtect(app.dir / "s.vqs");
+    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
+    const wxString path = (app.dir / "s.vqs").string();
+    VqScriptView* locked = frame->openScriptView(path, true);
+    ASSERT_NE(locked, nullptr);
+    ASSERT_TRUE(locked->GetReadOnly());
+
+    launch();
+    command(ID_START_RECORD);
+    EXPECT_TRUE(yieldUntil([&] {
+        VqScriptView* page = frame->getCurrentScriptView();
+        return page && page != locked && page->GetText().Contains("verifyEqual");
+    }, std::chrono::seconds(60)));
+    command(ID_STOP_RECORD);
+    ASSERT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
+    command(ID_RUN_TESTS);
+    ASSERT_TRUE(waitForProjectEnd());
+    EXPECT_EQ(traces(), std::vector<wxString>{"ran"});
+    const wxString page = pageTextOnceItShows("Startup");
+    EXPECT_TRUE(page.Contains("Result:\tALL OK")) << page;
+    // The row's name stands in a block of its own.
+    EXPECT_TRUE(page.Contains("Startup\nPass")) << page;
+    EXPECT_FALSE(page.Contains("read-only")) << page;
+    // The tester still reads the note where it was written.
+    EXPECT_EQ(readOnlyWarnings(), std::vector<wxString>{redirected(path)});
+    wxTextCtrl* const messages = frame->messageView->messageText;
+    const int noteAt = messages->GetValue().Find(redirected(path));
+    EXPECT_NE(noteAt, wxNOT_FOUND);
+    messages->ShowPosition(noteAt);
+    EXPECT_TRUE(yieldUntil([&] { return showsMoreThanOneColour(frame->resultsView); }));
+    saveScreenshot(frame, "recording_write_protected_script_then_run");
+    terminate();
+}
+
 // The folder watcher locks the page while the recording goes on: what comes after goes to a new page.
 TEST_F(RecordingUnprivileged, AScriptWriteProtectedWhileRecordingSendsTheRestToANewPage)
 {
