@@ -4,6 +4,7 @@
 #include "gui/run_fixture.h"
 #include "runner/flexmodule.h"
 #include "simapp/simapp_project.h"
+#include "support/help_pages.h"
 #include "support/process_gone.h"
 #include "vqs/vqsprocess.h"
 
@@ -94,6 +95,37 @@ TEST_F(RecordingFromTheLaunchedApplication, TheRecordedTextLandsInTheSelectedEdi
     EXPECT_EQ(view->GetCurLine(&column), "last();\n");
     EXPECT_EQ(column, 0);
     saveScreenshot(frame, "recording_selected_editor");
+    terminate();
+}
+
+// The help book's page on recording shows the steps of its simulated user and the script they record.
+TEST_F(RecordingFromTheLaunchedApplication, TheHelpPagesExampleIsWhatTheRecorderWrites)
+{
+    std::string steps, script;
+    for (const HelpBlock& block : helpBlocks(readFile(helpFolder() / "recording.html"))) {
+        if (block.file == "steps.txt")
+            steps = block.text;
+        else if (block.file == "recorded.vqs")
+            script = block.text;
+    }
+    ASSERT_FALSE(steps.empty());
+    ASSERT_FALSE(script.empty());
+    writeSteps(steps);
+    writeProject("");
+    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
+    VqScriptView* view = frame->openScriptView((app.dir / "s.vqs").string(), true);
+    ASSERT_NE(view, nullptr);
+
+    launch();
+    command(ID_START_RECORD);
+    // The grid's check is the last step.
+    EXPECT_TRUE(yieldUntil([&] { return view->GetText().Contains("]]);"); }, std::chrono::seconds(60)))
+        << view->GetText();
+    command(ID_STOP_RECORD);
+    EXPECT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
+    wxString recorded = view->GetText();
+    recorded.Replace("\r\n", "\n");
+    EXPECT_EQ(recorded.ToStdString(), script);
     terminate();
 }
 
