@@ -4,6 +4,7 @@
 #include "ide/vqconfig.h"
 #include "ide/vqmainview.h"
 #include "ide/vqscriptview.h"
+#include "runner/vqrunner.h"
 
 namespace {
 
@@ -296,8 +297,9 @@ void VqScriptView::marksFollowDeletion(int position, int length)
 void VqScriptView::noteMarksOfStep(int type)
 {
     if (type & (modBeforeInsert | modBeforeDelete)) {
+        // Only a script that stands in the text can refuse an edit, which is then taken back.
         if (type & (modUser | modRedo))
-            marksBeforeEdit = currentMarks();
+            marksBeforeEdit = runner && runner->scriptThread.running() ? std::optional(currentMarks()) : std::nullopt;
         return;
     }
     if (!(type & (modInsert | modDelete)))
