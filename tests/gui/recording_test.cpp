@@ -287,22 +287,33 @@ protected:
     {
         return "'" + path + "' is read-only: the recorded text goes into a new page.";
     }
+
+    wxString scriptPath() const { return (app.dir / "s.vqs").string(); }
+
+    // The project with its script write-protected, opened, and the script's page selected, locked;
+    // null when it is not.
+    VqScriptView* openWriteProtectedScript(const std::string& steps, const std::string& script)
+    {
+        writeSteps(steps);
+        writeProject(script);
+        writeProtect(app.dir / "s.vqs");
+        EXPECT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
+        VqScriptView* locked = frame->openScriptView(scriptPath(), true);
+        EXPECT_TRUE(locked && locked->GetReadOnly()) << "no locked page";
+        return locked && locked->GetReadOnly() ? locked : nullptr;
+    }
 };
 
 // Regression: every statement recorded for the page of a write-protected script was dropped
 // without a word.
 TEST_F(RecordingUnprivileged, TheTextForAWriteProtectedScriptGoesToANewPageAndTheMessagesSayWhy)
 {
-    writeSteps("action Login/userName input \"bob\"\n"
-               "action Login/roles select \"tester\"\n"
-               "verify Login/userName text\n");
-    writeProject("first();\nlast();\n");
-    writeProtect(app.dir / "s.vqs");
-    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
-    const wxString path = (app.dir / "s.vqs").string();
-    VqScriptView* locked = frame->openScriptView(path, true);
+    VqScriptView* locked = openWriteProtectedScript("action Login/userName input \"bob\"\n"
+                                                    "action Login/roles select \"tester\"\n"
+                                                    "verify Login/userName text\n",
+                                                    "first();\nlast();\n");
     ASSERT_NE(locked, nullptr);
-    ASSERT_TRUE(locked->GetReadOnly());
+    const wxString path = scriptPath();
     locked->GotoLine(0);
 
     launch();
@@ -333,14 +344,11 @@ TEST_F(RecordingUnprivileged, TheNoteAboutAWriteProtectedScriptLeavesTheNextRunA
 {
     prefs.showResultsOnTestComplete = true;
     prefs.autoSaveOnRun = false;
-    writeSteps("action Login/userName input \"bob\"\nverify Login/userName text\n");
-    writeProject("trace(\"ran\");\n");
-    writeProtect(app.dir / "s.vqs");
-    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
-    const wxString path = (app.dir / "s.vqs").string();
-    VqScriptView* locked = frame->openScriptView(path, true);
+    VqScriptView* locked = openWriteProtectedScript("action Login/userName input \"bob\"\n"
+                                                    "verify Login/userName text\n",
+                                                    "trace(\"ran\");\n");
     ASSERT_NE(locked, nullptr);
-    ASSERT_TRUE(locked->GetReadOnly());
+    const wxString path = scriptPath();
 
     launch();
     command(ID_START_RECORD);
