@@ -267,8 +267,8 @@ void PrintTo(const LinesShown& shown, std::ostream* out)
     *out << "\nmodified " << shown.modified << ", can undo " << shown.canUndo;
 }
 
-// A selection made with keys from a caret inside a line, deleted with Delete while the run stands at its
-// break, and answered No; the breakpoints and bookmarks set before.
+// Keys from a caret inside a line, the last of them an edit that takes away a selection they made, while
+// the run stands at its break, answered No; the breakpoints and bookmarks set before.
 struct DeletionTakenBack {
     const char* name;
     std::vector<std::pair<int, bool>> breakpoints;  // line, enabled; besides the enabled one on the break line
@@ -276,6 +276,8 @@ struct DeletionTakenBack {
     int caretLine;
     std::vector<std::pair<int, int>> keys;  // key, modifiers
 };
+
+const std::pair<int, int> deleteKey{WXK_DELETE, wxMOD_NONE};
 
 void PrintTo(const DeletionTakenBack& deletion, std::ostream* out)
 {
@@ -344,7 +346,6 @@ TEST_P(DeletionTakenBackTest, NoPutsBackTheTextTheExecutionLineTheBreakpointsAnd
         view->GotoPos(view->PositionFromLine(deletion.caretLine) + 3);
         for (const auto& [key, modifiers] : deletion.keys)
             press(view, key, modifiers);
-        press(view, WXK_DELETE, wxMOD_NONE);
         EXPECT_TRUE(runEventsUntil([&] { return no.count == 1; }));
         runPendingEvents();
         EXPECT_EQ(no.asked, question);
@@ -365,17 +366,26 @@ TEST_P(DeletionTakenBackTest, NoPutsBackTheTextTheExecutionLineTheBreakpointsAnd
 INSTANTIATE_TEST_SUITE_P(
     Selections, DeletionTakenBackTest,
     testing::Values(
-        DeletionTakenBack{"TheBreakLineWhole", {}, {}, breakLine, {{WXK_HOME, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}}},
+        DeletionTakenBack{"TheBreakLineWhole",
+                          {},
+                          {},
+                          breakLine,
+                          {{WXK_HOME, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}, deleteKey}},
+        DeletionTakenBack{"TheBreakLineWholeTypedOver",
+                          {},
+                          {{0, breakLine}},
+                          breakLine,
+                          {{WXK_HOME, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}, {'X', wxMOD_NONE}}},
         DeletionTakenBack{"TwoLinesWholeWithBreakpointsOneDisabledAndBookmarks",
                           {{1, false}, {3, true}},
                           {{1, 1}, {5, breakLine}, {7, 3}},
                           1,
-                          {{WXK_HOME, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}, {WXK_DOWN, wxMOD_SHIFT}}},
+                          {{WXK_HOME, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}, {WXK_DOWN, wxMOD_SHIFT}, deleteKey}},
         DeletionTakenBack{"FromALinesEndIntoTheBreakLine",
                           {{1, false}},
                           {{2, breakLine}},
                           1,
-                          {{WXK_END, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}}}),
+                          {{WXK_END, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}, deleteKey}}),
     [](const testing::TestParamInfo<DeletionTakenBack>& info) { return std::string(info.param.name); });
 
 // An edit above the statement the run stands on, made while it stands there; the lines it adds.
