@@ -122,6 +122,7 @@ bool VqUserMessageList::save(VqLogXmlWriter* writer) const
     if (!writer || !writer->isOk())
         return false;
     for (const VqUserMessage* message : *this)
-        writer->writeLog(message);
+        if (!(message->code & umcNotOfARun))
+            writer->writeLog(message);
     return true;
 }

@@ -29,6 +29,10 @@ enum UsrMsgType {
     umtEndProject = 128,  // no report name: closes the run's scripts
 };
 
+// A code bit: a note the IDE shows among a run's messages that is no part of any run (about an editor
+// page, or a recorded step): a report of the list leaves it out, so it changes no run's verdict.
+constexpr int umcNotOfARun = 2;
+
 // The report name of one of the six ordinary types; empty for the markers and anything else.
 wxString umt2Str(UsrMsgType type);
 // Exact, case-sensitive; anything else throws "Invalid message type " + text.
@@ -49,7 +53,7 @@ public:
 
     Omrel::DateTime::GDateTime time;
     UsrMsgType type = umtInfo;
-    int code = 0;  // bit 0 asks the IDE to show the text in a message box as well
+    int code = 0;  // bit 0 asks the IDE to show the text in a message box as well; umcNotOfARun
     wxString fileName;
     int line = -1;
     int col = -1;
@@ -89,6 +93,6 @@ private:
 class VqUserMessageList : public std::vector<const VqUserMessage*> {
 public:
     void add(const VqUserMessage* message) { push_back(message); }
-    // False when there is no writer or its file did not open.
+    // Every message but the notes of no run. False when there is no writer or its file did not open.
     [[nodiscard]] bool save(VqLogXmlWriter* writer) const;
 };

@@ -297,6 +297,40 @@ void VqBreakpointManager::invalidatePositions(wxString file)
         textChanged(*set);
 }
 
+VqBreakpointsSaved VqBreakpointManager::saveBreakpoints(wxString file) const
+{
+    Scope scope(*this);
+    VqBreakpointsSaved saved;
+    for (unsigned i = 0; i < sets.size(); ++i)
+        if (sets[i]->file == file) {
+            saved.order = i;
+            saved.breakpoints.assign(sets[i]->breakpoints.begin(), sets[i]->breakpoints.end());
+        }
+    return saved;
+}
+
+void VqBreakpointManager::restoreBreakpoints(wxString file, const VqBreakpointsSaved& saved)
+{
+    Scope scope(*this);
+    VqBreakpointSet* set = getBreakpointSet(file, false);
+    if (saved.breakpoints.empty()) {
+        if (set)
+            eraseSet(set);
+    } else {
+        if (!set) {
+            set = new VqBreakpointSet;
+            set->file = file;
+            sets.insertAt(std::min(saved.order, sets.size()), set);
+        }
+        set->breakpoints.assign(saved.breakpoints.begin(), saved.breakpoints.end());
+        for (VqBreakpoint& bp : set->breakpoints)
+            bp.positions.clear();
+        set->enabledPositions.clear();
+        textChanged(*set);
+    }
+    announce(file);
+}
+
 void VqBreakpointManager::calcPositions(wxString file)
 {
     refreshPositions(file);

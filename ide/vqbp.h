@@ -37,6 +37,12 @@ struct VqBreakpointSet {
     unsigned long textVersion = 0;
 };
 
+// A script's breakpoints at one moment, to be put back later.
+struct VqBreakpointsSaved {
+    std::vector<VqBreakpoint> breakpoints;
+    unsigned order = 0;  // the script's place among the files with breakpoints
+};
+
 class VqBreakpointManager {
 public:
     // Told the file whose breakpoints changed; an empty name stands for all files.
@@ -53,6 +59,10 @@ public:
     // The text from line fromLine to line toLine was deleted; announces a change.
     bool removeLines(wxString file, int fromLine, int toLine);
     void invalidatePositions(wxString file);
+    [[nodiscard]] VqBreakpointsSaved saveBreakpoints(wxString file) const;
+    // The script's breakpoints become the saved ones again, in the script's place among the files, as
+    // when an edit is taken back; announces the file.
+    void restoreBreakpoints(wxString file, const VqBreakpointsSaved& saved);
     // Analyses the script's text in the source provider; announces the file.
     void calcPositions(wxString file);
     // The stop test: whether a statement starting at this character offset is on an enabled

@@ -179,12 +179,12 @@ void VqMainView::onRecord(std::wstring text)
         return;
     VqScriptView* view = mainView->getCurrentScriptView();
     if (view && view->GetReadOnly()) {
-        // A locked page would take nothing: the text goes where it can be kept, and the tester is told.
-        if (runner)
-            runner->writeUserMessage(umtWarning,
-                                     L"'" + getScriptName(view).ToStdWstring() +
-                                         L"' is read-only: the recorded text goes into a new page.",
-                                     0);
+        // A locked page would take nothing: the text goes where it can be kept, and the tester is told
+        // in a note that is no part of the run that follows.
+        const VqUserMessage note(umtWarning, umcNotOfARun,
+                                 "'" + getScriptName(view) + "' is read-only: the recorded text goes into a new page.",
+                                 nullptr, VqProjectNode());
+        onUserMessage(&note);
         view = nullptr;
     }
     if (!view)

@@ -9,6 +9,7 @@
 
 #include "ide/analysepositions.h"
 #include "ide/analysethread.h"
+#include "ide/vqbp.h"
 #include "ide/vqlinecharindex.h"
 #include "ide/vqscriptchangedevent.h"
 #include "misc/stc/vqscolourise.h"
@@ -20,9 +21,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class VqBreakpointManager;
 class wxFindDialogEvent;
 
 wxDECLARE_EVENT(VQ_NEWLINE_INSERTED, wxCommandEvent);
@@ -133,6 +134,8 @@ public:
     void ShowContextMenu(const wxPoint& point);
     // The line of bookmark 0 to 9; -1 when it is not set.
     int bookmarkLine(int bookmark);
+    // Puts bookmark 0 to 9 on the line, or takes it away for a line below 0.
+    void placeBookmark(int bookmark, int line);
     // The word around the caret, word characters only; empty when the caret touches none.
     wxString wordAtCaret();
 
@@ -181,6 +184,22 @@ private:
     VqLineCharIndex lineChars;
     // Carried by every reported edit, so that the main window can tell the ones queued before a restore.
     int changeGeneration = 0;
+    // The breakpoints and bookmarks of the page's lines at one moment.
+    struct LineMarks {
+        VqBreakpointsSaved breakpoints;
+        std::array<int, 10> bookmarkLines{};
+    };
+    LineMarks currentMarks();
+    void putBackMarks(const LineMarks& marks);
+    // Before an edit, and before the undo step the latest edit belongs to: taking that step back puts
+    // back what its edits removed or moved.
+    void noteMarksOfStep(int modificationType);
+    // Breakpoints and bookmarks follow the lines an edit adds or removes.
+    void marksFollowInsertion(int position, int lineFeeds);
+    void marksFollowDeletion(int position, int length);
+    std::optional<LineMarks> marksBeforeEdit;
+    std::optional<LineMarks> marksBeforeStep;
+    bool redoStepOpen = false;  // a redo step has reported modifications but not its last
     // The name the rest of the IDE knows this script by.
     wxString scriptName();
     int lineOfDebugMarker();

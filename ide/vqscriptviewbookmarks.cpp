@@ -10,18 +10,18 @@ int VqScriptView::bookmarkLine(int bookmark)
     return handle ? MarkerLineFromHandle(handle) : -1;
 }
 
+void VqScriptView::placeBookmark(int bookmark, int line)
+{
+    if (bookmarkHandles[bookmark])
+        MarkerDeleteHandle(bookmarkHandles[bookmark]);
+    bookmarkHandles[bookmark] = line >= 0 ? std::max(0, MarkerAdd(line, mkBookmark0 + bookmark)) : 0;
+}
+
 void VqScriptView::OnBmToggle(wxCommandEvent& event)
 {
     const int bookmark = event.GetId() - ID_TOGGLE_BOOKMARK_FIRST;
     const int line = GetCurrentLine();
-    const int wasOn = bookmarkLine(bookmark);
-    if (bookmarkHandles[bookmark]) {
-        MarkerDeleteHandle(bookmarkHandles[bookmark]);
-        bookmarkHandles[bookmark] = 0;
-        if (wasOn == line)
-            return;
-    }
-    bookmarkHandles[bookmark] = std::max(0, MarkerAdd(line, mkBookmark0 + bookmark));
+    placeBookmark(bookmark, bookmarkLine(bookmark) == line ? -1 : line);
 }
 
 void VqScriptView::OnBmGoto(wxCommandEvent& event)

@@ -4,6 +4,7 @@
 #include "ide/vqconfig.h"
 #include "ide/vqmainview.h"
 #include "ide/vqscriptview.h"
+#include "runner/vqrunner.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ constexpr int breakpointMarkers = (1 << VqScriptView::mkBreakpoint) | (1 << VqSc
                                   (1 << VqScriptView::mkBreakpointInvalid);
 
 // Modification notification bits of the control.
-constexpr int modInsert = 0x1, modDelete = 0x2, modUndo = 0x20, modMarker = 0x200, modBeforeDelete = 0x800;
+constexpr int modInsert = 0x1, modDelete = 0x2, modUser = 0x10, modUndo = 0x20, modRedo = 0x40, modLastStep = 0x100,
+              modMarker = 0x200, modBeforeInsert = 0x400, modBeforeDelete = 0x800, modStartAction = 0x2000;
 
 bool isBlank(int c) { return c == ' ' || (c >= 9 && c <= 13); }
 
@@ -224,46 +226,28 @@ void VqScriptView::OnModified(wxStyledTextEvent& event)
         followLines(event.GetPosition(), event.GetLinesAdded());
     if ((type & modMarker) || !notifyChanges)
         return;
+    if (!restoringChange)
+        noteMarksOfStep(type);
+    // restoreChange puts back the marks of the step it takes back, whole.
+    const bool marksFollow = !(restoringChange && (type & modUndo) && marksBeforeStep);
     const int position = event.GetPosition();
     const int length = event.GetLength();
-    const wxString name = scriptName();
     if (type & modInsert) {
         const wxString text = event.GetText();
         const int offset = correctPos(position);
         if (!restoringChange)
             postScriptChanged(offset, offset, text, type & modUndo);
         followEdit({offset, offset, static_cast<int>(text.length())});
-        const int lineFeeds = static_cast<int>(text.Freq('\n'));
-        if (lineFeeds > 0) {
-            int line = LineFromPosition(position);
-            if (position == PositionFromLine(line)) {
-                wxCommandEvent inserted(VQ_NEWLINE_INSERTED, GetId());
-                inserted.SetInt(line);
-                inserted.SetExtraLong(lineFeeds);
-                GetEventHandler()->AddPendingEvent(inserted);
-                --line;
-            }
-            breakpointManager->addLines(name, line, line + lineFeeds);
-        } else {
-            breakpointManager->invalidatePositions(name);
-        }
+        if (marksFollow)
+            marksFollowInsertion(position, static_cast<int>(text.Freq('\n')));
     } else if (type & modBeforeDelete) {
         const int offset = correctPos(position);
         const int end = offset + CountCharacters(position, position + length);
         if (!restoringChange)
             postScriptChanged(offset, end, event.GetText(), type & modUndo);
         followEdit({offset, end, 0});
-        const int first = LineFromPosition(position);
-        const int last = LineFromPosition(position + length);
-        if (first < last) {
-            // The first line's text goes with the range: so does its breakpoint, which would
-            // otherwise land on the statement that moves up.
-            const bool removed = position == PositionFromLine(first) && breakpointManager->removeBp(name, first);
-            if (!breakpointManager->removeLines(name, first, last) && removed)
-                VqMainView::breakpointChanged(nullptr, name);
-        } else {
-            breakpointManager->invalidatePositions(name);
-        }
+        if (marksFollow)
+            marksFollowDeletion(position, length);
     }
     if (type & (modInsert | modDelete)) {
         if (editPrefs.autoCodeComplete || editPrefs.autoCheckSyntax) {
@@ -274,6 +258,75 @@ void VqScriptView::OnModified(wxStyledTextEvent& event)
             syntaxErrors.clear();
         }
     }
+}
+
+void VqScriptView::marksFollowInsertion(int position, int lineFeeds)
+{
+    const wxString name = scriptName();
+    if (lineFeeds == 0) {
+        breakpointManager->invalidatePositions(name);
+        return;
+    }
+    int line = LineFromPosition(position);
+    if (position == PositionFromLine(line)) {
+        wxCommandEvent inserted(VQ_NEWLINE_INSERTED, GetId());
+        inserted.SetInt(line);
+        inserted.SetExtraLong(lineFeeds);
+        GetEventHandler()->AddPendingEvent(inserted);
+        --line;
+    }
+    breakpointManager->addLines(name, line, line + lineFeeds);
+}
+
+void VqScriptView::marksFollowDeletion(int position, int length)
+{
+    const wxString name = scriptName();
+    const int first = LineFromPosition(position);
+    const int last = LineFromPosition(position + length);
+    if (first == last) {
+        breakpointManager->invalidatePositions(name);
+        return;
+    }
+    // The first line's text goes with the range: so does its breakpoint, which would otherwise land on
+    // the statement that moves up.
+    const bool removed = position == PositionFromLine(first) && breakpointManager->removeBp(name, first);
+    if (!breakpointManager->removeLines(name, first, last) && removed)
+        VqMainView::breakpointChanged(nullptr, name);
+}
+
+void VqScriptView::noteMarksOfStep(int type)
+{
+    if (type & (modBeforeInsert | modBeforeDelete)) {
+        // Only a script that stands in the text can refuse an edit, which is then taken back.
+        if (type & (modUser | modRedo))
+            marksBeforeEdit = runner && runner->scriptThread.running() ? std::optional(currentMarks()) : std::nullopt;
+        return;
+    }
+    if (!(type & (modInsert | modDelete)))
+        return;
+    // The control says which typed edit begins a step; a redo step begins with its first modification.
+    const bool beginsStep = (type & modUser) ? (type & modStartAction) != 0 : (type & modRedo) && !redoStepOpen;
+    if (beginsStep)
+        marksBeforeStep = marksBeforeEdit;
+    redoStepOpen = (type & modRedo) && !(type & modLastStep);
+}
+
+VqScriptView::LineMarks VqScriptView::currentMarks()
+{
+    LineMarks marks{breakpointManager->saveBreakpoints(scriptName()), {}};
+    for (int i = 0; i < static_cast<int>(marks.bookmarkLines.size()); ++i)
+        marks.bookmarkLines[i] = bookmarkLine(i);
+    return marks;
+}
+
+void VqScriptView::putBackMarks(const LineMarks& marks)
+{
+    breakpointManager->restoreBreakpoints(scriptName(), marks.breakpoints);
+    // Now, not once the announcement is handled: the page shows the step taken back at once.
+    refreshBreakpoints();
+    for (int i = 0; i < static_cast<int>(marks.bookmarkLines.size()); ++i)
+        placeBookmark(i, marks.bookmarkLines[i]);
+    refreshDebugLine();
 }
 
 void VqScriptView::followLines(int position, int linesAdded)
@@ -306,12 +359,9 @@ void VqScriptView::OnNewLineInserted(wxCommandEvent& event)
     if (!MarkerGet(line))
         return;
     // The control keeps markers on the line where the line feed went in: bookmarks follow their text.
-    for (int i = 0; i < 10; ++i) {
-        if (bookmarkHandles[i] && MarkerLineFromHandle(bookmarkHandles[i]) == line) {
-            MarkerDeleteHandle(bookmarkHandles[i]);
-            bookmarkHandles[i] = MarkerAdd(line + lineFeeds, mkBookmark0 + i);
-        }
-    }
+    for (int i = 0; i < static_cast<int>(bookmarkHandles.size()); ++i)
+        if (bookmarkLine(i) == line)
+            placeBookmark(i, line + lineFeeds);
 }
 
 void VqScriptView::restoreChange(bool redo)
@@ -319,10 +369,16 @@ void VqScriptView::restoreChange(bool redo)
     // Every modification of the step arrives before Undo or Redo returns: none is reported. Edits
     // reported before it and still queued would bring back into the engine what the step took away.
     startChangeGeneration();
+    // The breakpoints and bookmarks the step removed or moved come back with its text.
+    const bool undoing = !redo && CanUndo();
     restoringChange = true;
     if (redo)
         Redo();
     else
         Undo();
     restoringChange = false;
+    if (undoing && marksBeforeStep) {
+        putBackMarks(*marksBeforeStep);
+        marksBeforeStep.reset();
+    }
 }

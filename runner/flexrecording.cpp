@@ -110,10 +110,12 @@ void VqRunnerFlex::onAgentRecord(VqMessenger* m, int code, const VqsValue& event
             return;
         }
     } catch (const Omrel::Exceptions::ExceptionBase& error) {
-        // A recorded step must never vanish unnoticed: the tester is told it was not written.
+        // A recorded step must never vanish unnoticed: the tester is told it was not written, in a note
+        // that is no part of a run's results.
         DBG_TRACE(L"Recorded event %d not converted: %s", code, error.message.c_str());
         runner->writeUserMessage(
-            umtError, (boost::wformat(L"A recorded step could not be written: %1%") % error.message).str(), 0);
+            umtError, (boost::wformat(L"A recorded step could not be written: %1%") % error.message).str(),
+            umcNotOfARun);
         return;
     }
     bool isCurrent = false;

@@ -261,6 +261,11 @@ TEST_F(Recording, AnEventTheGeneratorCannotConvertIsReportedAndTheConnectionStay
     const std::vector<std::wstring> errors = texts(umtError);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors.front().find(L"Invalid conversion"), std::wstring::npos) << Omrel::toUtf8(errors.front());
+    // A note of the recording: the results of the run that follows leave it out.
+    const std::vector<SeenMessage> all = seen();
+    const auto error = std::find_if(all.begin(), all.end(), [](const SeenMessage& m) { return m.type == umtError; });
+    ASSERT_NE(error, all.end());
+    EXPECT_EQ(error->code, umcNotOfARun);
     // A payload that does not decode is dropped as well.
     a->writeRaw(frameOf(VqMessage(99, acRecordedAction, reinterpret_cast<const unsigned char*>("\x0a\xff\xff"), 3)));
     a->send(acRecordedAction, clickEvent());

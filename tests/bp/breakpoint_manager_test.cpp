@@ -180,6 +180,33 @@ TEST_F(BreakpointManagerTest, AnEmptiedSetIsRemovedByADeletion)
     EXPECT_TRUE(manager.getFiles().empty());
 }
 
+// An edit taken back puts back what it did to the breakpoints, ids and the file's place in the list too.
+TEST_F(BreakpointManagerTest, SavedBreakpointsComeBackWithTheirStatesIdsAndTheFilesPlace)
+{
+    for (int line : {2, 4})
+        manager.addBp("a.vqs", line);
+    manager.enableBp("a.vqs", 2, false);
+    manager.addBp("b.vqs", 1);
+    const unsigned long id2 = idOn("a.vqs", 2), id4 = idOn("a.vqs", 4);
+    const VqBreakpointsSaved saved = manager.saveBreakpoints("a.vqs");
+    const VqBreakpointsSaved none = manager.saveBreakpoints("c.vqs");
+    manager.removeLines("a.vqs", 1, 9);
+    manager.addBp("c.vqs", 3);
+    ASSERT_EQ(manager.getFiles(), (std::vector<wxString>{"b.vqs", "c.vqs"}));
+    announced.clear();
+
+    manager.restoreBreakpoints("a.vqs", saved);
+    manager.restoreBreakpoints("c.vqs", none);
+    EXPECT_EQ(manager.getFiles(), (std::vector<wxString>{"a.vqs", "b.vqs"}));
+    EXPECT_EQ(lines("a.vqs"), (std::vector<int>{2, 4}));
+    EXPECT_EQ(idOn("a.vqs", 2), id2);
+    EXPECT_EQ(idOn("a.vqs", 4), id4);
+    bool enabled = true, valid;
+    manager.getBp("a.vqs", 2, enabled, valid);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(announced, (std::vector<wxString>{"a.vqs", "c.vqs"}));
+}
+
 TEST_F(BreakpointManagerTest, MoveOntoAnOccupiedLineRemovesTheMovedOne)
 {
     manager.addBp("a.vqs", 1);

@@ -33,6 +33,32 @@ protected:
 
     std::string writeReport() { return writeReport(&project); }
 
+    VqUserMessageList workedExampleList() const
+    {
+        VqUserMessageList list;
+        for (const auto& message : messages)
+            list.add(message.get());
+        return list;
+    }
+
+    // The report a list saves through a writer on the project.
+    std::string savedReport(const VqUserMessageList& list)
+    {
+        const auto file = dir / "list.xml";
+        {
+            VqLogXmlWriter writer(wxFileName(file.wstring()), &project);
+            EXPECT_TRUE(list.save(&writer));
+        }
+        return readFile(file);
+    }
+
+    // The worked example's report.
+    std::string goldenReport() const
+    {
+        return replaceAll(readFile(std::filesystem::path(VANQUIL_TEST_DATA) / "report" / "golden_report.xml"), "@DIR@",
+                          dir.string());
+    }
+
     // The report's lines without their indentation and line ends.
     std::vector<std::string> lines(const std::string& report)
     {
@@ -86,10 +112,7 @@ size_t count(const std::string& text, const std::string& part)
 TEST_F(ExecLog, WorkedExampleMatchesTheGoldenReportByteForByte)
 {
     addWorkedExample();
-    const std::string golden = replaceAll(readFile(std::filesystem::path(VANQUIL_TEST_DATA) / "report" /
-                                                    "golden_report.xml"),
-                                          "@DIR@", dir.string());
-    EXPECT_EQ(writeReport(), golden);
+    EXPECT_EQ(writeReport(), goldenReport());
 }
 
 TEST_F(ExecLog, NoMessageAtAll)
@@ -329,15 +352,20 @@ TEST_F(ExecLog, DeepGroupsAreWrittenWithoutRecursion)
 TEST_F(ExecLog, ListSavesEveryMessageInOrder)
 {
     addWorkedExample();
-    VqUserMessageList list;
-    for (const auto& message : messages)
-        list.add(message.get());
-    const auto file = dir / "list.xml";
-    {
-        VqLogXmlWriter writer(wxFileName(file.wstring()), &project);
-        EXPECT_TRUE(list.save(&writer));
-    }
-    EXPECT_EQ(readFile(file),
-              replaceAll(readFile(std::filesystem::path(VANQUIL_TEST_DATA) / "report" / "golden_report.xml"), "@DIR@",
-                         dir.string()));
+    EXPECT_EQ(savedReport(workedExampleList()), goldenReport());
+}
+
+// Regression: the IDE's note about a read-only page, written while recording, counted as a warning
+// of the run that followed and turned its result into WARNINGS FOUND.
+TEST_F(ExecLog, ListLeavesOutTheNotesOfNoRun)
+{
+    addWorkedExample();
+    VqUserMessageList list = workedExampleList();
+    // Before the first script, where the launch's messages go, and inside the script, as a recording
+    // from a break writes them.
+    VqUserMessage readOnly(umtWarning, umcNotOfARun, "'s.vqs' is read-only", nullptr, VqProjectNode());
+    VqUserMessage unwritten(umtError, umcNotOfARun, "A recorded step could not be written", nullptr, VqProjectNode());
+    list.insert(list.begin(), &readOnly);
+    list.insert(list.begin() + 3, &unwritten);
+    EXPECT_EQ(savedReport(list), goldenReport());
 }

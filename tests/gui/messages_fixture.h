@@ -2,11 +2,13 @@
 // A main frame whose tests send user messages, run small projects of their own and answer the
 // message boxes a run opens.
 #include "gui/main_view_fixture.h"
+#include "ide/resultsview.h"
 #include "ide/vqmessageview.h"
 #include "support/pointer.h"
 #include "support/trace_log.h"
 #include "vqprojectdp.h"
 
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 
 #include <algorithm>
@@ -24,6 +26,23 @@ inline std::vector<std::string> viewScriptCalls(const TraceLog& trace)
         if (line.rfind(entry, 0) == 0)
             calls.push_back(line.substr(entry.size()));
     return calls;
+}
+
+// WebKit draws in its own process, well after the page has loaded: until then the view's place
+// on the display is one flat colour.
+inline bool showsMoreThanOneColour(wxWindow* window)
+{
+    const TempDir dir;
+    const std::string path = (dir / "view.png").string();
+    wxImage image;
+    if (!captureScreen(window->GetScreenRect(), path) || !image.LoadFile(path, wxBITMAP_TYPE_PNG))
+        return false;
+    const unsigned char* const data = image.GetData();
+    const size_t bytes = static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) * 3;
+    for (size_t i = 3; i < bytes; ++i)
+        if (data[i] != data[i % 3])
+            return true;
+    return false;
 }
 
 // Answers every message box after letting the queued events run, as a user who reads it late.
@@ -137,6 +156,18 @@ protected:
                                            [](const VqUserMessage* m) { return m->type == umtEndProject; });
             return ended && !runner->scriptThread.running() && drained();
         }, std::chrono::seconds(120));
+    }
+
+    // What the results page shows as text, once it shows the wanted text; empty when it never did.
+    wxString pageTextOnceItShows(const wxString& wanted)
+    {
+        wxString text;
+        yieldUntil([&] {
+            if (!frame->resultsView || frame->resultsView->IsBusy())
+                return false;
+            return frame->resultsView->RunScript(wxS("document.body.innerText"), &text) && text.Contains(wanted);
+        });
+        return text;
     }
 
     void movePointer(const wxPoint& at) { pointer.moveTo(at); }

@@ -4,6 +4,7 @@
 #include "gui/run_fixture.h"
 #include "runner/flexmodule.h"
 #include "simapp/simapp_project.h"
+#include "support/help_pages.h"
 #include "support/process_gone.h"
 #include "vqs/vqsprocess.h"
 
@@ -94,6 +95,37 @@ TEST_F(RecordingFromTheLaunchedApplication, TheRecordedTextLandsInTheSelectedEdi
     EXPECT_EQ(view->GetCurLine(&column), "last();\n");
     EXPECT_EQ(column, 0);
     saveScreenshot(frame, "recording_selected_editor");
+    terminate();
+}
+
+// The help book's page on recording shows the steps of its simulated user and the script they record.
+TEST_F(RecordingFromTheLaunchedApplication, TheHelpPagesExampleIsWhatTheRecorderWrites)
+{
+    std::string steps, script;
+    for (const HelpBlock& block : helpBlocks(readFile(helpFolder() / "recording.html"))) {
+        if (block.file == "steps.txt")
+            steps = block.text;
+        else if (block.file == "recorded.vqs")
+            script = block.text;
+    }
+    ASSERT_FALSE(steps.empty());
+    ASSERT_FALSE(script.empty());
+    writeSteps(steps);
+    writeProject("");
+    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
+    VqScriptView* view = frame->openScriptView((app.dir / "s.vqs").string(), true);
+    ASSERT_NE(view, nullptr);
+
+    launch();
+    command(ID_START_RECORD);
+    // The grid's check is the last step.
+    EXPECT_TRUE(yieldUntil([&] { return view->GetText().Contains("]]);"); }, std::chrono::seconds(60)))
+        << view->GetText();
+    command(ID_STOP_RECORD);
+    EXPECT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
+    wxString recorded = view->GetText();
+    recorded.Replace("\r\n", "\n");
+    EXPECT_EQ(recorded.ToStdString(), script);
     terminate();
 }
 
@@ -255,22 +287,33 @@ protected:
     {
         return "'" + path + "' is read-only: the recorded text goes into a new page.";
     }
+
+    wxString scriptPath() const { return (app.dir / "s.vqs").string(); }
+
+    // The project with its script write-protected, opened, and the script's page selected, locked;
+    // null when it is not.
+    VqScriptView* openWriteProtectedScript(const std::string& steps, const std::string& script)
+    {
+        writeSteps(steps);
+        writeProject(script);
+        writeProtect(app.dir / "s.vqs");
+        EXPECT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
+        VqScriptView* locked = frame->openScriptView(scriptPath(), true);
+        EXPECT_TRUE(locked && locked->GetReadOnly()) << "no locked page";
+        return locked && locked->GetReadOnly() ? locked : nullptr;
+    }
 };
 
 // Regression: every statement recorded for the page of a write-protected script was dropped
 // without a word.
 TEST_F(RecordingUnprivileged, TheTextForAWriteProtectedScriptGoesToANewPageAndTheMessagesSayWhy)
 {
-    writeSteps("action Login/userName input \"bob\"\n"
-               "action Login/roles select \"tester\"\n"
-               "verify Login/userName text\n");
-    writeProject("first();\nlast();\n");
-    writeProtect(app.dir / "s.vqs");
-    ASSERT_TRUE(frame->openProject((app.dir / "p.vqp").string(), true, false));
-    const wxString path = (app.dir / "s.vqs").string();
-    VqScriptView* locked = frame->openScriptView(path, true);
+    VqScriptView* locked = openWriteProtectedScript("action Login/userName input \"bob\"\n"
+                                                    "action Login/roles select \"tester\"\n"
+                                                    "verify Login/userName text\n",
+                                                    "first();\nlast();\n");
     ASSERT_NE(locked, nullptr);
-    ASSERT_TRUE(locked->GetReadOnly());
+    const wxString path = scriptPath();
     locked->GotoLine(0);
 
     launch();
@@ -292,6 +335,45 @@ TEST_F(RecordingUnprivileged, TheTextForAWriteProtectedScriptGoesToANewPageAndTh
     EXPECT_EQ(readOnlyWarnings(), std::vector<wxString>{redirected(path)});
     EXPECT_TRUE(yieldUntil([&] { return frame->messageView->messageText->GetValue().Contains(redirected(path)); }));
     saveScreenshot(frame, "recording_write_protected_script");
+    terminate();
+}
+
+// Regression: the note about the write-protected page counted as a warning of the run that followed
+// the recording, whose results said "WARNINGS FOUND" where a writable page gave "ALL OK".
+TEST_F(RecordingUnprivileged, TheNoteAboutAWriteProtectedScriptLeavesTheNextRunAllOk)
+{
+    prefs.showResultsOnTestComplete = true;
+    prefs.autoSaveOnRun = false;
+    VqScriptView* locked = openWriteProtectedScript("action Login/userName input \"bob\"\n"
+                                                    "verify Login/userName text\n",
+                                                    "trace(\"ran\");\n");
+    ASSERT_NE(locked, nullptr);
+    const wxString path = scriptPath();
+
+    launch();
+    command(ID_START_RECORD);
+    EXPECT_TRUE(yieldUntil([&] {
+        VqScriptView* page = frame->getCurrentScriptView();
+        return page && page != locked && page->GetText().Contains("verifyEqual");
+    }, std::chrono::seconds(60)));
+    command(ID_STOP_RECORD);
+    ASSERT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stConnectedIdle; }));
+    command(ID_RUN_TESTS);
+    ASSERT_TRUE(waitForProjectEnd());
+    EXPECT_EQ(traces(), std::vector<wxString>{"ran"});
+    const wxString page = pageTextOnceItShows("Startup");
+    EXPECT_TRUE(page.Contains("Result:\tALL OK")) << page;
+    // The row's name stands in a block of its own.
+    EXPECT_TRUE(page.Contains("Startup\nPass")) << page;
+    EXPECT_FALSE(page.Contains("read-only")) << page;
+    // The tester still reads the note where it was written.
+    EXPECT_EQ(readOnlyWarnings(), std::vector<wxString>{redirected(path)});
+    wxTextCtrl* const messages = frame->messageView->messageText;
+    const int noteAt = messages->GetValue().Find(redirected(path));
+    EXPECT_NE(noteAt, wxNOT_FOUND);
+    messages->ShowPosition(noteAt);
+    EXPECT_TRUE(yieldUntil([&] { return showsMoreThanOneColour(frame->resultsView); }));
+    saveScreenshot(frame, "recording_write_protected_script_then_run");
     terminate();
 }
 

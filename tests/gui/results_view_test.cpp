@@ -13,27 +13,6 @@
 #include <cstdlib>
 #include <optional>
 
-namespace {
-
-// WebKit draws in its own process, well after the page has loaded: until then the view's place
-// on the display is one flat colour.
-bool showsMoreThanOneColour(wxWindow* window)
-{
-    const TempDir dir;
-    const std::string path = (dir / "view.png").string();
-    wxImage image;
-    if (!captureScreen(window->GetScreenRect(), path) || !image.LoadFile(path, wxBITMAP_TYPE_PNG))
-        return false;
-    const unsigned char* const data = image.GetData();
-    const size_t bytes = static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) * 3;
-    for (size_t i = 3; i < bytes; ++i)
-        if (data[i] != data[i % 3])
-            return true;
-    return false;
-}
-
-} // namespace
-
 class ResultsTest : public MessagesTest {
 protected:
     void SetUp() override
@@ -51,19 +30,6 @@ protected:
         else
             unsetenv("TMPDIR");
         MessagesTest::TearDown();
-    }
-
-    // What the results page shows as text, once it shows the wanted text; empty when it never did.
-    wxString pageTextOnceItShows(const wxString& wanted)
-    {
-        wxString text;
-        yieldUntil([&] {
-            if (!frame->resultsView || frame->resultsView->IsBusy())
-                return false;
-            return frame->resultsView->RunScript(wxS("document.body.innerText"), &text) &&
-                   text.Contains(wanted);
-        });
-        return text;
     }
 
     int resultsPages() const

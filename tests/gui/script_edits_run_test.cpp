@@ -1,13 +1,17 @@
 // Edits made while a debugging run stands at a break: the engine's copy of the script follows the
 // ones it can, and one it cannot follow stops the run or is taken back, whole.
 #include "gui/run_fixture.h"
+#include "ide/vqbpview.h"
 #include "vqs/vqssourceprovider.h"
+
+#include <wx/uiaction.h>
 
 #include <cstring>
 #include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -237,6 +241,152 @@ TEST_F(ScriptEditsRunTest, APasteOverASelectionTakenBackLeavesNothingOfItInTheEn
     EXPECT_EQ(traces(), oldTraces);
 }
 
+// What a script's page shows of its lines, with the breakpoints the manager holds and the rows of the
+// Breakpoints page.
+struct LinesShown {
+    std::string text;
+    std::vector<std::pair<int, int>> markers;  // line, marker: breakpoints, bookmarks, the execution line
+    std::vector<std::tuple<int, bool, unsigned long>> breakpoints;  // line, enabled, id
+    std::vector<std::pair<std::string, int>> listRows;              // text, image
+    bool modified = false;
+    bool canUndo = false;
+    bool operator==(const LinesShown&) const = default;
+};
+
+void PrintTo(const LinesShown& shown, std::ostream* out)
+{
+    *out << "text:\n" << shown.text << "markers:";
+    for (const auto& [line, marker] : shown.markers)
+        *out << " " << marker << "@" << line;
+    *out << "\nbreakpoints:";
+    for (const auto& [line, enabled, id] : shown.breakpoints)
+        *out << " #" << id << "@" << line << (enabled ? "" : " (disabled)");
+    *out << "\nrows:";
+    for (const auto& [text, image] : shown.listRows)
+        *out << " [" << text << " " << image << "]";
+    *out << "\nmodified " << shown.modified << ", can undo " << shown.canUndo;
+}
+
+// Keys from a caret inside a line, the last of them an edit that takes away a selection they made, while
+// the run stands at its break, answered No; the breakpoints and bookmarks set before.
+struct DeletionTakenBack {
+    const char* name;
+    std::vector<std::pair<int, bool>> breakpoints;  // line, enabled; besides the enabled one on the break line
+    std::vector<std::pair<int, int>> bookmarks;     // bookmark, line
+    int caretLine;
+    std::vector<std::pair<int, int>> keys;  // key, modifiers
+};
+
+const std::pair<int, int> deleteKey{WXK_DELETE, wxMOD_NONE};
+
+void PrintTo(const DeletionTakenBack& deletion, std::ostream* out)
+{
+    *out << deletion.name;
+}
+
+class DeletionTakenBackTest : public ScriptEditsRunTest, public ::testing::WithParamInterface<DeletionTakenBack> {
+protected:
+    LinesShown shown(VqScriptView* view)
+    {
+        LinesShown out{utf8(view->GetText()), {}, {}, {}, view->GetModify(), view->CanUndo()};
+        for (int line = 0; line < view->GetLineCount(); ++line)
+            for (int marker = VqScriptView::mkBookmark0; marker <= VqScriptView::mkDebugLine; ++marker)
+                if (view->MarkerGet(line) & (1 << marker))
+                    out.markers.emplace_back(line, marker);
+        int line = 0;
+        bool enabled = false, valid = false;
+        unsigned long id = 0;
+        for (int i = 0; frame->breakpointManager.getBp(path(), i, line, enabled, valid, &id); ++i)
+            out.breakpoints.emplace_back(line, enabled, id);
+        VqBreakpointListView* list = frame->breakpointView->listView;
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            wxListItem item;
+            item.SetId(row);
+            item.SetMask(wxLIST_MASK_IMAGE);
+            list->GetItem(item);
+            out.listRows.emplace_back(utf8(list->GetItemText(row)), item.GetImage());
+        }
+        return out;
+    }
+
+    // Presses a key in the page, as the user does, until the page shows that it took it.
+    static void press(VqScriptView* view, int key, int modifiers)
+    {
+        ASSERT_TRUE(giveKeyboardFocus(view)) << "no keyboard focus";
+        const auto state = [view] { return std::tuple{view->GetCurrentPos(), view->GetAnchor(), view->GetLength()}; };
+        const auto before = state();
+        wxUIActionSimulator sim;
+        sim.KeyDown(key, modifiers);
+        sim.KeyUp(key, modifiers);
+        EXPECT_TRUE(yieldUntil([&] { return state() != before; })) << "key " << key;
+    }
+};
+
+// Regression: No took the text back, but not the breakpoint of a line that was deleted whole, which
+// was gone from the margin and from the Breakpoints page.
+TEST_P(DeletionTakenBackTest, NoPutsBackTheTextTheExecutionLineTheBreakpointsAndTheBookmarks)
+{
+    const DeletionTakenBack& deletion = GetParam();
+    VqScriptView* view = openScript();
+    for (const auto& [line, enabled] : deletion.breakpoints) {
+        frame->breakpointManager.addBp(path(), line);
+        frame->breakpointManager.enableBp(path(), line, enabled);
+    }
+    view->refreshBreakpoints();
+    for (const auto& [bookmark, line] : deletion.bookmarks)
+        view->placeBookmark(bookmark, line);
+    BoxReply no(wxID_NO, BoxReply::afterQueuedEvents);
+    EXPECT_TRUE(runProject([&] {
+        ASSERT_TRUE(breakWithPage(view));
+        ASSERT_TRUE(runEventsUntil([&] { return view->MarkerNext(0, 1 << VqScriptView::mkDebugLine) == breakLine; }));
+        runPendingEvents();
+        const LinesShown before = shown(view);
+        ASSERT_EQ(before.listRows.size(), deletion.breakpoints.size() + 1);
+
+        view->GotoPos(view->PositionFromLine(deletion.caretLine) + 3);
+        for (const auto& [key, modifiers] : deletion.keys)
+            press(view, key, modifiers);
+        EXPECT_TRUE(runEventsUntil([&] { return no.count == 1; }));
+        runPendingEvents();
+        EXPECT_EQ(no.asked, question);
+        EXPECT_EQ(shown(view), before);
+        EXPECT_EQ(engineText(path()), utf8(script));
+        EXPECT_EQ(runner->getState(), VqRunnerBase::stBreak);
+        frame->dockNotebook->SetSelection(
+            static_cast<size_t>(frame->dockNotebook->GetPageIndex(frame->breakpointView)));
+        saveScreenshot(frame, std::string("script_edits_deletion_taken_back_") + deletion.name);
+        runner->run();
+        while (waitForBreak())
+            runner->run();
+    }));
+    EXPECT_EQ(no.count, 1);
+    EXPECT_EQ(traces(), oldTraces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, DeletionTakenBackTest,
+    testing::Values(
+        DeletionTakenBack{"TheBreakLineWhole",
+                          {},
+                          {},
+                          breakLine,
+                          {{WXK_HOME, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}, deleteKey}},
+        DeletionTakenBack{"TheBreakLineWholeTypedOver",
+                          {},
+                          {{0, breakLine}},
+                          breakLine,
+                          {{WXK_HOME, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}, {'X', wxMOD_NONE}}},
+        DeletionTakenBack{"TwoLinesWholeWithBreakpointsOneDisabledAndBookmarks",
+                          {{1, false}, {3, true}},
+                          {{1, 1}, {5, breakLine}, {7, 3}},
+                          1,
+                          {{WXK_HOME, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}, {WXK_DOWN, wxMOD_SHIFT}, deleteKey}},
+        DeletionTakenBack{"FromALinesEndIntoTheBreakLine",
+                          {{1, false}},
+                          {{2, breakLine}},
+                          1,
+                          {{WXK_END, wxMOD_NONE}, {WXK_DOWN, wxMOD_SHIFT}, deleteKey}}),
+    [](const testing::TestParamInfo<DeletionTakenBack>& info) { return std::string(info.param.name); });
 
 // An edit above the statement the run stands on, made while it stands there; the lines it adds.
 struct EditAboveTheBreak {
