@@ -1,7 +1,9 @@
 #include "vqdesktopentry.h"
 
+#include "omrellib/_utf8.h"
+#include "vqs/vqsfilebytes.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -73,7 +75,13 @@ std::string findDesktopEntry(const std::string& id)
 
 bool readDesktopExec(const std::string& path, std::string& exec)
 {
-    std::ifstream in(path);
+    // Desktop entries are a few kilobytes; a larger file is none.
+    constexpr size_t maxDesktopEntryBytes = Omrel::VQS::mebibyte;
+    std::string bytes;
+    if (Omrel::VQS::readFileBytes(Omrel::fromUtf8(path), bytes, maxDesktopEntryBytes).result !=
+        Omrel::VQS::VqsFileRead::read)
+        return false;
+    std::istringstream in(bytes);
     std::string line;
     bool inEntry = false;
     while (std::getline(in, line)) {

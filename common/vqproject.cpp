@@ -1,18 +1,17 @@
 #include "vqproject.h"
 
-#include "vqs/vqsfileopen.h"
+#include "vqs/vqsfilebytes.h"
 #include "vqsyserr.h"
+#include "vqxmldocumentload.h"
 #include "vqxmlutil.h"
 
 #include <wx/confbase.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -20,6 +19,8 @@ namespace {
 const wxString appName = wxS("Vanquil");
 const wxString fileVersion = wxS("1.0");
 const wxString invalidFile = wxS("Invalid or corrupted file");
+// Folders in a project nest a few levels; the toolkit frees and writes its tree by recursion.
+constexpr int maxProjectNesting = 256;
 
 } // namespace
 
@@ -31,20 +32,14 @@ bool VqProject::readProjectFile(const wxString& path, std::string& bytes)
         openFailure = S_ISDIR(status.st_mode) ? sysErrorText(EISDIR) : wxString(Omrel::VQS::notRegularFileText);
         return false;
     }
-    const Omrel::VQS::VqsFileHandle file(
-        Omrel::VQS::openWithoutWaiting(path, "rb", Omrel::VQS::VqsFileKinds::regularOnly));
-    if (!file) {
-        openFailure = errno == EINVAL ? wxString(Omrel::VQS::notRegularFileText) : sysErrorText(errno);
-        return false;
-    }
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-        bytes.append(buffer, n);
-    if (std::ferror(file.get())) {
-        openFailure = sysErrorText(errno);
-        return false;
-    }
-    return true;
+    const Omrel::VQS::VqsFileReadResult read =
+        Omrel::VQS::readFileBytes(path.ToStdWstring(), bytes, Omrel::VQS::maxProjectFileBytes);
+    if (read.result == Omrel::VQS::VqsFileRead::read)
+        return true;
+    openFailure = read.result == Omrel::VQS::VqsFileRead::notOpened || read.result == Omrel::VQS::VqsFileRead::notRead
+                      ? sysErrorText(read.error)
+                      : wxString(Omrel::VQS::fileReadReason(read, Omrel::VQS::maxProjectFileBytes));
+    return false;
 }
 
 void VqProject::forgetDocument()
@@ -100,13 +95,15 @@ bool VqProject::open(const wxString& path)
     std::string bytes;
     if (!readProjectFile(file.GetFullPath(), bytes))
         return false;
-    {
-        wxLogNull quiet;
-        wxMemoryInputStream stream(bytes.data(), bytes.size());
-        if (!Load(stream, wxS("UTF-8"))) {
-            openFailure = invalidFile;
-            return false;
-        }
+    switch (loadXmlDocument(*this, bytes, maxProjectNesting)) {
+    case XmlDocumentLoad::tooDeep:
+        openFailure = wxString::Format(wxS("Elements nested deeper than %d levels."), maxProjectNesting);
+        return false;
+    case XmlDocumentLoad::malformed:
+        openFailure = invalidFile;
+        return false;
+    case XmlDocumentLoad::loaded:
+        break;
     }
     rootElement = GetRoot();
     if (!rootElement) {

@@ -6,10 +6,14 @@
 #include "omrellib/_exception.h"
 #include "omrellib/_misc.h"
 #include "omrellib/_utf8.h"
+#include "vqs/vqsfilebytes.h"
 
 #include <expat.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -103,9 +107,23 @@ private:
 void ReportReader::read(const std::wstring& xmlFile)
 {
     const std::wstring cannotOpen = L"Cannot open input file " + xmlFile;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(Omrel::toUtf8(xmlFile).c_str(), "rb"), std::fclose);
-    if (!in)
-        throw ExceptionBase(cannotOpen);
+    // A report may come through a pipe, but not from a device, which could feed it without end.
+    const int fd = Omrel::VQS::openDescriptorWithoutWaiting(xmlFile, "rb", Omrel::VQS::VqsFileKinds::regularOrPipe);
+    if (fd < 0) {
+        const bool refused = errno == EINVAL;
+        throw ExceptionBase(refused ? cannotOpen + L": " + Omrel::fromUtf8(Omrel::VQS::notRegularFileText)
+                                    : cannotOpen);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const std::wstring tooLarge =
+        cannotOpen + L": " +
+        Omrel::VQS::fileReadReason({Omrel::VQS::VqsFileRead::tooLarge, 0}, Omrel::VQS::maxReportFileBytes);
+    struct stat status;
+    if (fstat(fd, &status) == 0 && static_cast<unsigned long long>(status.st_size) > Omrel::VQS::maxReportFileBytes)
+        throw ExceptionBase(tooLarge);
     std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> owner(XML_ParserCreate(nullptr),
                                                                                     XML_ParserFree);
     if (!owner)
@@ -113,16 +131,31 @@ void ReportReader::read(const std::wstring& xmlFile)
     parser = owner.get();
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &ReportReader::onStart, &ReportReader::onEnd);
-    constexpr int chunk = 64 * 1024;
-    bool last = false;
-    while (!last) {
-        void* buffer = XML_GetBuffer(parser, chunk);
+    // Pieces that grow: the parser scans a token that spans pieces again for each, so a long one in
+    // small pieces would take time that grows with the square of its length.
+    size_t chunk = 64 * 1024;
+    constexpr size_t maxChunk = 64 * 1024 * 1024;
+    size_t total = 0;
+    for (bool last = false; !last; chunk = std::min(chunk * 2, maxChunk)) {
+        void* buffer = XML_GetBuffer(parser, static_cast<int>(chunk));
         if (!buffer)
             throw std::bad_alloc();
-        const size_t size = std::fread(buffer, 1, chunk, in.get());
-        if (std::ferror(in.get()))
-            throw ExceptionBase(cannotOpen);
-        last = size < static_cast<size_t>(chunk) && std::feof(in.get());
+        size_t size = 0;
+        while (size < chunk) {
+            const ssize_t got = ::read(fd, static_cast<char*>(buffer) + size, chunk - size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw ExceptionBase(cannotOpen);
+            if (got == 0) {
+                last = true;
+                break;
+            }
+            size += static_cast<size_t>(got);
+        }
+        total += size;
+        if (total > Omrel::VQS::maxReportFileBytes)
+            throw ExceptionBase(tooLarge);
         if (XML_ParseBuffer(parser, static_cast<int>(size), last) != XML_STATUS_OK) {
             if (abort)
                 std::rethrow_exception(abort);

@@ -5,6 +5,8 @@
 #include "omrellib/_debug.h"
 #include "omrellib/_misc.h"
 #include "vqs/vqsenvpath.h"
+#include "vqs/vqsfilebytes.h"
+#include "vqs/vqsrunreport.h"
 #include "vqversion.h"
 
 #include <wx/filename.h>
@@ -14,6 +16,9 @@
 #include <wx/thread.h>
 
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -202,6 +207,26 @@ wxFileName localConfigFile()
     return wxFileConfig::GetLocalFile(configAppName);
 }
 
+// Whether a preferences file is read and written: one that is not a regular file within its bound is
+// neither (a FIFO would hold the program, a device feed it without end); that is said once.
+bool usable(const wxString& path)
+{
+    if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY))
+        return true;
+    std::string bytes;
+    const Omrel::VQS::VqsFileReadResult read =
+        Omrel::VQS::readFileBytes(path.ToStdWstring(), bytes, Omrel::VQS::maxSettingsFileBytes);
+    const std::wstring refusal = Omrel::VQS::refusalReason(read, Omrel::VQS::maxSettingsFileBytes);
+    if (refusal.empty())
+        return true;
+    static std::mutex toldLock; // the update check's worker opens the file too
+    static std::set<wxString> told;
+    const std::lock_guard lock(toldLock);
+    if (told.insert(path).second)
+        Omrel::VQS::vqsStartUpError(L"The preferences file '" + path.ToStdWstring() + L"' is not used: " + refusal);
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<wxFileConfig> openConfig()
@@ -212,8 +237,11 @@ std::unique_ptr<wxFileConfig> openConfig()
         wxLogNull quiet;
         wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
     }
-    auto config = std::make_unique<wxFileConfig>(configAppName, wxEmptyString, wxEmptyString, wxEmptyString,
-                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE, ConfigTextConv());
+    const wxString global = wxFileConfig::GetGlobalFile(configAppName).GetFullPath();
+    const long files = (usable(file.GetFullPath()) ? wxCONFIG_USE_LOCAL_FILE : 0) |
+                       (usable(global) ? wxCONFIG_USE_GLOBAL_FILE : 0);
+    auto config = std::make_unique<wxFileConfig>(configAppName, wxEmptyString, wxEmptyString, wxEmptyString, files,
+                                                 ConfigTextConv());
     config->SetPath(L"/");
     return config;
 }

@@ -6,7 +6,7 @@
 #include "vqproject.h"
 #include "vqs/vqdocumentbytes.h"
 #include "vqs/vqsafewrite.h"
-#include "vqs/vqsfileopen.h"
+#include "vqs/vqsfilebytes.h"
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
@@ -22,8 +22,6 @@ DBG_UNIT_REGISTER()
 
 namespace {
 
-// Larger files are not desktop files; reading stops short of holding them whole.
-constexpr size_t maxWorkspaceBytes = 16 * 1024 * 1024;
 
 wxString relativeTo(const wxString& file, const wxString& folder)
 {
@@ -148,16 +146,13 @@ bool writeWorkspace(const wxString& path, const VqWorkspace& workspace, const Vq
 bool readWorkspace(const wxString& path, VqWorkspace& workspace, const VqTreeStateReader& tree)
 {
     // A regular file only: a FIFO would hold the project's opening until something wrote to it.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        Omrel::VQS::openWithoutWaiting(path, "rb", Omrel::VQS::VqsFileKinds::regularOnly), &std::fclose);
-    if (!file)
-        return false;
     std::string bytes;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
-        bytes.append(buffer, n);
-        if (bytes.size() > maxWorkspaceBytes)
-            return false;
+    const Omrel::VQS::VqsFileReadResult read =
+        Omrel::VQS::readFileBytes(path.ToStdWstring(), bytes, Omrel::VQS::maxSettingsFileBytes);
+    if (read.result != Omrel::VQS::VqsFileRead::read) {
+        DBG_TRACE(L"Desktop file not read: %s: %s", path.wc_str(),
+                  Omrel::VQS::fileReadReason(read, Omrel::VQS::maxSettingsFileBytes).c_str());
+        return false;
     }
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxFileConfig config(stream, ConfigTextConv());

@@ -12,6 +12,7 @@
 #include "vqproject.h"
 #include "vqprojectdp.h"
 #include "vqprojectoptions.h"
+#include "vqs/vqsrunreport.h"
 #include "vqs/vqsenv.h"
 #include "vqs/vqsprocess.h"
 
@@ -29,6 +30,9 @@ void VqRunnerFlex::beforeSetProject(VqProjectDPBase* dp)
     }
     firstAgentConnected = false;
     launchPending = false;
+    // What the program's own class files and its preferences could not give is said here, where
+    // the run's messages are seen.
+    reportStartUpErrors();
     vqsEnv.reloadProjectCustom((dp->project->dir + L"/classinfo").ToStdWstring());
 }
 

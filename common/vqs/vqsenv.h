@@ -20,6 +20,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 namespace Omrel::VQS {
 
@@ -70,6 +71,15 @@ public:
     // The combined list of file records (an Array), null before the first build.
     VqsValue getDualData() const;
 
+    // Asked between classes while files load and merge: true stops the work where it stands, the
+    // program is ending. What was loaded stays; no cache is written.
+    bool (*loadStopped)() = nullptr;
+    bool loadingStopped() const { return loadStopped && loadStopped(); }
+
+    // Far deeper than a class description goes (ClassInfo, Methods, Method, Argument), and far below
+    // what a walk of a tree that recurses per level survives; deeper files and texts are refused.
+    static constexpr int maxClassNesting = 32;
+
     void (*projectClassListChanged)() = nullptr;
     VqsEnvClassMap globalClasses;
     VqsEnvClassMap projectClasses;
@@ -79,6 +89,10 @@ public:
 
 private:
     std::unique_lock<std::shared_mutex> writeLock();
+    // Reads a class file within its bound; false, with the load error said, when it cannot be read.
+    static bool readClassFile(const std::wstring& path, std::string& bytes);
+    // The classes of a class file's bytes, read from path.
+    void load(const std::wstring& path, std::string_view bytes, VqsEnvClassMap& map);
     void rebuildDualData();
     // Puts cls into map under its name, deleting a class it replaces with the trace overrideTrace.
     static void replaceClass(VqsEnvClassMap& map, VqsEnvClass* cls, const wchar_t* overrideTrace);

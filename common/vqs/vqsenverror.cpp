@@ -1,6 +1,7 @@
 #include "vqs/vqsenverror.h"
 
 #include "omrellib/_debug.h"
+#include "vqs/vqsenv.h"
 #include "vqs/vqsrunreport.h"
 
 DBG_UNIT_REGISTER()
@@ -9,12 +10,11 @@ namespace Omrel::VQS {
 
 namespace {
 
-// At start-up there is no runner yet, and the trace log is the only reader.
+// At start-up there is no runner yet: the error is said with the project's load.
 void reportError(const std::wstring& text)
 {
     DBG_TRACE(text);
-    if (VqsRunReporter* link = getVqsRunReporter())
-        link->writeUserMessage(vmtError, text, nullptr);
+    vqsStartUpError(text);
 }
 
 // Enough of a received text to tell which it was; a hostile one may be megabytes long.
@@ -22,9 +22,20 @@ constexpr size_t shownTextLength = 200;
 
 } // namespace
 
-void loadEnvError(const std::wstring& path)
+void loadEnvError(const std::wstring& path, const std::wstring& reason)
 {
-    reportError(L"Cannot load environment file " + path);
+    reportError(L"Cannot load environment file " + path + (reason.empty() ? L"" : L": " + reason));
+}
+
+std::wstring tooDeepReason()
+{
+    return L"Elements nested deeper than " + std::to_wstring(VqsEnv::maxClassNesting) + L" levels.";
+}
+
+void reportClassCacheTooLarge(const std::wstring& path, size_t maxBytes)
+{
+    reportError(L"Cannot save class cache " + path + L": it would be larger than " +
+                std::to_wstring(maxBytes / (1024 * 1024)) + L" MB.");
 }
 
 void receivedClassError(const std::wstring& reason, const std::wstring& text)

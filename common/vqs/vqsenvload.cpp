@@ -41,18 +41,18 @@ VqsValue fileRecord(const std::wstring& fileName, const std::wstring& xml)
     return record;
 }
 
-// The text of a class folder's file for its record; none, with the reason traced, when there is none.
-std::optional<std::wstring> classFileText(const std::wstring& path, const std::wstring& name)
+// Ends the reading of a class file when the program is ending.
+struct LoadStopped {};
+
+// The text of a class folder's file for its record; none, with the reason said or traced, when there
+// is none.
+std::optional<std::wstring> classFileText(const std::string& bytes, const std::wstring& path,
+                                          const std::wstring& name)
 {
-    std::string bytes;
-    const VqsFileRead read = readFileBytes(path, bytes);
-    if (read == VqsFileRead::notOpened) {
-        DBG_TRACE(L"ENV: Can't open custom classes file: %s", name.c_str());
-        return std::nullopt;
-    }
     VqsDecodeResult decoded = decodeScriptBytes(bytes);
-    if (read != VqsFileRead::read || !decoded.error.empty()) {
+    if (!decoded.error.empty()) {
         DBG_TRACE(L"ENV: Can't load custom classes file: %s", name.c_str());
+        loadEnvError(path, decoded.error);
         return std::nullopt;
     }
     if (decoded.text.empty()) {
@@ -64,16 +64,37 @@ std::optional<std::wstring> classFileText(const std::wstring& path, const std::w
 
 } // namespace
 
+bool VqsEnv::readClassFile(const std::wstring& path, std::string& bytes)
+{
+    const VqsFileReadResult read = readFileBytes(path, bytes, maxClassFileBytes);
+    if (read.result == VqsFileRead::read)
+        return true;
+    DBG_TRACE(L"ENV: Can't read class information file: %s: %s", path.c_str(),
+              fileReadReason(read, maxClassFileBytes).c_str());
+    loadEnvError(path, refusalReason(read, maxClassFileBytes));
+    return false;
+}
+
 void VqsEnv::load(std::wstring path, VqsEnvClassMap& map)
 {
-    DBG_TRACE(L"ENV: Loading class information file " + path);
     path = absolutePath(path, currentFolder());
+    std::string bytes;
+    if (readClassFile(path, bytes))
+        load(path, bytes, map);
+}
+
+void VqsEnv::load(const std::wstring& path, std::string_view bytes, VqsEnvClassMap& map)
+{
+    DBG_TRACE(L"ENV: Loading class information file " + path);
     // The classes in the order read, null for a ClassInfo without a name; none after one that does not
     // read. Each element goes as soon as its class is built: a large file is never held as one tree.
     std::vector<std::unique_ptr<VqsEnvClass>> classes;
     std::optional<std::wstring> classError;
     VqXmlReader reader;
+    reader.maxDepth = maxClassNesting;
     reader.takeRootChild = [&](VqXmlNode&& child) {
+        if (loadingStopped())
+            throw LoadStopped();
         if (classError || !reader.root()->isElement("AllClasses") || !child.isElement("ClassInfo"))
             return;
         if (!child.attribute("Name")) {
@@ -86,9 +107,18 @@ void VqsEnv::load(std::wstring path, VqsEnvClassMap& map)
             classError = e.message;
         }
     };
-    std::string bytes;
-    if (readFileBytes(path, bytes) != VqsFileRead::read || reader.read(bytes) != VqXmlReader::Result::read ||
-        !reader.root() || !reader.root()->isElement("AllClasses")) {
+    VqXmlReader::Result result = VqXmlReader::Result::malformed;
+    try {
+        result = reader.read(bytes);
+    } catch (const LoadStopped&) {
+        DBG_TRACE(L"ENV: Loading stopped in " + path);
+        return;
+    }
+    if (result == VqXmlReader::Result::tooDeep) {
+        loadEnvError(path, tooDeepReason());
+        return;
+    }
+    if (result != VqXmlReader::Result::read || !reader.root() || !reader.root()->isElement("AllClasses")) {
         loadEnvError(path);
         return;
     }
@@ -130,16 +160,21 @@ void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Con
     }
     DBG_TRACE(L"ENV: Looking for custom class files in: %s", folder.c_str());
     for (const std::wstring& name : xmlFileNames(dir)) {
+        if (loadingStopped())
+            break;
         const std::wstring path = folder + L"/" + name;
+        std::string bytes;
+        if (!readClassFile(path, bytes))
+            continue;
         {
-            const std::optional<std::wstring> text = classFileText(path, name);
+            const std::optional<std::wstring> text = classFileText(bytes, path, name);
             if (!text)
                 continue;
             DBG_TRACE(L"ENV: Loading custom classes file: %s", name.c_str());
             auto writer = writeLock();
             files.push_back(fileRecord(name, *text));
         }
-        load(path, map);
+        load(path, bytes, map);
     }
     recreateDualData();
 }

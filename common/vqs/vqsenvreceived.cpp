@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 
 DBG_UNIT_REGISTER()
@@ -54,18 +55,14 @@ void keepAside(const wxString& cachePath)
         DBG_TRACE(L"ENV: Unreadable class cache could not be moved aside: %s", cachePath.wc_str());
 }
 
-// Far deeper than a class description goes (ClassInfo, Methods, Method, Argument), and far below
-// what the toolkit's walks of a tree (freeing, writing), which recurse per level, survive.
-constexpr int maxReceivedNesting = 32;
-
 // The root element of a received text; none, with the reason, when the text cannot be used.
 std::optional<VqXmlNode> receivedRoot(const std::wstring& text, std::wstring& reason)
 {
     VqXmlReader reader;
-    reader.maxDepth = maxReceivedNesting;
+    reader.maxDepth = VqsEnv::maxClassNesting;
     switch (reader.read(toUtf8(text))) {
     case VqXmlReader::Result::tooDeep:
-        reason = L"Class description nested deeper than " + std::to_wstring(maxReceivedNesting) + L" levels";
+        reason = L"Class description nested deeper than " + std::to_wstring(VqsEnv::maxClassNesting) + L" levels";
         return std::nullopt;
     case VqXmlReader::Result::malformed:
         reason = L"Class description that does not parse";
@@ -103,6 +100,9 @@ bool stays(const VqXmlNode& child, const Containers::Set<std::wstring>& received
     return !receivedNames.contains(fromUtf8(*name)) && readsAsClass(child);
 }
 
+// Ends a merge when the program is ending.
+struct LoadStopped {};
+
 // What a new cache is, before the merge.
 constexpr std::string_view emptyCache = "<AllClasses/>";
 
@@ -116,7 +116,10 @@ public:
     {
         for (const ReceivedClass& r : received)
             receivedSize += r.element.size() + 2;
+        reader.maxDepth = VqsEnv::maxClassNesting;
         reader.takeRootChild = [this](VqXmlNode&& child) {
+            if (vqsEnv.loadingStopped())
+                throw LoadStopped();
             if (!reader.root()->isElement("AllClasses") || !stays(child, this->receivedNames))
                 return;
             open();
@@ -126,13 +129,17 @@ public:
     MergedCache(const MergedCache&) = delete;
     MergedCache& operator=(const MergedCache&) = delete;
 
+    // Set when the cache was refused for its depth.
+    bool tooDeep = false;
+
     // The text of the cache after the merge into it; none when it does not read as a cache. Once only.
     std::optional<std::string> merge(std::string_view cache)
     {
         // Mostly what stays is written as it was read: one string of about that size, grown no more.
         text.reserve(cache.size() + receivedSize);
-        if (reader.read(cache) != VqXmlReader::Result::read || !reader.root() ||
-            !reader.root()->isElement("AllClasses"))
+        const VqXmlReader::Result result = reader.read(cache);
+        tooDeep = result == VqXmlReader::Result::tooDeep;
+        if (result != VqXmlReader::Result::read || !reader.root() || !reader.root()->isElement("AllClasses"))
             return std::nullopt;
         open();
         for (const ReceivedClass& r : received)
@@ -171,9 +178,13 @@ private:
     std::optional<XmlElementWriter> root;
 };
 
-// A failed write leaves the old cache whole.
+// A failed write leaves the old cache whole; so does a cache that would be too large to read back.
 void saveCache(const std::string& text, const wxString& cachePath)
 {
+    if (text.size() > maxClassFileBytes) {
+        reportClassCacheTooLarge(cachePath.ToStdWstring(), maxClassFileBytes);
+        return;
+    }
     if (!writeFileReplacing(std::string(cachePath.utf8_str()), text))
         DBG_TRACE(L"ENV: Can't write class cache %s", cachePath.wc_str());
 }
@@ -215,17 +226,26 @@ void VqsEnv::addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Ve
     }
 
     std::optional<std::string> cache;
-    if (wxFileExists(cachePath)) {
-        std::string bytes;
-        if (readFileBytes(cachePath.ToStdWstring(), bytes) == VqsFileRead::read)
-            cache = MergedCache(receivedNames, received).merge(bytes);
-        if (!cache) {
-            keepAside(cachePath);
-            loadEnvError(cachePath.ToStdWstring());
+    try {
+        // Whatever stands there, a FIFO or a link too, is read or moved aside, never written through.
+        if (wxFileName::Exists(cachePath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
+            std::string bytes;
+            const VqsFileReadResult read = readFileBytes(cachePath.ToStdWstring(), bytes, maxClassFileBytes);
+            MergedCache merged(receivedNames, received);
+            if (read.result == VqsFileRead::read)
+                cache = merged.merge(bytes);
+            if (!cache) {
+                keepAside(cachePath);
+                loadEnvError(cachePath.ToStdWstring(),
+                             merged.tooDeep ? tooDeepReason() : refusalReason(read, maxClassFileBytes));
+            }
         }
+        if (!cache) // a new cache always reads
+            cache = MergedCache(receivedNames, received).merge(emptyCache);
+    } catch (const LoadStopped&) {
+        DBG_TRACE(L"ENV: Class cache merge stopped; the cache is left as it was");
+        return;
     }
-    if (!cache) // a new cache always reads
-        cache = MergedCache(receivedNames, received).merge(emptyCache);
     for (const RefusedClass& r : refused)
         receivedClassError(r.reason, *r.text);
     {

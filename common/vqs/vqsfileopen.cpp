@@ -15,6 +15,7 @@ bool accepts(VqsFileKinds accepted, mode_t mode)
 {
     switch (accepted) {
     case VqsFileKinds::regularOnly: return S_ISREG(mode);
+    case VqsFileKinds::regularOrPipe: return S_ISREG(mode) || S_ISFIFO(mode);
     case VqsFileKinds::noPipes: return !S_ISFIFO(mode) && !S_ISSOCK(mode);
     case VqsFileKinds::anyNow: return true;
     }

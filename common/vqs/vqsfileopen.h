@@ -16,6 +16,7 @@ inline constexpr const char* notRegularFileText = "The file is not a regular fil
 
 enum class VqsFileKinds {
     regularOnly, // a whole-file read must come to an end: no devices, no folders
+    regularOrPipe, // the same, or what another program writes into a pipe
     noPipes,     // anything but a FIFO or a socket
     anyNow,      // anything that opens at once: a FIFO for writing only while it has a reader
 };

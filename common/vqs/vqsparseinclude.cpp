@@ -97,9 +97,10 @@ void VqsParserImp::parseInclude(ParseMode mode)
     eatToken(';');
     try {
         vqsSourceProvider.getFileContent(path, true);
-    } catch (const VqsException&) {
+    } catch (const VqsException& e) {
+        // Found, but not read: why.
         if (!m_AnalyseMode)
-            giveErrorMsg(L"Cannot find file " + name);
+            giveErrorMsg(e.message);
         return;
     }
     m_Lexer->setPosition(VqsLexerPosBase(0, path));

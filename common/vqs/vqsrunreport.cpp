@@ -3,6 +3,8 @@
 #include "omrellib/_debug.h"
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 DBG_UNIT_REGISTER()
 
@@ -10,6 +12,9 @@ namespace Omrel::VQS {
 
 namespace {
 std::atomic<VqsRunReporter*> installedReporter{nullptr};
+
+std::mutex startUpLock;
+std::vector<std::wstring> startUpErrors;
 } // namespace
 
 void setVqsRunReporter(VqsRunReporter* reporter)
@@ -36,6 +41,30 @@ void vqsWriteAction(const std::wstring& text)
         reporter->writeAction(text);
     else
         DBG_TRACE(L"Action: %s", text.c_str());
+}
+
+void vqsStartUpError(const std::wstring& text)
+{
+    if (VqsRunReporter* reporter = getVqsRunReporter()) {
+        reporter->writeUserMessage(vmtError, text, nullptr);
+        return;
+    }
+    const std::lock_guard lock(startUpLock);
+    startUpErrors.push_back(text);
+}
+
+void reportStartUpErrors()
+{
+    VqsRunReporter* reporter = getVqsRunReporter();
+    if (!reporter)
+        return;
+    std::vector<std::wstring> kept;
+    {
+        const std::lock_guard lock(startUpLock);
+        kept.swap(startUpErrors);
+    }
+    for (const std::wstring& text : kept)
+        reporter->writeUserMessage(vmtError, text, nullptr);
 }
 
 } // namespace Omrel::VQS

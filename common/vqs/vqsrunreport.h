@@ -36,4 +36,10 @@ VqsRunReporter* getVqsRunReporter();
 void vqsRegisterError(const std::wstring& text);
 void vqsWriteAction(const std::wstring& text);
 
+// An Error user message that may come before a run shows messages (a file read at start-up): through
+// the installed reporter, or kept until reportStartUpErrors.
+void vqsStartUpError(const std::wstring& text);
+// Says the errors kept, in order, once the installed reporter's messages are shown.
+void reportStartUpErrors();
+
 } // namespace Omrel::VQS

@@ -5,13 +5,9 @@
 #include "omrellib/_utf8.h"
 #include "vqs/vqsdecode.h"
 #include "vqs/vqserrorbase.h"
+#include "vqs/vqsfilebytes.h"
 #include "vqs/vqsinput.h"
 #include "vqs/vqslexer.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 DBG_UNIT_REGISTER()
 
@@ -21,25 +17,16 @@ VqsSourceProvider vqsSourceProvider;
 
 namespace {
 
-std::wstring systemReason(int error)
-{
-    return fromUtf8(std::strerror(error));
-}
-
 // The whole file, or VqsException naming the file and why it could not be read or decoded.
 std::wstring readScriptFile(const std::wstring& fileName)
 {
     const std::wstring cannotRead = L"Cannot read file " + fileName;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(toUtf8(fileName).c_str(), "rb"), std::fclose);
-    if (!file)
-        throw VqsException(cannotRead);
     std::string bytes;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, got);
-    if (std::ferror(file.get()))
-        throw VqsException(cannotRead + L": " + systemReason(errno));
+    const VqsFileReadResult read = readFileBytes(fileName, bytes, maxScriptFileBytes);
+    if (read.result == VqsFileRead::notOpened)
+        throw VqsException(cannotRead);
+    if (read.result != VqsFileRead::read)
+        throw VqsException(cannotRead + L": " + fileReadReason(read, maxScriptFileBytes));
     VqsDecodeResult decoded = decodeScriptBytes(bytes);
     if (!decoded.error.empty())
         throw VqsException(cannotRead + L": " + decoded.error);

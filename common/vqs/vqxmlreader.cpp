@@ -11,8 +11,24 @@
 namespace {
 
 // The toolkit's reader feeds its parser this much at a time. Where a piece ends splits a text in
-// two, and a first part that is only white space is dropped: the same pieces keep the same text.
-constexpr size_t pieceSize = 1024;
+// two, and a first part that is only white space is dropped: the same text is dropped here. The
+// whole document goes to the parser at once all the same, as pieces that small make it scan a
+// token that spans many of them again for each, which for one of megabytes takes minutes.
+constexpr long long pieceSize = 1024;
+
+// Documents larger than this go to the parser in parts of it (its lengths are ints).
+constexpr size_t partSize = size_t{1} << 30;
+
+// How much of the start of a text that begins at byte start of the document the toolkit drops: its
+// white space up to the last place before its first other character where a piece of the toolkit's
+// ends; the text is not white space only, and is the bytes of the document as they stand (start is
+// where). The parser's pieces of a text never hold a line end or a reference.
+size_t droppedAtPieceEnds(long long start, std::string_view text)
+{
+    const size_t firstOther = text.find_first_not_of(" \t\n\r");
+    const long long lastPieceEnd = (start + static_cast<long long>(firstOther)) / pieceSize * pieceSize;
+    return lastPieceEnd > start ? static_cast<size_t>(lastPieceEnd - start) : 0;
+}
 
 bool whiteOnly(std::string_view text)
 {
@@ -90,7 +106,11 @@ struct VqXmlReader::Parse {
             },
             [](void* data, const XML_Char*) { handle(data, [](VqXmlReader& r) { r.endElement(); }); });
         XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
-            handle(data, [&](VqXmlReader& r) { r.characters(std::string_view(text, static_cast<size_t>(length))); });
+            const XML_Parser parser = static_cast<Parse*>(data)->parser;
+            const long long start = XML_GetCurrentByteCount(parser) == length ? XML_GetCurrentByteIndex(parser) : -1;
+            handle(data, [&](VqXmlReader& r) {
+                r.characters(std::string_view(text, static_cast<size_t>(length)), start);
+            });
         });
         XML_SetCdataSectionHandler(
             parser, [](void* data) { handle(data, [](VqXmlReader& r) { r.startCdata(); }); },
@@ -134,8 +154,8 @@ VqXmlReader::Result VqXmlReader::read(std::string_view bytes)
     Parse parse{*this, parser.get(), {}, false};
     parse.install();
     for (size_t at = 0;;) {
-        const size_t size = std::min(pieceSize, bytes.size() - at);
-        const bool last = size < pieceSize;
+        const size_t size = std::min(partSize, bytes.size() - at);
+        const bool last = at + size == bytes.size();
         const XML_Status status = XML_Parse(parser.get(), bytes.data() + at, static_cast<int>(size), last);
         if (parse.error) {
             document = VqXmlNode(VqXmlNode::Kind::document);
@@ -189,7 +209,7 @@ void VqXmlReader::endElement()
     completed();
 }
 
-void VqXmlReader::characters(std::string_view piece)
+void VqXmlReader::characters(std::string_view piece, long long start)
 {
     if (textNode) {
         textNode->content.append(piece);
@@ -197,6 +217,8 @@ void VqXmlReader::characters(std::string_view piece)
     }
     if (whiteOnly(piece))
         return;
+    if (start >= 0)
+        piece.remove_prefix(droppedAtPieceEnds(start, piece));
     textNode = &add(VqXmlNode::Kind::text);
     textNode->content.assign(piece);
 }

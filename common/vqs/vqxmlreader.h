@@ -1,7 +1,7 @@
 #pragma once
-// XML read as the toolkit's own reader reads it: the same parser fed the same pieces, the same
-// nodes, the same white space dropped. Unlike the toolkit's reader it keeps a text that comes in
-// many pieces in one growing string, where the toolkit copies the whole text again for each line,
+// XML read as the toolkit's own reader reads it: the same parser, the same nodes, the same white
+// space dropped, but in time linear in the document's size. Unlike the toolkit's reader it keeps a
+// text that comes in many pieces in one growing string, where the toolkit copies the whole text again for each line,
 // and its nodes are plain values; when asked it hands the root element's children over one at a
 // time, so that a large class file is never held as one tree.
 
@@ -42,7 +42,8 @@ private:
 
     void startElement(const char* name, const char** attributes);
     void endElement();
-    void characters(std::string_view text);
+    // A piece of a text; start is where it begins in the document when its bytes are the text's, else -1.
+    void characters(std::string_view text, long long start);
     void startCdata();
     void endCdata();
     void comment(const char* text);

@@ -315,6 +315,8 @@ void VqAppCore::reportLostOutput()
 
 void VqAppCore::catchStopSignals(const std::function<void(int signal)>& interruptRun)
 {
+    // The main thread may be loading class files, where no event reaches it.
+    Omrel::VQS::vqsEnv.loadStopped = [] { return StopSignals::caught() != 0; };
     stopSignals = std::make_unique<StopSignals>([interruptRun](int signal) {
         // The main thread may be waiting for a reader, where no event reaches it.
         VqBackgroundWriter::stopWaitingBy(std::chrono::steady_clock::now() + outputGraceAfterSignal);

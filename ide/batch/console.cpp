@@ -87,7 +87,8 @@ bool VqConsole::openProject(const wxString& projectFile, const wxString& runFilt
     }
     auto provider = std::make_unique<VqProjectDPFiltered>(opened.get(), runFilterFile, entries);
     if (provider->filterUnreadable) {
-        printMsg(umtError, wxS("Can't read run filter file '") + runFilterFile + wxS("'"));
+        const wxString reason = provider->filterRefusal.empty() ? wxString() : wxS(": ") + provider->filterRefusal;
+        printMsg(umtError, wxS("Can't read run filter file '") + runFilterFile + wxS("'") + reason);
         return false;
     }
     for (const wxString& path : provider->unknownEntries)

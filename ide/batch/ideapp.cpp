@@ -65,6 +65,10 @@ void IDEApp::runConsole()
         return;
     }
     Omrel::VQS::VqsGlobalImp::addGlobalVals(core.definitions);
+    // A signal during the project's load: its own event, next in the main loop, ends the run, which
+    // launches nothing meanwhile.
+    if (StopSignals::caught() != 0)
+        return;
     if (!runner->launchAndRun(launchAction.ToStdWstring(), timeLimit, errorLimit)) {
         core.exitCode = VqAppCore::failureExitCode(runner->failureResult);
         return;

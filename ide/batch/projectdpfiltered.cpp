@@ -2,12 +2,11 @@
 
 #include "omrellib/_debug.h"
 #include "vqproject.h"
-#include "vqs/vqsfileopen.h"
+#include "vqs/vqsfilebytes.h"
 
-#include <wx/ffile.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
-#include <wx/wfstream.h>
+#include <wx/mstream.h>
 
 DBG_UNIT_REGISTER()
 
@@ -32,12 +31,15 @@ VqProjectDPFiltered::VqProjectDPFiltered(VqProject* project, const wxString& run
 void VqProjectDPFiltered::applyFilterFile(const wxString& path, Omrel::Containers::Map<wxString, VqProjectNode>& cache)
 {
     // A regular file only: a FIFO would hold the start of the run until something writes to it.
-    wxFFile file(Omrel::VQS::openWithoutWaiting(path, "rb", Omrel::VQS::VqsFileKinds::regularOnly));
-    if (!file.IsOpened()) {
+    std::string bytes;
+    const Omrel::VQS::VqsFileReadResult read =
+        Omrel::VQS::readFileBytes(path.ToStdWstring(), bytes, Omrel::VQS::maxSettingsFileBytes);
+    if (read.result != Omrel::VQS::VqsFileRead::read) {
         filterUnreadable = true;
+        filterRefusal = Omrel::VQS::refusalReason(read, Omrel::VQS::maxSettingsFileBytes);
         return;
     }
-    wxFFileInputStream stream(file);
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxFileConfig config(stream);
     if (!config.HasGroup(wxS("/ProjectView")))
         return;

@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include <string>
 #include <vector>
 
 class VqProjectDPFiltered : public VqProjectDPBase {
@@ -18,6 +19,8 @@ public:
 
     // The run filter file exists but could not be read: nothing was disabled and the run must not start.
     bool filterUnreadable = false;
+    // Why, when it was refused for its kind or its size.
+    std::wstring filterRefusal;
     // Run-scripts paths that name no node of the project, completed with the leading "//".
     std::vector<wxString> unknownEntries;
 

@@ -377,6 +377,30 @@ TEST_F(StopSignal, WhatAForkingLauncherLeftInItsGroupEndsWithTheRun)
 }
 
 // The script waits for an agent that never answers: the stop releases it, as at the time limit.
+// A first signal while the project's class files load ends the run there, before anything is launched.
+TEST_F(StopSignal, AFirstSignalWhileTheClassFilesLoadEndsTheRunBeforeTheLaunch)
+{
+    std::filesystem::create_directories(dir / "p" / "classinfo");
+    // Classes enough that their load takes far longer than the signal takes to arrive.
+    std::string methods;
+    for (int m = 0; m < 200; ++m)
+        methods += "<Method Name=\"method" + std::to_string(m) + "\"/>";
+    for (int file = 0; file < 8; ++file) {
+        std::string text = "<AllClasses>";
+        for (int c = 0; c < 1000; ++c)
+            text += "<ClassInfo Name=\"C" + std::to_string(file) + "_" + std::to_string(c) + "\"><Methods>" + methods +
+                    "</Methods></ClassInfo>";
+        write("p/classinfo/c" + std::to_string(file) + ".xml", text + "</AllClasses>");
+    }
+    start({"-b", "-p", "p/t.vqp", "-r"});
+    ASSERT_TRUE(prints("Vanquil Version"));
+    send(SIGTERM);
+    EXPECT_EQ(exitCode(endStatus()), 128 + SIGTERM) << out();
+    EXPECT_NE(out().find("Interrupted by SIGTERM. Terminating..."), std::string::npos) << out();
+    EXPECT_EQ(out().find("Launching"), std::string::npos) << out();
+    EXPECT_EQ(appPid(), 0);
+}
+
 TEST_F(StopSignal, CtrlCReleasesAScriptWaitingForTheAgent)
 {
     write("p/t.vqp", projectText(true, false));

@@ -7,7 +7,13 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -228,13 +234,35 @@ TEST(WorkspaceFile, ValuesOutOfRangeAreSkippedOrClamped)
     EXPECT_EQ(read.defines[0].value, L"$HOME/data");
 }
 
-TEST(WorkspaceFile, UnreadableFilesRestoreNothing)
+// The desktop file's rows of the table of hostile files (the batch program's tests hold the others):
+// what is not a regular file within its bound restores nothing, and at once; what is, however odd,
+// is read as a desktop file, without a crash.
+TEST(WorkspaceFile, HostileFilesRestoreNothingOrReadWithoutACrash)
 {
     TempDir dir;
     std::filesystem::create_directory(dir / "folder.vqw");
-    for (const std::filesystem::path& path : {dir / "missing.vqw", dir / "folder.vqw"}) {
+    ASSERT_EQ(mkfifo((dir / "fifo.vqw").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.vqw");
+    std::ofstream(dir / "large.vqw").close();
+    std::filesystem::resize_file(dir / "large.vqw", 4 * 1024 * 1024 + 1);
+    for (const char* name : {"missing.vqw", "folder.vqw", "fifo.vqw", "zero.vqw", "large.vqw"}) {
         VqWorkspace read;
-        EXPECT_FALSE(readWorkspace(path.string(), read, nullptr)) << path;
+        EXPECT_FALSE(readWorkspace((dir / name).string(), read, nullptr)) << name;
+    }
+    std::string deepGroup = "[a";
+    for (int level = 1; level < 100000; ++level)
+        deepGroup += "/a";
+    const std::string sign = "[Info]\nSign=Vanquil project desktop file\nVersion=2\n";
+    const std::vector<std::pair<const char*, std::string>> odd = {
+        {"deep.vqw", sign + deepGroup + "]\nx=1\n"},
+        {"token.vqw", sign + "[Defines/D0]\nName=x\nValue=" + std::string(4 * 1024 * 1024 - 4096, 'A') + "\n"},
+        {"utf8.vqw", sign + "[Defines/D0]\nName=\xff\xfe\nValue=\xc3\n"},
+        {"nul.vqw", sign + std::string("[Defines/D0]\nName=x\0y\nValue=1\n", 29)},
+    };
+    for (const auto& [name, text] : odd) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        VqWorkspace read;
+        EXPECT_TRUE(readWorkspace((dir / name).string(), read, nullptr)) << name;
     }
 }
 
