@@ -108,11 +108,11 @@ void ReportReader::read(const std::wstring& xmlFile)
 {
     const std::wstring cannotOpen = L"Cannot open input file " + xmlFile;
     // A report may come through a pipe, but not from a device, which could feed it without end.
-    const int fd = Omrel::VQS::openDescriptorWithoutWaiting(xmlFile, "rb", Omrel::VQS::VqsFileKinds::regularOrPipe);
+    Omrel::VQS::VqsFileReadResult failure;
+    const int fd = Omrel::VQS::openInputFile(xmlFile, Omrel::VQS::VqsFileKinds::regularOrPipe, failure);
     if (fd < 0) {
-        const bool refused = errno == EINVAL;
-        throw ExceptionBase(refused ? cannotOpen + L": " + Omrel::fromUtf8(Omrel::VQS::notRegularFileText)
-                                    : cannotOpen);
+        const std::wstring refusal = Omrel::VQS::refusalReason(failure, Omrel::VQS::maxReportFileBytes);
+        throw ExceptionBase(refusal.empty() ? cannotOpen : cannotOpen + L": " + refusal);
     }
     struct Closer {
         int fd;

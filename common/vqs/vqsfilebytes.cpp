@@ -11,13 +11,30 @@
 
 namespace Omrel::VQS {
 
-VqsFileReadResult readFileBytes(const std::wstring& path, std::string& bytes, size_t maxBytes,
-                                VqsFileKinds accepted)
+int openInputFile(const std::wstring& path, VqsFileKinds accepted, VqsFileReadResult& failure)
 {
     const wxString name = wxFileName(path).GetFullPath();
     const int fd = openDescriptorWithoutWaiting(name, "rb", accepted);
+    if (fd >= 0)
+        return fd;
+    if (errno != EINVAL) {
+        failure = {VqsFileRead::notOpened, errno};
+        return -1;
+    }
+    // A folder is said as the system says it.
+    struct stat status;
+    const bool folder = ::stat(name.fn_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    failure = {VqsFileRead::notRegular, folder ? EISDIR : 0};
+    return -1;
+}
+
+VqsFileReadResult readFileBytes(const std::wstring& path, std::string& bytes, size_t maxBytes,
+                                VqsFileKinds accepted)
+{
+    VqsFileReadResult failure;
+    const int fd = openInputFile(path, accepted, failure);
     if (fd < 0)
-        return {errno == EINVAL ? VqsFileRead::notRegular : VqsFileRead::notOpened, errno};
+        return failure;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -53,7 +70,7 @@ std::wstring fileReadReason(const VqsFileReadResult& read, size_t maxBytes)
     case VqsFileRead::read:
         return {};
     case VqsFileRead::notRegular:
-        return fromUtf8(notRegularFileText);
+        return read.error == EISDIR ? fromUtf8(std::strerror(EISDIR)) : fromUtf8(notRegularFileText);
     case VqsFileRead::tooLarge:
         return L"The file is larger than " + std::to_wstring(maxBytes / mebibyte) + L" MB.";
     case VqsFileRead::notOpened:

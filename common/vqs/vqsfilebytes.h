@@ -30,8 +30,11 @@ inline constexpr size_t maxReportFileBytes = 256 * mebibyte;
 
 struct VqsFileReadResult {
     VqsFileRead result = VqsFileRead::read;
-    int error = 0; // errno of notOpened and notRead
+    int error = 0; // errno of notOpened and notRead; EISDIR for a folder
 };
+
+// The file opened for reading as readFileBytes opens it; -1, with failure set, when it was not.
+int openInputFile(const std::wstring& path, VqsFileKinds accepted, VqsFileReadResult& failure);
 
 // Appends the file's bytes; opened without waiting, refused unless of a kind accepted, and refused as
 // tooLarge past maxBytes (a file that grows meanwhile too).
@@ -39,7 +42,7 @@ struct VqsFileReadResult {
                                               VqsFileKinds accepted = VqsFileKinds::regularOnly);
 
 // Why the file was not read, as a sentence: "The file is not a regular file.", "The file is larger
-// than 32 MB.", or the system's reason.
+// than 32 MB.", or the system's reason (also "Is a directory").
 std::wstring fileReadReason(const VqsFileReadResult& read, size_t maxBytes);
 
 // The same for a file refused for its kind or size only; empty for a file the system could not read,

@@ -373,10 +373,11 @@ std::vector<Row> rows()
                     {Hostile::longToken, "inc.vqs(1) String too long"},
                     {Hostile::invalidUtf8, "inc.vqs: invalid UTF-8 at byte 9"},
                     {Hostile::nulBytes, "inc.vqs(1) Invalid symbol"}});
+    const std::string folder = "Is a directory";
     for (const char* settings : {"RunFilter", "Preferences"})
         add(settings, {{Hostile::fifo, notRegular},
                        {Hostile::linkToDevZero, notRegular},
-                       {Hostile::folder, notRegular},
+                       {Hostile::folder, folder},
                        {Hostile::pastBound, larger(4 * mebibyte)},
                        {Hostile::deepNesting, ""},
                        {Hostile::longToken, ""},
@@ -387,7 +388,7 @@ std::vector<Row> rows()
         const bool inFolder = std::string(classFile) != "GlobalClassFile";
         add(classFile, {{Hostile::fifo, notRegular},
                         {Hostile::linkToDevZero, notRegular},
-                        {Hostile::folder, inFolder && std::string(classFile) != "ClassCache" ? "" : notRegular},
+                        {Hostile::folder, inFolder && std::string(classFile) != "ClassCache" ? "" : folder},
                         {Hostile::pastBound, larger(32 * mebibyte)},
                         {Hostile::deepNesting, classTooDeep},
                         {Hostile::longToken, ""},
@@ -397,7 +398,7 @@ std::vector<Row> rows()
     // The report's elements that are not its own are skipped, however deep.
     add("Report", {{Hostile::fifo, "Cannot open input file"},
                    {Hostile::linkToDevZero, notRegular},
-                   {Hostile::folder, notRegular},
+                   {Hostile::folder, "Is a directory"},
                    {Hostile::pastBound, larger(256 * mebibyte)},
                    {Hostile::deepNesting, ""},
                    {Hostile::longToken, ""},

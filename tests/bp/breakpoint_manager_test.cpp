@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <fstream>
 #include <future>
-#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -327,35 +327,46 @@ TEST_F(BreakpointManagerTest, TheScriptThreadsStopTestRunsWhileTheEditorShiftsBr
     EXPECT_FALSE(manager.isBreakpoint(file, lineStarts[101]));
 }
 
+// Whether the thread of this process waits in the system's lock call.
+bool waitsOnALock(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long call = -1;
+    return in >> call && call == SYS_futex;
+}
+
 TEST_F(BreakpointManagerTest, TheStopTestAnswersWhileAnotherThreadAnalysesTheScript)
 {
-    // A long script read from a pipe: its next analysis stays inside the read until the test
-    // writes the text, and the test knows it is there once its own end of the pipe opens.
+    // A long script whose next analysis is held in its read: this thread holds the script reader's
+    // lock, and knows the analysis is there once its thread waits on a lock.
     std::wstring text;
     for (int i = 0; i < 50000; ++i)
         text += L"var v" + std::to_wstring(i) + L" = " + std::to_wstring(i) + L";\n";
     const int secondLine = static_cast<int>(text.find(L'\n')) + 1;
     TempDir dir;
-    const std::string pipePath = (dir.path / "long.vqs").string();
-    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
-    const wxString file = wxString::FromUTF8(pipePath);
+    const std::string path = (dir.path / "long.vqs").string();
+    std::ofstream(path, std::ios::binary) << wxString(text).utf8_string();
+    const wxString file = wxString::FromUTF8(path);
     vqsSourceProvider.overrideFileContent(file.ToStdWstring(), text);
     manager.addBp(file, 1);
     ASSERT_TRUE(manager.isBreakpoint(file, secondLine));
     vqsSourceProvider.discardFileContent(file.ToStdWstring());
 
-    std::thread editorThread([&] { manager.calcPositions(file); });
-    const int writer = open(pipePath.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
+    std::unique_lock reading(vqsSourceProvider.criticalSection());
+    std::atomic<pid_t> editor{0};
+    std::thread editorThread([&] {
+        editor = gettid();
+        manager.calcPositions(file);
+    });
+    const bool held = waitUntil([&] { return editor != 0 && waitsOnALock(editor); });
     // The analysis is now held in its read: the stop test answers from the table it has.
     auto answer = std::async(std::launch::async, [&] {
         return std::make_pair(manager.isBreakpoint(file, secondLine), manager.isBreakpoint(file, 0));
     });
     const bool answeredMeanwhile = answer.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
-    const std::string bytes = wxString(text).utf8_string();
-    EXPECT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(writer);
+    reading.unlock();
     editorThread.join();
+    EXPECT_TRUE(held);
     EXPECT_TRUE(answeredMeanwhile);
     EXPECT_EQ(answer.get(), std::make_pair(true, false));
     EXPECT_TRUE(manager.isBreakpoint(file, secondLine));

@@ -225,3 +225,20 @@ TEST_F(EnvLoad, GlobalLoadReadsTheDataFileThenTheClassFolderAndProjectRecordsFol
     EXPECT_TRUE(vqsEnv.getDualData().isEmpty());
     EXPECT_EQ(vqsEnv.globalClassFiles.size(), 0u);
 }
+
+// A load asked to stop (the program is ending) stops between two classes, says nothing of it, and
+// reads no further file.
+TEST_F(EnvLoad, ALoadAskedToStopEndsBetweenClassesAndReadsNoFurtherFile)
+{
+    writeFile(dir / "a.xml", allClasses(R"(<ClassInfo Name="A1"/><ClassInfo Name="A2"/><ClassInfo Name="A3"/>)"));
+    writeFile(dir / "b.xml", allClasses(R"(<ClassInfo Name="B"/>)"));
+    static int asked = 0;
+    asked = 0;
+    // Stops at the second class's question.
+    vqsEnv.loadStopped = [] { return ++asked >= 2; };
+    vqsEnv.loadCustomClassXmlDir(wide(dir.path), vqsEnv.projectClasses, vqsEnv.projectClassFiles);
+    vqsEnv.loadStopped = nullptr;
+    EXPECT_FALSE(vqsEnv.classExists(L"B"));
+    EXPECT_FALSE(vqsEnv.classExists(L"A3"));
+    EXPECT_FALSE(traced("Cannot load environment file"));
+}

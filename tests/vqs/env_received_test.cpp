@@ -355,3 +355,36 @@ TEST_P(EnvReceivedEncoding, CacheDeclaringAnotherEncodingReadsBackNamesOutsideIt
 }
 
 INSTANTIATE_TEST_SUITE_P(Declared, EnvReceivedEncoding, testing::Values("ISO-8859-1", "US-ASCII", "PTF-8"));
+
+// A cache nested deeper than classes go is refused for its depth, kept aside whole, and a new cache
+// of the received classes is written, not the old one's tree again (whose indentation grew with its
+// depth to hundreds of megabytes).
+TEST_F(EnvReceived, ACacheNestedDeeperThanClassesGoIsKeptAsideAndANewOneWritten)
+{
+    std::string deep = "<AllClasses>";
+    for (int level = 0; level < 20000; ++level)
+        deep += "<x>";
+    for (int level = 0; level < 20000; ++level)
+        deep += "</x>";
+    deep += "</AllClasses>";
+    writeFile(cache, deep);
+    receive({LR"(<ClassInfo Name="X"/>)"});
+    EXPECT_EQ(readFile(folder / "_cachedClassInfo.xml.bad"), deep);
+    EXPECT_EQ(cacheChildren(cache), std::vector<std::string>{"ClassInfo:X"});
+    EXPECT_LT(std::filesystem::file_size(cache), 1000u);
+    EXPECT_TRUE(traced("Cannot load environment file " + cache.string() + ": Elements nested deeper than 32 levels."));
+}
+
+// A merge that would make the cache larger than a class file may be, which no later load would read,
+// keeps the old cache and says so; the received classes are known all the same.
+TEST_F(EnvReceived, ACacheThatWouldPassItsBoundIsNotWrittenAndTheOldOneStays)
+{
+    receive({LR"(<ClassInfo Name="Old"/>)"});
+    const std::string old = readFile(cache);
+    const std::wstring methods(17 * 1024 * 1024, L'm');
+    receive({L"<ClassInfo Name=\"Big1\" Doc=\"" + methods + L"\"/>",
+             L"<ClassInfo Name=\"Big2\" Doc=\"" + methods + L"\"/>"});
+    EXPECT_EQ(readFile(cache), old);
+    EXPECT_TRUE(traced("Cannot save class cache " + cache.string() + ": it would be larger than 32 MB."));
+    EXPECT_NE(parentOf(L"Big2"), L"<none>");
+}
