@@ -208,7 +208,8 @@ void VqRunnerFlex::receiveCustomClassXMLs(const VqsValue& list)
                                  0);
         return;
     }
-    vqsEnv.addProjectCustomXMLs((runner->projectProvider->project->dir + L"/classinfo").ToStdWstring(), texts);
+    const wxString classFolder = runner->projectProvider->project->dir + L"/" + VqsEnv::classFolderName;
+    vqsEnv.addProjectCustomXMLs(classFolder.ToStdWstring(), texts);
 }
 
 void VqRunnerFlex::onFirstAgentConnected()

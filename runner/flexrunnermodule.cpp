@@ -33,7 +33,7 @@ void VqRunnerFlex::beforeSetProject(VqProjectDPBase* dp)
     // What the program's own class files and its preferences could not give is said here, where
     // the run's messages are seen.
     reportStartUpErrors();
-    vqsEnv.reloadProjectCustom((dp->project->dir + L"/classinfo").ToStdWstring());
+    vqsEnv.reloadProjectCustom((dp->project->dir + L"/" + VqsEnv::classFolderName).ToStdWstring());
 }
 
 void VqRunnerFlex::afterSetProject(VqProjectDPBase* dp)

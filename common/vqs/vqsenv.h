@@ -76,6 +76,12 @@ public:
     bool (*loadStopped)() = nullptr;
     bool loadingStopped() const { return loadStopped && loadStopped(); }
 
+    // The global class file in the data folder, the class folder in the data folder and the
+    // project's folder, and the class cache in the project's class folder.
+    static constexpr const wchar_t* globalClassFileName = L"flex_classes.xml";
+    static constexpr const wchar_t* classFolderName = L"classinfo";
+    static constexpr const wchar_t* classCacheName = L"_cachedClassInfo.xml";
+
     // Far deeper than a class description goes (ClassInfo, Methods, Method, Argument), and far below
     // what a walk of a tree that recurses per level survives; deeper files and texts are refused.
     static constexpr int maxClassNesting = 32;

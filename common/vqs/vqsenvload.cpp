@@ -183,9 +183,9 @@ void VqsEnv::loadGlobal(const std::wstring& dataFolder)
 {
     DBG_TRACE(L"ENV: Loading global class information...");
     clear();
-    load(dataFolder + L"/flex_classes.xml", globalClasses);
+    load(dataFolder + L"/" + globalClassFileName, globalClasses);
     recreateDualData();
-    loadCustomClassXmlDir(dataFolder + L"/classinfo", globalClasses, globalClassFiles);
+    loadCustomClassXmlDir(dataFolder + L"/" + classFolderName, globalClasses, globalClassFiles);
     DBG_TRACE(L"ENV: Global class information loaded");
 }
 

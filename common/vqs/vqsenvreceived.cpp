@@ -25,8 +25,6 @@ namespace Omrel::VQS {
 
 namespace {
 
-const wxString cacheFileName = wxS("_cachedClassInfo.xml");
-
 // The cache's class elements are children of its root.
 constexpr int cachedClassIndent = 1;
 
@@ -198,7 +196,7 @@ void VqsEnv::addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Ve
         wxLogNull quiet;
         wxMkdir(cacheFolder, 0777);
     }
-    const wxString cachePath = wxString(cacheFolder) + wxS("/") + cacheFileName;
+    const wxString cachePath = wxString(cacheFolder) + wxS("/") + VqsEnv::classCacheName;
 
     // Every received class is built before anything changes, so a bad one replaces nothing:
     // neither the class of its name nor that class's element in the cache.

@@ -3,6 +3,7 @@
 #include "ide/vqconfig.h"
 #include "vqfolders.h"
 #include "vqproject.h"
+#include "vqs/vqsenv.h"
 #include "vqs/vqsincludes.h"
 
 #include <wx/dir.h>
@@ -104,9 +105,7 @@ bool clash(const NamedFile& written, const NamedFile& other)
 }
 
 // The names of the files a run reads from the class folders and the project's class folder.
-const wxString globalClassFileName = wxS("flex_classes.xml");
-const wxString classFolderName = wxS("classinfo");
-const wxString classCacheName = wxS("_cachedClassInfo.xml");
+using Omrel::VQS::VqsEnv;
 
 // Every class file the run reads from the folder: its plain, visible "*.xml" files.
 void addClassFolder(const wxString& folder, std::vector<RunInput>& inputs)
@@ -120,7 +119,7 @@ void addClassFolder(const wxString& folder, std::vector<RunInput>& inputs)
     }
     files.Sort();
     for (const wxString& file : files)
-        if (wxFileName(file).GetFullName() != classCacheName)
+        if (wxFileName(file).GetFullName() != VqsEnv::classCacheName)
             inputs.push_back({wxS("the class file"), file});
 }
 
@@ -138,8 +137,8 @@ void addProjectFiles(const wxString& projectName, std::vector<RunInput>& inputs)
     }
     for (const std::wstring& include : Omrel::VQS::literalIncludes(scripts, project.dir.ToStdWstring()))
         inputs.push_back({wxS("the included file"), include});
-    const wxString classFolder = project.dir + wxS("/") + classFolderName;
-    inputs.push_back({wxS("the class cache"), classFolder + wxS("/") + classCacheName});
+    const wxString classFolder = project.dir + wxS("/") + VqsEnv::classFolderName;
+    inputs.push_back({wxS("the class cache"), classFolder + wxS("/") + VqsEnv::classCacheName});
     addClassFolder(classFolder, inputs);
 }
 
@@ -166,8 +165,8 @@ RunFileNames runFileNames(const wxCmdLineParser& parser, const wxString& traceLo
     if (hasProject)
         addProjectFiles(project, names.inputs);
     const wxString dataFolder = getDataDir();
-    names.inputs.push_back({wxS("the global class file"), dataFolder + wxS("/") + globalClassFileName});
-    addClassFolder(dataFolder + wxS("/") + classFolderName, names.inputs);
+    names.inputs.push_back({wxS("the global class file"), dataFolder + wxS("/") + VqsEnv::globalClassFileName});
+    addClassFolder(dataFolder + wxS("/") + VqsEnv::classFolderName, names.inputs);
     for (const wxString& preferences : preferencesFiles())
         names.inputs.push_back({wxS("the preferences file"), preferences});
     return names;

@@ -57,6 +57,14 @@ TEST_F(Tool, ConvertsAndRewritesTheOutputEachTime)
     EXPECT_NE(log.find("vqxml2html.exe, Build 3582"), std::string::npos);
 }
 
+// A report may come through a pipe, as from a program that makes it; the page is the file's page.
+TEST_F(Tool, AReportThroughAPipeMakesTheSamePage)
+{
+    ASSERT_EQ(run("-i report.xml -o file.html"), 0) << err();
+    ASSERT_EQ(run("-i /dev/stdin -o piped.html", "sh -c 'cat report.xml | exec \"$0\" \"$@\"'"), 0) << err();
+    EXPECT_EQ(readFile(dir / "piped.html"), readFile(dir / "file.html"));
+}
+
 TEST_F(Tool, CommandLinesThatAreRefused)
 {
     for (const char* args : {"-h", "--help -i report.xml -o page.html", "-i report.xml", "-o page.html",
