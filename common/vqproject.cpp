@@ -9,8 +9,6 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <string>
 
@@ -26,12 +24,6 @@ constexpr int maxProjectNesting = 256;
 
 bool VqProject::readProjectFile(const wxString& path, std::string& bytes)
 {
-    // Looked at before it is opened: the system refuses to open a socket with a reason of its own.
-    struct stat status;
-    if (stat(path.fn_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        openFailure = S_ISDIR(status.st_mode) ? sysErrorText(EISDIR) : wxString(Omrel::VQS::notRegularFileText);
-        return false;
-    }
     const Omrel::VQS::VqsFileReadResult read =
         Omrel::VQS::readFileBytes(path.ToStdWstring(), bytes, Omrel::VQS::maxProjectFileBytes);
     if (read.result == Omrel::VQS::VqsFileRead::read)

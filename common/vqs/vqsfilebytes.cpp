@@ -17,14 +17,15 @@ int openInputFile(const std::wstring& path, VqsFileKinds accepted, VqsFileReadRe
     const int fd = openDescriptorWithoutWaiting(name, "rb", accepted);
     if (fd >= 0)
         return fd;
-    if (errno != EINVAL) {
-        failure = {VqsFileRead::notOpened, errno};
-        return -1;
-    }
-    // A folder is said as the system says it.
+    const int error = errno;
+    // A kind refused, also a socket, which the system refuses to open with a reason of its own; a
+    // folder is said as the system says it.
     struct stat status;
-    const bool folder = ::stat(name.fn_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    failure = {VqsFileRead::notRegular, folder ? EISDIR : 0};
+    const bool exists = ::stat(name.fn_str(), &status) == 0;
+    if (error == EINVAL || (error == ENXIO && exists && S_ISSOCK(status.st_mode)))
+        failure = {VqsFileRead::notRegular, exists && S_ISDIR(status.st_mode) ? EISDIR : 0};
+    else
+        failure = {VqsFileRead::notOpened, error};
     return -1;
 }
 
