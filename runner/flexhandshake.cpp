@@ -11,7 +11,9 @@
 #include "vqprojectdp.h"
 #include "vqprojectoptions.h"
 #include "vqs/vqsarray.h"
+#include "vqmessage.h"
 #include "vqs/vqsenv.h"
+#include "vqs/vqsfilebytes.h"
 #include "vqversion.h"
 
 #include <boost/format.hpp>
@@ -174,6 +176,9 @@ void VqRunnerFlex::replyConnectOk(VqMessenger* m, const VqMessage* msg)
     VqMessage message(acLoadApplication, load);
     m->send(&message, &onCommandReplyReceived);
 }
+
+// The class files' bound keeps their list within one frame, names and encoding included.
+static_assert(Omrel::VQS::maxClassListBytes < maxPayloadSize);
 
 void VqRunnerFlex::sendCustomClassXml(VqMessenger* m)
 {

@@ -2,6 +2,7 @@
 
 #include "omrellib/_debug.h"
 #include "omrellib/_exception.h"
+#include "omrellib/_utf8.h"
 #include "vqs/vqsdecode.h"
 #include "vqs/vqsenverror.h"
 #include "vqs/vqsenvpath.h"
@@ -39,6 +40,21 @@ VqsValue fileRecord(const std::wstring& fileName, const std::wstring& xml)
     record.setProperty(nullptr, L"fileName", VqsValue(fileName));
     record.setProperty(nullptr, L"xml", VqsValue(xml));
     return record;
+}
+
+// What a record takes in the list of class files sent to the agent.
+size_t recordBytes(const std::wstring& fileName, const std::wstring& xml)
+{
+    return utf8Length(fileName) + utf8Length(xml) + classListBytesPerFile;
+}
+
+size_t listBytes(const Containers::Vector<VqsValue>& records)
+{
+    size_t bytes = 0;
+    for (const VqsValue& record : records)
+        bytes += recordBytes(record.getProperty(nullptr, L"fileName").toString(nullptr),
+                             record.getProperty(nullptr, L"xml").toString(nullptr));
+    return bytes;
 }
 
 // Ends the reading of a class file when the program is ending.
@@ -159,6 +175,8 @@ void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Con
         return;
     }
     DBG_TRACE(L"ENV: Looking for custom class files in: %s", folder.c_str());
+    // The other folder's records travel in the same list.
+    size_t bytesInList = listBytes(&files == &globalClassFiles ? projectClassFiles : globalClassFiles);
     for (const std::wstring& name : xmlFileNames(dir)) {
         if (loadingStopped())
             break;
@@ -170,6 +188,13 @@ void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Con
             const std::optional<std::wstring> text = classFileText(bytes, path, name);
             if (!text)
                 continue;
+            const size_t bytesOfFile = recordBytes(name, *text);
+            if (bytesInList + bytesOfFile > maxClassListBytes) {
+                loadEnvError(path, L"The class files of the program and the project together would be larger than " +
+                                       std::to_wstring(maxClassListBytes / mebibyte) + L" MB.");
+                continue;
+            }
+            bytesInList += bytesOfFile;
             DBG_TRACE(L"ENV: Loading custom classes file: %s", name.c_str());
             auto writer = writeLock();
             files.push_back(fileRecord(name, *text));

@@ -18,6 +18,10 @@ inline constexpr size_t mebibyte = 1024 * 1024;
 // Class files and the class cache: the custom ones travel to the agent in one frame of 64 MB, so a
 // file of half that leaves room for the others (a large cache a run stores is about 20 MB).
 inline constexpr size_t maxClassFileBytes = 32 * mebibyte;
+// All the class files of the program's and the project's class folders together, as the agent gets
+// them in one frame of 64 MB: their texts and names in UTF-8, and a little for each file's record.
+inline constexpr size_t maxClassListBytes = 48 * mebibyte;
+inline constexpr size_t classListBytesPerFile = 64;
 // Scripts and includes: held as wide text while they run, four bytes a character.
 inline constexpr size_t maxScriptFileBytes = 16 * mebibyte;
 // The project: a few hundred bytes a script.

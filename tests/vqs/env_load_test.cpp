@@ -242,3 +242,21 @@ TEST_F(EnvLoad, ALoadAskedToStopEndsBetweenClassesAndReadsNoFurtherFile)
     EXPECT_FALSE(vqsEnv.classExists(L"A3"));
     EXPECT_FALSE(traced("Cannot load environment file"));
 }
+
+// The class files of both folders travel to the agent in one frame: a file that would make them
+// larger together than it carries is left out with the load error, and the agent still gets the rest.
+TEST_F(EnvLoad, AClassFileThatWouldMakeTheListLargerThanTheAgentLinkCarriesIsLeftOut)
+{
+    const std::string halfOfTheList(25 * 1024 * 1024, 'A');
+    writeFile(dir / "global" / "a.xml", allClasses(R"(<ClassInfo Name="A" Extends=")" + halfOfTheList + R"("/>)"));
+    writeFile(dir / "project" / "b.xml", allClasses(R"(<ClassInfo Name="B" Extends=")" + halfOfTheList + R"("/>)"));
+    writeFile(dir / "project" / "c.xml", allClasses(R"(<ClassInfo Name="C"/>)"));
+    vqsEnv.loadCustomClassXmlDir(wide(dir / "global"), vqsEnv.globalClasses, vqsEnv.globalClassFiles);
+    vqsEnv.loadCustomClassXmlDir(wide(dir / "project"), vqsEnv.projectClasses, vqsEnv.projectClassFiles);
+    EXPECT_TRUE(vqsEnv.classExists(L"A"));
+    EXPECT_FALSE(vqsEnv.classExists(L"B"));
+    EXPECT_TRUE(vqsEnv.classExists(L"C"));
+    EXPECT_EQ(vqsEnv.getDualData().getProperty(nullptr, L"length").toNumber(), 2.0);
+    EXPECT_TRUE(traced("Cannot load environment file " + (dir / "project" / "b.xml").string() +
+                       ": The class files of the program and the project together would be larger than 48 MB."));
+}
