@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <initializer_list>
 
 void selectCharacterSet()
 {
