@@ -1,12 +1,10 @@
 #include "omrellib/_exception.h"
-#include "omrellib/_utf8.h"
 #include "vqs/vqserrorregister.h"
 #include "vqs/vqsincludes.h"
 #include "vqs/vqsinput.h"
 #include "vqs/vqslexer.h"
 #include "vqs/vqssourceprovider.h"
 
-#include <filesystem>
 #include <set>
 
 namespace Omrel::VQS {
@@ -18,10 +16,7 @@ namespace {
 std::vector<std::wstring> literalIncludeNames(const std::wstring& file)
 {
     std::vector<std::wstring> names;
-    std::error_code error;
-    // Reading anything else may wait for ever: a FIFO, a device.
-    if (!std::filesystem::is_regular_file(std::filesystem::path(toUtf8(file)), error))
-        return names;
+    // The script reader refuses what is not a regular file within its bound, as the run will.
     const bool cachedBefore = vqsSourceProvider.holdsFileContent(file);
     try {
         VqsInputStream stream(file);
