@@ -65,13 +65,14 @@ TEST_F(DebugTest, AStepChosenAsABreakpointsBreakShowsGoesOnFromTheBreakpoint)
     }
 }
 
-// A main thread held where a step from an idle runner sets its state, until the script that run() started
-// has reached a break: what a main thread slower than the script thread does.
+// A main thread held where a step from an idle runner would set its state once the run is under way,
+// until the script has reached a break: what a main thread slower than the script thread does. The run,
+// not its thread, decides the hold, so that it holds however soon that thread starts.
 class MainThreadBehindRunner : public VqRunnerBase {
 public:
     void setState(State s) override
     {
-        if (wxIsMainThread() && (s == stSteppingInto || s == stSteppingOver) && scriptThread.running()) {
+        if (wxIsMainThread() && (s == stSteppingInto || s == stSteppingOver) && getState() == stRunning) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (getState() != stBreak && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
