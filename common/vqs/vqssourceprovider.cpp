@@ -17,6 +17,15 @@ VqsSourceProvider vqsSourceProvider;
 
 namespace {
 
+// The reason as the end of an engine error's text, which a run's error message closes with a sentence
+// of its own.
+std::wstring asClause(std::wstring sentence)
+{
+    if (!sentence.empty() && sentence.back() == L'.')
+        sentence.pop_back();
+    return sentence;
+}
+
 // The whole file, or VqsException naming the file and why it could not be read or decoded.
 std::wstring readScriptFile(const std::wstring& fileName)
 {
@@ -26,7 +35,7 @@ std::wstring readScriptFile(const std::wstring& fileName)
     if (read.result == VqsFileRead::notOpened)
         throw VqsException(cannotRead);
     if (read.result != VqsFileRead::read)
-        throw VqsException(cannotRead + L": " + fileReadReason(read, maxScriptFileBytes));
+        throw VqsException(cannotRead + L": " + asClause(fileReadReason(read, maxScriptFileBytes)));
     VqsDecodeResult decoded = decodeScriptBytes(bytes);
     if (!decoded.error.empty())
         throw VqsException(cannotRead + L": " + decoded.error);

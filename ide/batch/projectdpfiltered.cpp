@@ -36,7 +36,7 @@ void VqProjectDPFiltered::applyFilterFile(const wxString& path, Omrel::Container
         Omrel::VQS::readFileBytes(path.ToStdWstring(), bytes, Omrel::VQS::maxSettingsFileBytes);
     if (read.result != Omrel::VQS::VqsFileRead::read) {
         filterUnreadable = true;
-        filterRefusal = Omrel::VQS::refusalReason(read, Omrel::VQS::maxSettingsFileBytes);
+        filterRefusal = Omrel::VQS::fileReadReason(read, Omrel::VQS::maxSettingsFileBytes);
         return;
     }
     wxMemoryInputStream stream(bytes.data(), bytes.size());

@@ -19,7 +19,7 @@ public:
 
     // The run filter file exists but could not be read: nothing was disabled and the run must not start.
     bool filterUnreadable = false;
-    // Why, when it was refused for its kind or its size.
+    // Why it could not be read: its kind, its size or the system's reason.
     std::wstring filterRefusal;
     // Run-scripts paths that name no node of the project, completed with the leading "//".
     std::vector<wxString> unknownEntries;

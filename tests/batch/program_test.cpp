@@ -716,20 +716,23 @@ TEST_F(Batch, RunFilterFileDisablesScripts)
     EXPECT_TRUE(printed("in a"));
 }
 
-TEST_F(Batch, UnreadableRunFilterStopsTheRun)
+TEST_F(Batch, UnreadableRunFilterStopsTheRunAndSaysWhy)
 {
-    // A folder and a FIFO refuse root too; a FIFO's open would wait for a writer that never comes.
+    // A folder and a FIFO refuse root too; a FIFO's open would wait for a writer that never comes. The
+    // program's own memory, read from its start, fails for root as well, with the system's reason.
     std::filesystem::create_directory(dir / "folder.vqd");
     mkfifo((dir / "fifo.vqd").c_str(), 0600);
-    std::vector<std::string> filters = {"folder.vqd", "fifo.vqd"};
+    std::vector<std::pair<std::string, std::string>> filters = {{"folder.vqd", "Is a directory"},
+                                                                {"fifo.vqd", "The file is not a regular file."},
+                                                                {"/proc/self/mem", "Input/output error"}};
     if (geteuid() != 0) {
         write("unreadable.vqd", "[ProjectView/DisabledScripts]\n1=//G//sub/a.vqs\n");
         chmod((dir / "unreadable.vqd").c_str(), 0);
-        filters.push_back("unreadable.vqd");
+        filters.emplace_back("unreadable.vqd", "Permission denied");
     }
-    for (const std::string& filter : filters) {
+    for (const auto& [filter, reason] : filters) {
         EXPECT_EQ(run("-b -p p/t.vqp -r -rf " + filter), 4) << filter;
-        EXPECT_TRUE(printed("Can't read run filter file '" + filter + "'")) << filter << "\n" << out();
+        EXPECT_TRUE(printed("Can't read run filter file '" + filter + "': " + reason + "\n")) << filter << "\n" << out();
         EXPECT_FALSE(printed("Starting script")) << filter;
     }
 }
