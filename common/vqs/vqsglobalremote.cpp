@@ -74,7 +74,7 @@ VqsValue VqsGlobalImp::externalCall(VqsParserBase* parser, const VqsValueVector&
         return VqsValue();
     // Without a name there is nothing to call.
     if (args.empty())
-        throwVqsError(L"externalCall() needs the name of the function to call.");
+        throwVqsError(L"externalCall() needs the name of the function to call");
     const std::wstring name = args[0].toString(parser);
     const VqsValue params = VqsArrayImp::createFromVector(args);
     const VqsValue payload = newPayload();

@@ -93,7 +93,7 @@ TEST_F(GlobalRemote, AnExternalCallWithoutANameIsAScriptError)
 {
     connectAgent();
     Interp s(L"externalCall();");
-    EXPECT_EQ(s.error(), L"externalCall() needs the name of the function to call.");
+    EXPECT_EQ(s.error(), L"externalCall() needs the name of the function to call");
     EXPECT_TRUE(agent.requests.empty());
 }
 
