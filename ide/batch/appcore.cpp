@@ -36,7 +36,16 @@ void printError(const wxString& text)
     std::fprintf(stderr, "%s\n", Omrel::toUtf8(text.ToStdWstring()).c_str());
 }
 
-wxString cmdLineFileClash(const wxAppConsole& app, const wxString& traceLog);
+// Standard error, unless the run reads that file: then standard output, unless it reads that too.
+void printRefusal(const RunFileClash& clash)
+{
+    if (!clash.standardErrorIsInput)
+        printError(clash.reason);
+    else if (!clash.standardOutputIsInput)
+        std::fprintf(stdout, "%s\n", Omrel::toUtf8(clash.reason.ToStdWstring()).c_str());
+}
+
+RunFileClash cmdLineFileClash(const wxAppConsole& app, const wxString& traceLog);
 
 } // namespace
 
@@ -88,8 +97,8 @@ bool VqAppCore::start(wxAppConsole& app)
     delete wxLog::SetActiveTarget(new wxOmrelLog);
     wxSetAssertHandler(traceToolkitAssert);
     // Before any file is opened, the trace log too: a line that is refused destroys nothing.
-    if (const wxString clash = cmdLineFileClash(app, traceLog); !clash.empty()) {
-        printError(clash);
+    if (const RunFileClash clash = cmdLineFileClash(app, traceLog); !clash.reason.empty()) {
+        printRefusal(clash);
         exitCode = ecCmdLine;
         return false;
     }
@@ -243,12 +252,12 @@ std::unique_ptr<wxCmdLineParser> readQuietly(int argc, const wchar_t* const* arg
     return parser;
 }
 
-// Why the files that the line names cannot serve one run; empty when they can, or when the line is
-// refused anyway.
-wxString cmdLineFileClash(const wxAppConsole& app, const wxString& traceLog)
+// Why the files that the line names cannot serve one run; no reason when they can, or when the line
+// is refused anyway: a line the toolkit refuses names no file.
+RunFileClash cmdLineFileClash(const wxAppConsole& app, const wxString& traceLog)
 {
     const std::unique_ptr<wxCmdLineParser> parser = readQuietly(app.argc, app.argv);
-    return parser ? runFileClash(runFileNames(*parser, traceLog)) : wxString();
+    return parser ? runFileClash(runFileNames(*parser, traceLog)) : RunFileClash();
 }
 
 } // namespace
