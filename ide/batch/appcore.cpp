@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 DBG_UNIT_REGISTER()
@@ -45,7 +46,7 @@ void printRefusal(const RunFileClash& clash)
         std::fprintf(stdout, "%s\n", Omrel::toUtf8(clash.reason.ToStdWstring()).c_str());
 }
 
-RunFileClash cmdLineFileClash(const wxAppConsole& app, const wxString& traceLog);
+std::optional<RunFileNames> cmdLineFiles(const wxAppConsole& app, const wxString& traceLog);
 
 } // namespace
 
@@ -97,10 +98,13 @@ bool VqAppCore::start(wxAppConsole& app)
     delete wxLog::SetActiveTarget(new wxOmrelLog);
     wxSetAssertHandler(traceToolkitAssert);
     // Before any file is opened, the trace log too: a line that is refused destroys nothing.
-    if (const RunFileClash clash = cmdLineFileClash(app, traceLog); !clash.reason.empty()) {
-        printRefusal(clash);
-        exitCode = ecCmdLine;
-        return false;
+    if (const std::optional<RunFileNames> files = cmdLineFiles(app, traceLog)) {
+        if (const RunFileClash clash = runFileClash(*files); !clash.reason.empty()) {
+            printRefusal(clash);
+            exitCode = ecCmdLine;
+            return false;
+        }
+        addKnownInputs(inputsOf(*files));
     }
     Omrel::Debug::dbgTraceToTextFile(traceLog.ToStdWstring());
     DBG_TRACE(L"Starting app, Build %d", VQ_BUILD_NUMBER);
@@ -252,12 +256,13 @@ std::unique_ptr<wxCmdLineParser> readQuietly(int argc, const wchar_t* const* arg
     return parser;
 }
 
-// Why the files that the line names cannot serve one run; no reason when they can, or when the line
-// is refused anyway: a line the toolkit refuses names no file.
-RunFileClash cmdLineFileClash(const wxAppConsole& app, const wxString& traceLog)
+// The files of the run the line asks for; none for a line that is refused anyway, which names no file.
+std::optional<RunFileNames> cmdLineFiles(const wxAppConsole& app, const wxString& traceLog)
 {
     const std::unique_ptr<wxCmdLineParser> parser = readQuietly(app.argc, app.argv);
-    return parser ? runFileClash(runFileNames(*parser, traceLog)) : RunFileClash();
+    if (!parser)
+        return std::nullopt;
+    return runFileNames(*parser, traceLog);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ide/batch/fileclash.h"
 
+#include "ide/fileidentity.h"
 #include "ide/vqconfig.h"
 #include "vqfolders.h"
 #include "vqproject.h"
@@ -10,7 +11,6 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,70 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// As many links as the system follows in one name.
-constexpr int linkLimit = 40;
-
-// The places a name passes through as it is opened: the name itself, then each link's target, each
-// with its folder's links followed; the last is where the file is or would be created. Nothing once
-// a folder is missing; a chain of links that goes round ends at the limit.
-std::vector<fs::path> placesAlongLinks(const wxString& name)
-{
-    std::vector<fs::path> places;
-    fs::path path(name.fn_str().data());
-    std::error_code error;
-    for (int links = 0; links <= linkLimit; ++links) {
-        const fs::path folder = fs::canonical(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
-        if (error)
-            break;
-        const fs::path place = folder / path.filename();
-        places.push_back(place);
-        if (!fs::is_symlink(place, error))
-            break;
-        const fs::path target = fs::read_symlink(place, error);
-        if (error)
-            break;
-        path = target.is_absolute() ? target : folder / target;
-    }
-    return places;
-}
-
-// The file a name leads to: what is there, or the place a file would be created at.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    mode_t mode = 0;
-    fs::path place;
-
-    bool operator==(const FileIdentity& other) const
-    {
-        if (exists != other.exists)
-            return false;
-        return exists ? device == other.device && inode == other.inode : place == other.place;
-    }
-};
-
-FileIdentity identityOf(const struct stat& status)
-{
-    return {true, status.st_dev, status.st_ino, status.st_mode, {}};
-}
-
-// Nothing when no file can be there: its folder is missing, or its links go round.
-std::optional<FileIdentity> identify(const wxString& name)
-{
-    struct stat status;
-    if (stat(name.fn_str(), &status) == 0)
-        return identityOf(status);
-    // A link to nothing creates the file it names.
-    const std::vector<fs::path> places = placesAlongLinks(name);
-    std::error_code error;
-    if (places.empty() || fs::is_symlink(places.back(), error))
-        return std::nullopt;
-    FileIdentity missing;
-    missing.place = places.back();
-    return missing;
-}
 
 // What a file is to the run, where two of them may share what is written.
 enum class FileRole { standardStream, messages, other };
@@ -127,12 +63,6 @@ bool clash(const NamedFile& written, const NamedFile& other)
     const bool stream = S_ISFIFO(written.identity->mode) || S_ISSOCK(written.identity->mode);
     return !roles(FileRole::standardStream, FileRole::standardStream) &&
            !(stream && roles(FileRole::standardStream, FileRole::messages));
-}
-
-wxString sameFileReason(const wxString& one, const wxString& other)
-{
-    const wxString text = one + wxS(" and ") + other + wxS(" are the same file.");
-    return text.Left(1).Upper() + text.Mid(1);
 }
 
 using Omrel::VQS::VqsEnv;
@@ -206,15 +136,36 @@ bool isInput(const NamedFile& stream, const std::vector<NamedFile>& inputs)
 
 } // namespace
 
-RunFileNames runFileNames(const wxCmdLineParser& parser, const wxString& traceLog)
+RunFileNames knownFiles(const wxString& projectFile, bool batch)
 {
     RunFileNames names;
-    names.batch = parser.Found(wxS("b"));
-    names.traceLog = traceLog;
+    names.batch = batch;
+    if (!projectFile.empty()) {
+        names.inputs.push_back({wxS("the project file"), VqProject::fileToOpen(projectFile).GetFullPath()});
+        addProjectFiles(projectFile, names);
+    }
+    const wxString dataFolder = getDataDir();
+    names.inputs.push_back({wxS("the global class file"), dataFolder + wxS("/") + VqsEnv::globalClassFileName});
+    addClassFolder(dataFolder + wxS("/") + VqsEnv::classFolderName, names);
+    for (const wxString& preferences : preferencesFiles())
+        names.inputs.push_back({wxS("the preferences file"), preferences});
+    return names;
+}
+
+std::vector<RunInput> inputsOf(const RunFileNames& names)
+{
+    std::vector<RunInput> inputs = names.inputs;
+    if (!names.classCache.empty())
+        inputs.push_back({wxS("the class cache"), names.classCache});
+    return inputs;
+}
+
+RunFileNames runFileNames(const wxCmdLineParser& parser, const wxString& traceLog)
+{
     wxString project;
-    const bool hasProject = parser.Found(wxS("p"), &project) && !project.empty();
-    if (hasProject)
-        names.inputs.push_back({wxS("the project file"), VqProject::fileToOpen(project).GetFullPath()});
+    parser.Found(wxS("p"), &project);
+    RunFileNames names = knownFiles(project, parser.Found(wxS("b")));
+    names.traceLog = traceLog;
     // The IDE writes no messages nor report, and reads no run filter.
     if (names.batch) {
         parser.Found(wxS("o"), &names.output);
@@ -224,13 +175,6 @@ RunFileNames runFileNames(const wxCmdLineParser& parser, const wxString& traceLo
             names.inputs.push_back(
                 {wxS("the run filter file"), absoluteFileName(wxFileName(runFilter), wxString()).GetFullPath()});
     }
-    if (hasProject)
-        addProjectFiles(project, names);
-    const wxString dataFolder = getDataDir();
-    names.inputs.push_back({wxS("the global class file"), dataFolder + wxS("/") + VqsEnv::globalClassFileName});
-    addClassFolder(dataFolder + wxS("/") + VqsEnv::classFolderName, names);
-    for (const wxString& preferences : preferencesFiles())
-        names.inputs.push_back({wxS("the preferences file"), preferences});
     return names;
 }
 
@@ -243,10 +187,7 @@ RunFileClash runFileClash(const RunFileNames& names)
             classFolders.push_back(places.back());
     // The outputs first, then the files that no output may replace.
     std::vector<NamedFile> outputs;
-    std::vector<RunInput> inputs = names.inputs;
-    // The run reads the cache too, before it writes it.
-    if (!names.classCache.empty())
-        inputs.push_back({wxS("the class cache"), names.classCache});
+    std::vector<RunInput> inputs = inputsOf(names);
     if (names.batch) {
         outputs.push_back(standardStream(wxS("standard output"), STDOUT_FILENO));
         outputs.push_back(standardStream(wxS("standard error"), STDERR_FILENO));

@@ -3,16 +3,12 @@
 // command line gives, and the files the run is known to read from its start, are compared as the
 // files they lead to before anything is opened.
 
+#include "ide/knowninputs.h"
+
 #include <wx/cmdline.h>
 #include <wx/string.h>
 
 #include <vector>
-
-// A file the run reads, with what it is to the user ("the script file").
-struct RunInput {
-    wxString description;
-    wxString name;
-};
 
 // The files of a run, each named as its opener takes the name; an empty name is absent.
 struct RunFileNames {
@@ -31,10 +27,16 @@ struct RunFileNames {
     std::vector<RunInput> inputs;
 };
 
-// The files the command line names, and the files the program reads that are known at its start:
-// the project and its scripts, the files they include by a literal name, both class folders with
-// the project's class cache (also before it exists), the global class file and the preferences; in
-// a batch run the run filter too, in the IDE the project's workspace.
+// The files the program reads that are known before it runs the project (none when the name is
+// empty): the project and its scripts, the files they include by a literal name, both class folders
+// with the project's class cache (also before it exists), the global class file and the
+// preferences; in the IDE the project's workspace too.
+RunFileNames knownFiles(const wxString& projectFile, bool batch);
+
+// Every file the program reads of those: the other inputs, then the class cache.
+std::vector<RunInput> inputsOf(const RunFileNames& names);
+
+// The files the command line names, and those known: in a batch run the run filter too.
 RunFileNames runFileNames(const wxCmdLineParser& parser, const wxString& traceLog);
 
 // Why the run cannot start, and where that may be said.
