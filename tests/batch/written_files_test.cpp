@@ -130,7 +130,7 @@ struct Outcome {
     std::string err;
 };
 
-class WrittenFiles : public testing::TestWithParam<Row> {
+class RunFiles : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -237,6 +237,8 @@ protected:
     std::map<Input, fs::path> paths;
     std::map<Input, std::string> held;
 };
+
+class WrittenFiles : public RunFiles, public testing::WithParamInterface<Row> {};
 
 // The refusal's wording: the writer as it is named, then the file it would write over.
 std::string refusal(const std::string& writer, const std::string& input)
@@ -348,6 +350,20 @@ TEST_P(WrittenFiles, NoWriteReachesAFileTheRunReads)
     if (row.writer == Writer::traceLog && row.aim != Aim::name) {
         EXPECT_TRUE(fs::is_symlink(traceLog()));
     }
+}
+
+// A line the toolkit refuses names no file the run would read, since no run follows: its error and
+// usage go to standard error as they always do, wherever that leads.
+TEST_F(RunFiles, ARefusedLineNamesNoFileAndItsUsageGoesToStandardError)
+{
+    writeInputs(true);
+    const Outcome outcome = run({"-x"}, dir / "stdout", paths[Input::script]);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 2);
+    const std::string script = readFile(paths[Input::script]);
+    EXPECT_EQ(script.substr(0, held[Input::script].size()), held[Input::script]);
+    EXPECT_NE(script.find("Unknown option 'x'"), std::string::npos) << script;
+    EXPECT_EQ(readFile(dir / "stdout"), "");
 }
 
 std::vector<Row> rows()
