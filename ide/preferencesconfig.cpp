@@ -36,17 +36,16 @@ std::unique_ptr<wxFileConfig> systemConfig(const std::string* bytes)
     return config;
 }
 
-// Said once for each file and reason: the configuration is opened again and again.
-void sayOnce(const std::wstring& text)
+} // namespace
+
+void sayPreferencesProblem(const std::wstring& text)
 {
-    static std::mutex toldLock; // the update check's worker writes the file too
+    static std::mutex toldLock; // the update check's worker opens the file too
     static std::set<std::wstring> told;
     const std::lock_guard lock(toldLock);
     if (told.insert(text).second)
         Omrel::VQS::vqsStartUpError(text);
 }
-
-} // namespace
 
 VqPreferencesConfig::VqPreferencesConfig(const std::string& user, const wxString& userFile, const std::string* system)
     : VqPreferencesConfig(textOf(user), userFile, system)
@@ -71,7 +70,7 @@ bool VqPreferencesConfig::Flush(bool)
     if (userFile.empty())
         return false;
     if (const wxString refusal = knownInputWrittenAt(wxS("the preferences file"), userFile); !refusal.empty()) {
-        sayOnce(L"The preferences are not saved: " + refusal.Left(1).Lower().ToStdWstring() +
+        sayPreferencesProblem(L"The preferences are not saved: " + refusal.Left(1).Lower().ToStdWstring() +
                 refusal.Mid(1).ToStdWstring());
         return false;
     }

@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+// Says what keeps the preferences from being read or saved, once: the file is opened again and again.
+void sayPreferencesProblem(const std::wstring& text);
+
 class VqPreferencesConfig : public wxFileConfig {
 public:
     // user: the bytes of the user's file (none when there is no file yet); userFile: where it is

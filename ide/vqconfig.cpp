@@ -1,13 +1,11 @@
 #include "ide/vqconfig.h"
 
-#include "ide/configtextconv.h"
 #include "ide/preferencesconfig.h"
 
 #include "omrellib/_debug.h"
 #include "omrellib/_misc.h"
 #include "vqs/vqsenvpath.h"
 #include "vqs/vqsfilebytes.h"
-#include "vqs/vqsrunreport.h"
 #include "vqversion.h"
 
 #include <wx/filename.h>
@@ -18,8 +16,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -213,7 +209,7 @@ wxFileName localConfigFile()
 struct PreferencesBytes {
     // No file stands there yet: the user's is made by the first save.
     bool missing = false;
-    // Read: what is said of the file is its bytes.
+    // Read whole, within the bound, into bytes.
     bool read = false;
     std::string bytes;
 };
@@ -231,12 +227,8 @@ PreferencesBytes readPreferencesFile(const wxString& path)
     file.missing = read.result == Omrel::VQS::VqsFileRead::notOpened && read.error == ENOENT;
     if (file.read || file.missing)
         return file;
-    static std::mutex toldLock; // the update check's worker opens the file too
-    static std::set<wxString> told;
-    const std::lock_guard lock(toldLock);
-    if (told.insert(path).second)
-        Omrel::VQS::vqsStartUpError(L"The preferences file '" + path.ToStdWstring() + L"' is not used: " +
-                                    Omrel::VQS::fileReadReason(read, Omrel::VQS::maxSettingsFileBytes));
+    sayPreferencesProblem(L"The preferences file '" + path.ToStdWstring() + L"' is not used: " +
+                          Omrel::VQS::fileReadReason(read, Omrel::VQS::maxSettingsFileBytes));
     return file;
 }
 
