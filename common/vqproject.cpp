@@ -74,6 +74,13 @@ wxFileName VqProject::fileToOpen(const wxString& path)
     return file;
 }
 
+wxString workspaceFileName(const wxString& projectFile)
+{
+    wxFileName name(projectFile);
+    name.SetExt(wxS("vqw"));
+    return name.GetFullPath();
+}
+
 bool VqProject::open(const wxString& path)
 {
     relativeNames.clear();

@@ -100,3 +100,6 @@ private:
 
 // Script and project paths follow the engine's path rule.
 using Omrel::VQS::absoluteFileName;
+
+// The IDE's desktop file of a project file: its extension replaced by "vqw", or added when it has none.
+wxString workspaceFileName(const wxString& projectFile);

@@ -1,12 +1,11 @@
 #include "ide/vqconfig.h"
 
-#include "ide/configtextconv.h"
+#include "ide/preferencesconfig.h"
 
 #include "omrellib/_debug.h"
 #include "omrellib/_misc.h"
 #include "vqs/vqsenvpath.h"
 #include "vqs/vqsfilebytes.h"
-#include "vqs/vqsrunreport.h"
 #include "vqversion.h"
 
 #include <wx/filename.h>
@@ -15,9 +14,8 @@
 #include <wx/stdpaths.h>
 #include <wx/thread.h>
 
+#include <cerrno>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -207,24 +205,31 @@ wxFileName localConfigFile()
     return wxFileConfig::GetLocalFile(configAppName);
 }
 
-// Whether a preferences file is read and written: one that is not a regular file within its bound is
-// neither (a FIFO would hold the program, a device feed it without end); that is said once.
-bool usable(const wxString& path)
-{
-    if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY))
-        return true;
+// What a preferences file held when it was read, once and within its bound.
+struct PreferencesBytes {
+    // No file stands there yet: the user's is made by the first save.
+    bool missing = false;
+    // Read whole, within the bound, into bytes.
+    bool read = false;
     std::string bytes;
+};
+
+// One that is not a regular file within its bound, or that the system would not let be read, is
+// neither read nor written (a FIFO would hold the program, a device feed it without end, and a save
+// would put defaults over what could not be read); that is said once.
+PreferencesBytes readPreferencesFile(const wxString& path)
+{
+    PreferencesBytes file;
     const Omrel::VQS::VqsFileReadResult read =
-        Omrel::VQS::readFileBytes(path.ToStdWstring(), bytes, Omrel::VQS::maxSettingsFileBytes);
-    const std::wstring refusal = Omrel::VQS::refusalReason(read, Omrel::VQS::maxSettingsFileBytes);
-    if (refusal.empty())
-        return true;
-    static std::mutex toldLock; // the update check's worker opens the file too
-    static std::set<wxString> told;
-    const std::lock_guard lock(toldLock);
-    if (told.insert(path).second)
-        Omrel::VQS::vqsStartUpError(L"The preferences file '" + path.ToStdWstring() + L"' is not used: " + refusal);
-    return false;
+        Omrel::VQS::readFileBytes(path.ToStdWstring(), file.bytes, Omrel::VQS::maxSettingsFileBytes);
+    file.read = read.result == Omrel::VQS::VqsFileRead::read;
+    // A link that leads nowhere makes its file where it leads, as a missing file is made.
+    file.missing = read.result == Omrel::VQS::VqsFileRead::notOpened && read.error == ENOENT;
+    if (file.read || file.missing)
+        return file;
+    sayPreferencesProblem(L"The preferences file '" + path.ToStdWstring() + L"' is not used: " +
+                          Omrel::VQS::fileReadReason(read, Omrel::VQS::maxSettingsFileBytes));
+    return file;
 }
 
 } // namespace
@@ -237,11 +242,10 @@ std::unique_ptr<wxFileConfig> openConfig()
         wxLogNull quiet;
         wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
     }
-    const wxString global = wxFileConfig::GetGlobalFile(configAppName).GetFullPath();
-    const long files = (usable(file.GetFullPath()) ? wxCONFIG_USE_LOCAL_FILE : 0) |
-                       (usable(global) ? wxCONFIG_USE_GLOBAL_FILE : 0);
-    auto config = std::make_unique<wxFileConfig>(configAppName, wxEmptyString, wxEmptyString, wxEmptyString, files,
-                                                 ConfigTextConv());
+    const PreferencesBytes user = readPreferencesFile(file.GetFullPath());
+    const PreferencesBytes system = readPreferencesFile(wxFileConfig::GetGlobalFile(configAppName).GetFullPath());
+    auto config = std::make_unique<VqPreferencesConfig>(user.bytes, user.read || user.missing ? file.GetFullPath() : wxString(),
+                                                        system.read ? &system.bytes : nullptr);
     config->SetPath(L"/");
     return config;
 }

@@ -231,6 +231,9 @@ public:
     VqProjectView* projectView = nullptr;
     // A failed desktop-file write was shown for the open project: closing all and exit do not repeat it.
     bool workspaceFailureShown = false;
+    // Adds the files the IDE reads for the open project, as they are on disk now, to those that its
+    // writes of the preferences and the desktop file may not reach.
+    void noteKnownInputs();
 
     // The runner's front end (vqmainviewrun.cpp).
     // The runner's execution-position callback, on the script thread of a debugging run; true at a

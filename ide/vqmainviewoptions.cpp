@@ -33,6 +33,7 @@ void VqMainView::OnOptions(wxCommandEvent&)
     loadPreferences(prefs, editPrefs);
     if (!dialog.execute(prefs, editPrefs))
         return;
+    noteKnownInputs();
     savePreferences(prefs, editPrefs);
     {
         wxWindowUpdateLocker frozen(this);

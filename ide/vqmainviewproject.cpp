@@ -79,6 +79,7 @@ void VqMainView::makeProjectCurrent(VqProject* newProject)
         runner->setProject(projectDP);
     refreshCaption();
     projectView->tree->SetFocus();
+    noteKnownInputs();
 }
 
 bool VqMainView::openProject(wxString path, bool showErrors, bool askToSave)

@@ -2,6 +2,8 @@
 // breakpoints and the defines, and what comes back from it when the project opens.
 #include "ide/vqmainview.h"
 
+#include "ide/batch/fileclash.h"
+#include "ide/knowninputs.h"
 #include "ide/vqconfig.h"
 #include "ide/vqnotebook.h"
 #include "ide/vqprojectview.h"
@@ -44,18 +46,27 @@ bool VqMainView::saveProjectWorkspace()
     }
     workspace.defines = predefines;
     const wxString path = workspaceFileName(project->getFileName());
-    if (writeWorkspace(path, workspace, [this](wxConfigBase* config) { projectView->tree->saveView(config); }))
+    noteKnownInputs();
+    // A link at its name is followed, unless it leads to another file the IDE reads.
+    const wxString refusal = knownInputWrittenAt(wxS("the workspace file"), path);
+    if (refusal.empty() &&
+        writeWorkspace(path, workspace, [this](wxConfigBase* config) { projectView->tree->saveView(config); }))
         return true;
-    const int code = errno;
+    const int code = refusal.empty() ? errno : 0;
     DBG_TRACE(L"Desktop file %s not written, error %d", path.wc_str(), code);
     // Closing all and exit write it again: one box tells the user, the old file stays as it was.
     if (!workspaceFailureShown) {
         workspaceFailureShown = true;
-        wxMessageBox(getSysErrMsg(wxS("Can't save file '") + path + wxS("'"), static_cast<unsigned long>(code),
-                                  wxEmptyString),
+        wxMessageBox(getSysErrMsg(wxS("Can't save file '") + path + wxS("'"), static_cast<unsigned long>(code), refusal),
                      wxS("Vanquil"), wxOK | wxICON_ERROR, this);
     }
     return false;
+}
+
+void VqMainView::noteKnownInputs()
+{
+    const wxString projectFile = project && !project->dir.empty() ? project->getFileName() : wxString();
+    addKnownInputs(inputsOf(knownFiles(projectFile, false)));
 }
 
 void VqMainView::restoreProjectWorkspace()

@@ -1,7 +1,10 @@
 // The editor's file: loading and saving UTF-8 text, the backup copy, and noticing changes on disk.
+#include "ide/knowninputs.h"
 #include "ide/vqconfig.h"
 #include "ide/vqscriptview.h"
+#include "omrellib/_debug.h"
 #include "vqs/vqsafewrite.h"
+#include "vqs/vqsfilebytes.h"
 #include "vqs/vqsfileopen.h"
 
 #include <sys/stat.h>
@@ -9,12 +12,37 @@
 #include <cerrno>
 
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/strconv.h>
+
+DBG_UNIT_REGISTER()
 
 namespace {
 
 const char utf8Bom[] = "\xEF\xBB\xBF";
+
+// Keeps what the file holds before it is saved over: read once, as a script is read, and written
+// as the IDE writes its own files, through a link unless that leads to a file the IDE reads. A
+// backup that cannot be made leaves the save to go on.
+void keepBackup(const wxString& path)
+{
+    wxFileName backup(path);
+    backup.SetExt("bak");
+    // A file named *.bak would be its own backup and lose its content.
+    if (backup.GetFullPath() == wxFileName(path).GetFullPath())
+        return;
+    std::string bytes;
+    const Omrel::VQS::VqsFileReadResult read =
+        Omrel::VQS::readFileBytes(path.ToStdWstring(), bytes, Omrel::VQS::maxScriptFileBytes);
+    if (read.result == Omrel::VQS::VqsFileRead::read) {
+        const wxString refusal = knownInputWrittenAt(wxS("the backup file"), backup.GetFullPath());
+        if (refusal.empty() && writeFileReplacing(std::string(backup.GetFullPath().fn_str()), bytes))
+            return;
+        DBG_TRACE(L"No backup of %s: %s", path.wc_str(), refusal.wc_str());
+        return;
+    }
+    DBG_TRACE(L"No backup of %s: %s", path.wc_str(),
+              Omrel::VQS::fileReadReason(read, Omrel::VQS::maxScriptFileBytes).c_str());
+}
 
 } // namespace
 
@@ -113,15 +141,8 @@ bool VqScriptView::save(const wxString& path)
 
 bool VqScriptView::SaveToFile(const wxString& path)
 {
-    if (editPrefs.createBackup && wxFileName::FileExists(path)) {
-        wxFileName backup(path);
-        backup.SetExt("bak");
-        // A file named *.bak would be its own backup and lose its content.
-        if (backup.GetFullPath() != wxFileName(path).GetFullPath()) {
-            wxLogNull quiet;
-            wxCopyFile(path, backup.GetFullPath(), true);
-        }
-    }
+    if (editPrefs.createBackup && wxFileName::FileExists(path))
+        keepBackup(path);
     if (!save(path))
         return false;
     filePath = path;

@@ -92,13 +92,6 @@ wxString absolutePath(const wxString& file, const wxString& folder)
 
 } // namespace
 
-wxString workspaceFileName(const wxString& projectFile)
-{
-    wxFileName name(projectFile);
-    name.SetExt(wxS("vqw"));
-    return name.GetFullPath();
-}
-
 std::string workspaceText(const VqWorkspace& workspace, const wxString& folder, const VqTreeStateWriter& tree)
 {
     wxMemoryInputStream nothing(nullptr, 0);

@@ -14,6 +14,7 @@
 // is taken for an environment reference.
 
 #include "ide/vqmainview.h"
+#include "vqproject.h"
 
 #include <wx/string.h>
 
@@ -49,9 +50,6 @@ using VqTreeStateWriter = std::function<void(wxConfigBase* config)>;
 using VqTreeStateReader = std::function<void(wxConfigBase* config, long version)>;
 
 inline constexpr const wchar_t* workspaceSign = L"Vanquil project desktop file";
-
-// The desktop file of a project file: its extension replaced by "vqw", or added when it has none.
-wxString workspaceFileName(const wxString& projectFile);
 
 // The file's bytes (UTF-8), paths made relative to folder.
 std::string workspaceText(const VqWorkspace& workspace, const wxString& folder, const VqTreeStateWriter& tree);

@@ -63,7 +63,8 @@ bool finish(int fd, bool ok)
 
 bool writeInPlace(const std::string& path, const std::string& bytes)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // The target's links were followed already, or were not to be followed.
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     return finish(fd, writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0);
@@ -95,21 +96,28 @@ VqReplacingFile::~VqReplacingFile()
     errno = error;
 }
 
-bool VqReplacingFile::open(const std::string& path)
+bool VqReplacingFile::open(const std::string& path, VqLinkAtName link)
 {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        // A device or a pipe cannot be renamed over, and takes what it gets as it comes; a FIFO
-        // without a reader fails at once instead of holding the caller until one comes.
-        fd = Omrel::VQS::openDescriptorWithoutWaiting(wxString(path.c_str(), *wxConvFileName), "wb",
-                                                      Omrel::VQS::VqsFileKinds::anyNow);
-        direct = fd >= 0;
-        return direct;
+    if (link == VqLinkAtName::replaced) {
+        target = path;
+    } else {
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            // A device or a pipe cannot be renamed over, and takes what it gets as it comes; a FIFO
+            // without a reader fails at once instead of holding the caller until one comes.
+            fd = Omrel::VQS::openDescriptorWithoutWaiting(wxString(path.c_str(), *wxConvFileName), "wb",
+                                                          Omrel::VQS::VqsFileKinds::anyNow);
+            direct = fd >= 0;
+            return direct;
+        }
+        if (!followLinks(path, target))
+            return false;
     }
-    if (!followLinks(path, target))
-        return false;
+    // What stands at a name to be replaced counts only as a regular file of its own.
     struct stat existing {};
-    const bool exists = stat(target.c_str(), &existing) == 0;
+    const bool exists = link == VqLinkAtName::replaced
+                            ? lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+                            : stat(target.c_str(), &existing) == 0;
     if (exists && access(target.c_str(), W_OK) != 0)
         return false;
     const size_t slash = target.rfind('/');
@@ -184,10 +192,10 @@ bool VqReplacingFile::commit()
     return ok;
 }
 
-bool writeFileReplacing(const std::string& path, const std::string& bytes)
+bool writeFileReplacing(const std::string& path, const std::string& bytes, VqLinkAtName link)
 {
     VqReplacingFile file;
-    if (file.open(path))
+    if (file.open(path, link))
         return file.write(bytes.data(), bytes.size()) && file.commit();
     return !file.inPlaceOnly().empty() && writeInPlace(file.inPlaceOnly(), bytes);
 }

@@ -3,13 +3,18 @@
 
 #include <string>
 
+// What a write does with a symbolic link at the name it is given: a file the user keeps elsewhere
+// is written through its link; a file that is the program's own takes the name back.
+enum class VqLinkAtName { followed, replaced };
+
 // A file whose new content takes the place of the old only once it is complete: it is written
 // to a temporary file in the target's folder that commit() renames over the target. A symbolic
-// link is followed to its target, which is what gets replaced; an existing file keeps its
-// permission bits and, where the process may set them, its owner and group. A file the process
-// may not write is refused (nothing is replaced). A target that exists and is no regular file
-// (a device, a pipe) is written directly. On failure errno, and error() for the writing steps,
-// tell why.
+// link is followed to its target, which is what gets replaced; a target that exists and is no
+// regular file (a device, a pipe) is written directly. Where the link is to be replaced instead,
+// whatever stands at the name is renamed over and nothing is written through it. An existing
+// regular file keeps its permission bits and, where the process may set them, its owner and
+// group. A file the process may not write is refused (nothing is replaced). On failure errno, and
+// error() for the writing steps, tell why.
 class VqReplacingFile {
 public:
     VqReplacingFile() = default;
@@ -19,7 +24,7 @@ public:
     VqReplacingFile& operator=(const VqReplacingFile&) = delete;
 
     // False when the target may not be written or its folder takes no temporary file.
-    [[nodiscard]] bool open(const std::string& path);
+    [[nodiscard]] bool open(const std::string& path, VqLinkAtName link = VqLinkAtName::followed);
     // After a failed open: the existing, writable target whose folder alone refused the
     // temporary file, so that only rewriting it in place remains; empty otherwise.
     const std::string& inPlaceOnly() const { return inPlaceTarget; }
@@ -46,4 +51,5 @@ private:
 
 // Writes bytes to path as VqReplacingFile does. Where the folder cannot take a temporary file
 // but the file itself is writable, the file is rewritten in place. On failure errno tells why.
-bool writeFileReplacing(const std::string& path, const std::string& bytes);
+bool writeFileReplacing(const std::string& path, const std::string& bytes,
+                        VqLinkAtName link = VqLinkAtName::followed);

@@ -40,12 +40,18 @@ struct RefusedClass {
     const std::wstring* text;
 };
 
-// Moves an unreadable cache file aside under a name that no folder reading takes for a class
-// file, so that what it holds is kept for a person to look at.
+// Whether anything stands at the name: a file, a folder, a link that leads nowhere.
+bool taken(const wxString& path)
+{
+    return wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
+}
+
+// Moves an unreadable cache aside under a free name that no folder reading takes for a class file,
+// so that what it holds is kept for a person to look at.
 void keepAside(const wxString& cachePath)
 {
     wxString aside = cachePath + wxS(".bad");
-    for (int n = 1; wxFileExists(aside); ++n)
+    for (int n = 1; taken(aside); ++n)
         aside = wxString::Format(wxS("%s.bad.%d"), cachePath, n);
     if (wxRenameFile(cachePath, aside, false))
         DBG_TRACE(L"ENV: Unreadable class cache kept as %s", aside.wc_str());
@@ -177,13 +183,14 @@ private:
 };
 
 // A failed write leaves the old cache whole; so does a cache that would be too large to read back.
+// The cache is the program's own file: a link at its name is replaced, never written through.
 void saveCache(const std::string& text, const wxString& cachePath)
 {
     if (text.size() > maxClassFileBytes) {
         reportClassCacheTooLarge(cachePath.ToStdWstring(), maxClassFileBytes);
         return;
     }
-    if (!writeFileReplacing(std::string(cachePath.utf8_str()), text))
+    if (!writeFileReplacing(std::string(cachePath.utf8_str()), text, VqLinkAtName::replaced))
         DBG_TRACE(L"ENV: Can't write class cache %s", cachePath.wc_str());
 }
 
@@ -226,7 +233,7 @@ void VqsEnv::addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Ve
     std::optional<std::string> cache;
     try {
         // Whatever stands there, a FIFO or a link too, is read or moved aside, never written through.
-        if (wxFileName::Exists(cachePath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
+        if (taken(cachePath)) {
             std::string bytes;
             const VqsFileReadResult read = readFileBytes(cachePath.ToStdWstring(), bytes, maxClassFileBytes);
             MergedCache merged(receivedNames, received);

@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 DBG_UNIT_REGISTER()
@@ -36,7 +37,16 @@ void printError(const wxString& text)
     std::fprintf(stderr, "%s\n", Omrel::toUtf8(text.ToStdWstring()).c_str());
 }
 
-wxString cmdLineFileClash(const wxAppConsole& app, const wxString& traceLog);
+// Standard error, unless the run reads that file: then standard output, unless it reads that too.
+void printRefusal(const RunFileClash& clash)
+{
+    if (!clash.standardErrorIsInput)
+        printError(clash.reason);
+    else if (!clash.standardOutputIsInput)
+        std::fprintf(stdout, "%s\n", Omrel::toUtf8(clash.reason.ToStdWstring()).c_str());
+}
+
+std::optional<RunFileNames> cmdLineFiles(const wxAppConsole& app, const wxString& traceLog);
 
 } // namespace
 
@@ -88,10 +98,13 @@ bool VqAppCore::start(wxAppConsole& app)
     delete wxLog::SetActiveTarget(new wxOmrelLog);
     wxSetAssertHandler(traceToolkitAssert);
     // Before any file is opened, the trace log too: a line that is refused destroys nothing.
-    if (const wxString clash = cmdLineFileClash(app, traceLog); !clash.empty()) {
-        printError(clash);
-        exitCode = ecCmdLine;
-        return false;
+    if (const std::optional<RunFileNames> files = cmdLineFiles(app, traceLog)) {
+        if (const RunFileClash clash = runFileClash(*files); !clash.reason.empty()) {
+            printRefusal(clash);
+            exitCode = ecCmdLine;
+            return false;
+        }
+        addKnownInputs(inputsOf(*files));
     }
     Omrel::Debug::dbgTraceToTextFile(traceLog.ToStdWstring());
     DBG_TRACE(L"Starting app, Build %d", VQ_BUILD_NUMBER);
@@ -243,12 +256,13 @@ std::unique_ptr<wxCmdLineParser> readQuietly(int argc, const wchar_t* const* arg
     return parser;
 }
 
-// Why the files that the line names cannot serve one run; empty when they can, or when the line is
-// refused anyway.
-wxString cmdLineFileClash(const wxAppConsole& app, const wxString& traceLog)
+// The files of the run the line asks for; none for a line that is refused anyway, which names no file.
+std::optional<RunFileNames> cmdLineFiles(const wxAppConsole& app, const wxString& traceLog)
 {
     const std::unique_ptr<wxCmdLineParser> parser = readQuietly(app.argc, app.argv);
-    return parser ? runFileClash(runFileNames(*parser, traceLog)) : wxString();
+    if (!parser)
+        return std::nullopt;
+    return runFileNames(*parser, traceLog);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ide/batch/fileclash.h"
 
+#include "ide/fileidentity.h"
 #include "ide/vqconfig.h"
 #include "vqfolders.h"
 #include "vqproject.h"
@@ -7,11 +8,12 @@
 #include "vqs/vqsincludes.h"
 
 #include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,53 +22,7 @@
 
 namespace {
 
-// The file a name leads to: what is there, or the place a file would be created at.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    mode_t mode = 0;
-    std::filesystem::path place;
-
-    bool operator==(const FileIdentity& other) const
-    {
-        if (exists != other.exists)
-            return false;
-        return exists ? device == other.device && inode == other.inode : place == other.place;
-    }
-};
-
-FileIdentity identityOf(const struct stat& status)
-{
-    return {true, status.st_dev, status.st_ino, status.st_mode, {}};
-}
-
-// As many links as the system follows in one name.
-constexpr int linkLimit = 40;
-
-// Nothing when no file can be there: its folder is missing, or its links go round.
-std::optional<FileIdentity> identify(const wxString& name)
-{
-    namespace fs = std::filesystem;
-    fs::path path(name.fn_str().data());
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0)
-        return identityOf(status);
-    // A link to nothing creates the file it names.
-    std::error_code error;
-    for (int links = 0; fs::is_symlink(path, error); ++links) {
-        const fs::path target = fs::read_symlink(path, error);
-        if (error || links == linkLimit)
-            return std::nullopt;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    const fs::path folder = fs::canonical(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
-    if (error)
-        return std::nullopt;
-    FileIdentity missing;
-    missing.place = folder / path.filename();
-    return missing;
-}
+namespace fs = std::filesystem;
 
 // What a file is to the run, where two of them may share what is written.
 enum class FileRole { standardStream, messages, other };
@@ -89,10 +45,15 @@ NamedFile standardStream(const wxString& what, int descriptor)
             FileRole::standardStream};
 }
 
+bool sameFile(const NamedFile& one, const NamedFile& other)
+{
+    // A terminal or /dev/null takes anything and keeps nothing.
+    return one.identity && other.identity && *one.identity == *other.identity && !S_ISCHR(one.identity->mode);
+}
+
 bool clash(const NamedFile& written, const NamedFile& other)
 {
-    if (!written.identity || !other.identity || !(*written.identity == *other.identity) ||
-        S_ISCHR(written.identity->mode))
+    if (!sameFile(written, other))
         return false;
     const auto roles = [&](FileRole first, FileRole second) {
         return (written.role == first && other.role == second) || (written.role == second && other.role == first);
@@ -104,12 +65,18 @@ bool clash(const NamedFile& written, const NamedFile& other)
            !(stream && roles(FileRole::standardStream, FileRole::messages));
 }
 
-// The names of the files a run reads from the class folders and the project's class folder.
 using Omrel::VQS::VqsEnv;
 
-// Every class file the run reads from the folder: its plain, visible "*.xml" files.
-void addClassFolder(const wxString& folder, std::vector<RunInput>& inputs)
+// Whether the folder's reading takes a file of this name for a class file: a visible "*.xml".
+bool classFileName(const fs::path& name)
 {
+    return wxMatchWild(wxS("*.xml"), wxString(name.filename().c_str(), *wxConvFileName), true);
+}
+
+// Every class file the run reads from the folder: its plain, visible "*.xml" files.
+void addClassFolder(const wxString& folder, RunFileNames& names)
+{
+    names.classFolders.push_back(folder);
     if (!wxDir::Exists(folder))
         return;
     wxArrayString files;
@@ -120,12 +87,12 @@ void addClassFolder(const wxString& folder, std::vector<RunInput>& inputs)
     files.Sort();
     for (const wxString& file : files)
         if (wxFileName(file).GetFullName() != VqsEnv::classCacheName)
-            inputs.push_back({wxS("the class file"), file});
+            names.inputs.push_back({wxS("the class file"), file});
 }
 
 // The project's scripts, the files they include by a literal name and its class folder, with the
 // class cache that the run may write there. Nothing when the project does not open: the run says why.
-void addProjectFiles(const wxString& projectName, std::vector<RunInput>& inputs)
+void addProjectFiles(const wxString& projectName, RunFileNames& names)
 {
     VqProject project;
     if (!project.open(projectName))
@@ -133,68 +100,133 @@ void addProjectFiles(const wxString& projectName, std::vector<RunInput>& inputs)
     std::vector<std::wstring> scripts;
     for (VqProjectNode node = project.getRootNode().getNextScript(); !node.isNull(); node = node.getNextScript()) {
         scripts.push_back(node.getFileName().GetFullPath().ToStdWstring());
-        inputs.push_back({wxS("the script file"), scripts.back()});
+        names.inputs.push_back({wxS("the script file"), scripts.back()});
     }
     for (const std::wstring& include : Omrel::VQS::literalIncludes(scripts, project.dir.ToStdWstring()))
-        inputs.push_back({wxS("the included file"), include});
+        names.inputs.push_back({wxS("the included file"), include});
     const wxString classFolder = project.dir + wxS("/") + VqsEnv::classFolderName;
-    inputs.push_back({wxS("the class cache"), classFolder + wxS("/") + VqsEnv::classCacheName});
-    addClassFolder(classFolder, inputs);
+    names.classCache = classFolder + wxS("/") + VqsEnv::classCacheName;
+    addClassFolder(classFolder, names);
+    if (!names.batch)
+        names.inputs.push_back({wxS("the workspace file"), workspaceFileName(project.getFileName())});
+}
+
+// The class file an output would become, as the run reads its class folders after the output is
+// made: the output's name, or a link's on the way, is a class file's name in one of the folders.
+std::optional<RunInput> classFileToBe(const wxString& output, const std::vector<fs::path>& classFolders)
+{
+    for (const fs::path& place : placesAlongLinks(output))
+        if (classFileName(place) &&
+            std::find(classFolders.begin(), classFolders.end(), place.parent_path()) != classFolders.end())
+            return RunInput{wxS("the class file"), wxString(place.c_str(), *wxConvFileName)};
+    return std::nullopt;
+}
+
+// Whether a file the run reads is reached through the cache's name, which the run replaces.
+bool readThrough(const RunInput& input, const fs::path& cachePlace)
+{
+    const std::vector<fs::path> places = placesAlongLinks(input.name);
+    return std::find(places.begin(), places.end(), cachePlace) != places.end();
+}
+
+bool isInput(const NamedFile& stream, const std::vector<NamedFile>& inputs)
+{
+    return std::any_of(inputs.begin(), inputs.end(), [&](const NamedFile& input) { return sameFile(stream, input); });
 }
 
 } // namespace
 
-RunFileNames runFileNames(const wxCmdLineParser& parser, const wxString& traceLog)
+RunFileNames knownFiles(const wxString& projectFile, bool batch)
 {
     RunFileNames names;
-    names.batch = parser.Found(wxS("b"));
-    names.traceLog = traceLog;
-    wxString project;
-    const bool hasProject = parser.Found(wxS("p"), &project) && !project.empty();
-    if (hasProject)
-        names.inputs.push_back({wxS("the project file"), VqProject::fileToOpen(project).GetFullPath()});
-    // The IDE writes nothing else before the user acts.
-    if (!names.batch)
-        return names;
-    parser.Found(wxS("o"), &names.output);
-    parser.Found(wxS("ox"), &names.report);
-    wxString runFilter;
-    if (parser.Found(wxS("rf"), &runFilter) && !runFilter.empty())
-        names.inputs.push_back(
-            {wxS("the run filter file"), absoluteFileName(wxFileName(runFilter), wxString()).GetFullPath()});
-    if (hasProject)
-        addProjectFiles(project, names.inputs);
+    names.batch = batch;
+    if (!projectFile.empty()) {
+        names.inputs.push_back({wxS("the project file"), VqProject::fileToOpen(projectFile).GetFullPath()});
+        addProjectFiles(projectFile, names);
+    }
     const wxString dataFolder = getDataDir();
     names.inputs.push_back({wxS("the global class file"), dataFolder + wxS("/") + VqsEnv::globalClassFileName});
-    addClassFolder(dataFolder + wxS("/") + VqsEnv::classFolderName, names.inputs);
+    addClassFolder(dataFolder + wxS("/") + VqsEnv::classFolderName, names);
     for (const wxString& preferences : preferencesFiles())
         names.inputs.push_back({wxS("the preferences file"), preferences});
     return names;
 }
 
-wxString runFileClash(const RunFileNames& names)
+std::vector<RunInput> inputsOf(const RunFileNames& names)
 {
-    // The outputs first, then the files that no output may replace.
-    std::vector<NamedFile> files;
+    std::vector<RunInput> inputs = names.inputs;
+    if (!names.classCache.empty())
+        inputs.push_back({wxS("the class cache"), names.classCache});
+    return inputs;
+}
+
+RunFileNames runFileNames(const wxCmdLineParser& parser, const wxString& traceLog)
+{
+    wxString project;
+    parser.Found(wxS("p"), &project);
+    RunFileNames names = knownFiles(project, parser.Found(wxS("b")));
+    names.traceLog = traceLog;
+    // The IDE writes no messages nor report, and reads no run filter.
     if (names.batch) {
-        files.push_back(standardStream(wxS("standard output"), STDOUT_FILENO));
-        files.push_back(standardStream(wxS("standard error"), STDERR_FILENO));
+        parser.Found(wxS("o"), &names.output);
+        parser.Found(wxS("ox"), &names.report);
+        wxString runFilter;
+        if (parser.Found(wxS("rf"), &runFilter) && !runFilter.empty())
+            names.inputs.push_back(
+                {wxS("the run filter file"), absoluteFileName(wxFileName(runFilter), wxString()).GetFullPath()});
     }
-    if (!names.output.empty())
-        files.push_back(namedFile(wxS("the output file"), names.output, FileRole::messages));
-    if (!names.report.empty())
-        files.push_back(namedFile(wxS("the XML report file"), names.report));
-    if (!names.traceLog.empty())
-        files.push_back(namedFile(wxS("the trace log"), names.traceLog));
-    const size_t outputs = files.size();
-    for (const RunInput& input : names.inputs)
-        files.push_back(namedFile(input.description, input.name));
-    for (size_t i = 0; i < outputs; ++i)
-        for (size_t k = i + 1; k < files.size(); ++k)
-            if (clash(files[i], files[k])) {
-                const wxString text =
-                    files[i].description + wxS(" and ") + files[k].description + wxS(" are the same file.");
-                return text.Left(1).Upper() + text.Mid(1);
+    return names;
+}
+
+RunFileClash runFileClash(const RunFileNames& names)
+{
+    RunFileClash result;
+    std::vector<fs::path> classFolders;
+    for (const wxString& folder : names.classFolders)
+        if (const std::vector<fs::path> places = placesAlongLinks(folder); !places.empty())
+            classFolders.push_back(places.back());
+    // The outputs first, then the files that no output may replace.
+    std::vector<NamedFile> outputs;
+    std::vector<RunInput> inputs = inputsOf(names);
+    if (names.batch) {
+        outputs.push_back(standardStream(wxS("standard output"), STDOUT_FILENO));
+        outputs.push_back(standardStream(wxS("standard error"), STDERR_FILENO));
+    }
+    const auto addOutput = [&](const wxString& what, const wxString& name, FileRole role) {
+        if (name.empty())
+            return;
+        outputs.push_back(namedFile(what, name, role));
+        if (const std::optional<RunInput> classFile = classFileToBe(name, classFolders))
+            inputs.push_back(*classFile);
+    };
+    addOutput(wxS("the output file"), names.output, FileRole::messages);
+    addOutput(wxS("the XML report file"), names.report, FileRole::other);
+    addOutput(wxS("the trace log"), names.traceLog, FileRole::other);
+    std::vector<NamedFile> read;
+    for (const RunInput& input : inputs)
+        read.push_back(namedFile(input.description, input.name));
+    result.standardOutputIsInput = isInput(standardStream(wxS("standard output"), STDOUT_FILENO), read);
+    result.standardErrorIsInput = isInput(standardStream(wxS("standard error"), STDERR_FILENO), read);
+
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        for (size_t k = i + 1; k < outputs.size(); ++k)
+            if (clash(outputs[i], outputs[k])) {
+                result.reason = sameFileReason(outputs[i].description, outputs[k].description);
+                return result;
             }
-    return {};
+        for (const NamedFile& input : read)
+            if (clash(outputs[i], input)) {
+                result.reason = sameFileReason(outputs[i].description, input.description);
+                return result;
+            }
+    }
+    if (!names.classCache.empty())
+        if (const std::vector<fs::path> places = placesAlongLinks(names.classCache); !places.empty())
+            for (const RunInput& input : names.inputs)
+                if (readThrough(input, places.front())) {
+                    result.reason = sameFileReason(wxS("the class cache '") + names.classCache + wxS("'"),
+                                                   input.description + wxS(" '") + input.name + wxS("'"));
+                    return result;
+                }
+    return result;
 }

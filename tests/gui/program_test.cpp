@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <thread>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -126,6 +127,38 @@ TEST_F(IdeProgram, AProjectThatIsTheTraceLogIsRefusedAndKept)
     EXPECT_EQ(readFile(home / "stderr"),
               "The trace log '" + log.string() + "' and the project file '" + log.string() + "' are the same file.\n");
     EXPECT_EQ(readFile(log), "kept\n");
+}
+
+// Regression: the IDE compared its trace log with the project alone, so a trace log that led to the
+// project's desktop file, a script, a class file, the class cache or the preferences emptied that file
+// as the IDE started.
+TEST_F(IdeProgram, ATraceLogThatLeadsToAFileTheIdeReadsIsRefusedAndTheFileKept)
+{
+    const std::filesystem::path log = home / "state" / "Vanquil" / "Logs" / "Vanquil 3.log";
+    const std::filesystem::path project = home / "p" / "p.vqp";
+    const std::map<std::string, std::pair<std::filesystem::path, std::string>> inputs = {
+        {"the script file", {home / "p" / "s.vqs", "trace(\"kept\");\n"}},
+        {"the workspace file", {home / "p" / "p.vqw", "[Info]\nSign=Vanquil project desktop file\nVersion=2\n"}},
+        {"the class file", {home / "p" / "classinfo" / "mine.xml", "<AllClasses/>\n"}},
+        {"the class cache", {home / "p" / "classinfo" / "_cachedClassInfo.xml", "<AllClasses/>\n"}},
+        {"the preferences file", {home / "config" / "Vanquil 3.conf", "\n[Updates]\nAutoCheckEnable=0\n"}},
+    };
+    std::filesystem::create_directories(log.parent_path());
+    std::filesystem::create_directories(home / "p" / "classinfo");
+    std::ofstream(project) << "<?xml version=\"1.0\"?>\n<Project App=\"Vanquil\" Version=\"1.0\">\n"
+                              "<Scripts><Script File=\"s.vqs\"/></Scripts></Project>\n";
+    for (const auto& [what, input] : inputs) {
+        SCOPED_TRACE(what);
+        for (const auto& [other, file] : inputs)
+            std::ofstream(file.first) << file.second;
+        std::filesystem::remove(log);
+        std::filesystem::create_symlink(input.first, log);
+        start({"-p", project.string()});
+        EXPECT_EQ(exitStatus(), 2);
+        EXPECT_EQ(readFile(home / "stderr"), "The trace log '" + log.string() + "' and " + what + " '" +
+                                                 input.first.string() + "' are the same file.\n");
+        EXPECT_EQ(readFile(input.first), input.second);
+    }
 }
 
 // A project whose one script fails, and a desktop file that may disable it.

@@ -182,6 +182,61 @@ TEST_F(EnvReceived, RelativeCacheFolderIsTakenAgainstTheProgramsFolder)
     EXPECT_EQ(cacheChildren(cache), std::vector<std::string>{"ClassInfo:R"});
 }
 
+// Regression: the merged cache was written through a link at its name, so a cache linked to the
+// global class file, or to any other file, changed that file. The cache is the program's own: the
+// link is replaced by the cache, and the file it led to stays as it was.
+TEST_F(EnvReceived, ALinkAtTheCachesNameIsReplacedNeverWrittenThrough)
+{
+    const std::filesystem::path elsewhere = dir / "data" / "flex_classes.xml";
+    const std::string kept = allClasses(R"(<ClassInfo Name="Global"/>)");
+    writeFile(elsewhere, kept);
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* what;
+        std::filesystem::path target;
+        std::vector<std::string> cached;
+        // A link that leads nowhere reads as no cache: it is kept aside, as an unreadable cache is.
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"a link to a class file", elsewhere, {"ClassInfo:Global", "ClassInfo:X"}, false},
+        {"a link to nothing", dir / "data" / "new.xml", {"ClassInfo:X"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(cache);
+        std::filesystem::create_symlink(c.target, cache);
+        receive({LR"(<ClassInfo Name="X"/>)"});
+        EXPECT_FALSE(std::filesystem::is_symlink(cache));
+        EXPECT_EQ(cacheChildren(cache), c.cached);
+        EXPECT_EQ(readFile(elsewhere), kept);
+        EXPECT_FALSE(std::filesystem::exists(dir / "data" / "new.xml"));
+        EXPECT_EQ(std::filesystem::is_symlink(folder / "_cachedClassInfo.xml.bad"), c.keptAside);
+    }
+}
+
+// Regression: a cache that was a folder, beside a folder of the aside name that held something, could
+// never be moved aside: every run said the cache was a folder and received classes were never stored.
+TEST_F(EnvReceived, ACacheFolderIsMovedAsideUnderAFreeName)
+{
+    for (const char* taken : {"_cachedClassInfo.xml.bad", "_cachedClassInfo.xml.bad.1"})
+        writeFile(folder / taken / "kept.txt", taken);
+    std::filesystem::create_symlink("nowhere", folder / "_cachedClassInfo.xml.bad.2");
+    writeFile(cache / "inside.txt", "the cache's folder");
+    receive({LR"(<ClassInfo Name="X"/>)"});
+    EXPECT_EQ(readFile(folder / "_cachedClassInfo.xml.bad.3" / "inside.txt"), "the cache's folder");
+    EXPECT_EQ(readFile(folder / "_cachedClassInfo.xml.bad" / "kept.txt"), "_cachedClassInfo.xml.bad");
+    EXPECT_EQ(readFile(folder / "_cachedClassInfo.xml.bad.1" / "kept.txt"), "_cachedClassInfo.xml.bad.1");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "_cachedClassInfo.xml.bad.2"));
+    EXPECT_EQ(cacheChildren(cache), std::vector<std::string>{"ClassInfo:X"});
+    EXPECT_TRUE(traced("Cannot load environment file " + cache.string() + ": Is a directory"));
+    // The next run finds the cache it stored and says nothing of it.
+    const size_t before = traces().size();
+    receive({LR"(<ClassInfo Name="Y"/>)"});
+    EXPECT_EQ(cacheChildren(cache), (std::vector<std::string>{"ClassInfo:X", "ClassInfo:Y"}));
+    EXPECT_FALSE(tracedSince(before, "Cannot load environment file"));
+}
+
 // An unreadable cache, or one with another root, is moved aside and reported instead of being
 // overwritten; the merge goes on with a new cache.
 TEST_F(EnvReceived, UnusableCacheIsKeptAsideAndReported)

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 namespace {
@@ -81,4 +82,45 @@ TEST(ReplacingFile, PipeIsWrittenIntoNotReplaced)
     EXPECT_FALSE(writeFileReplacing(pipe.string(), "nobody reads"));
     EXPECT_EQ(errno, ENXIO);
     EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// A name whose link is to be replaced takes the new file whatever stood there; nothing is written
+// through a link or into a pipe, and a regular file's permission bits are kept.
+TEST(ReplacingFile, ReplacingTheNameWritesThroughNothing)
+{
+    TempDir tmp;
+    std::ofstream(tmp / "elsewhere.txt") << "kept";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        fs::perms perms;
+    };
+    const Case cases[] = {
+        {"a link to a file", [&](const fs::path& at) { fs::create_symlink(tmp / "elsewhere.txt", at); },
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+        {"a link to nothing", [&](const fs::path& at) { fs::create_symlink(tmp / "nothing.txt", at); },
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+        {"a file of its own", [](const fs::path& at) {
+             std::ofstream(at) << "old";
+             fs::permissions(at, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         fs::perms::owner_read | fs::perms::owner_write},
+    };
+    const mode_t umaskBefore = umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path name = tmp / "own.xml";
+        fs::remove(name);
+        c.make(name);
+        EXPECT_TRUE(writeFileReplacing(name.string(), "new", VqLinkAtName::replaced));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+        EXPECT_EQ(readFile(name), "new");
+        EXPECT_EQ(fs::status(name).permissions(), c.perms);
+        EXPECT_EQ(readFile(tmp / "elsewhere.txt"), "kept");
+        EXPECT_FALSE(fs::exists(tmp / "nothing.txt"));
+        EXPECT_EQ(entries(tmp.path), 2);
+    }
+    umask(umaskBefore);
 }

@@ -1,0 +1,66 @@
+#include "ide/fileidentity.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// As many links as the system follows in one name.
+constexpr int linkLimit = 40;
+
+} // namespace
+
+bool FileIdentity::operator==(const FileIdentity& other) const
+{
+    if (exists != other.exists)
+        return false;
+    return exists ? device == other.device && inode == other.inode : place == other.place;
+}
+
+FileIdentity identityOf(const struct stat& status)
+{
+    return {true, status.st_dev, status.st_ino, status.st_mode, {}};
+}
+
+std::vector<fs::path> placesAlongLinks(const wxString& name)
+{
+    std::vector<fs::path> places;
+    fs::path path(name.fn_str().data());
+    std::error_code error;
+    for (int links = 0; links <= linkLimit; ++links) {
+        const fs::path folder = fs::canonical(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
+        if (error)
+            break;
+        const fs::path place = folder / path.filename();
+        places.push_back(place);
+        if (!fs::is_symlink(place, error))
+            break;
+        const fs::path target = fs::read_symlink(place, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : folder / target;
+    }
+    return places;
+}
+
+std::optional<FileIdentity> identify(const wxString& name)
+{
+    struct stat status;
+    if (stat(name.fn_str(), &status) == 0)
+        return identityOf(status);
+    // A link to nothing creates the file it names.
+    const std::vector<fs::path> places = placesAlongLinks(name);
+    std::error_code error;
+    if (places.empty() || fs::is_symlink(places.back(), error))
+        return std::nullopt;
+    FileIdentity missing;
+    missing.place = places.back();
+    return missing;
+}
+
+wxString sameFileReason(const wxString& one, const wxString& other)
+{
+    const wxString text = one + wxS(" and ") + other + wxS(" are the same file.");
+    return text.Left(1).Upper() + text.Mid(1);
+}

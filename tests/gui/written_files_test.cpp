@@ -1,0 +1,312 @@
+// The files only the IDE writes on its own (the project's desktop file, the preferences, a script's
+// backup), each aimed at a file the IDE reads: by its name or through a link; and through a link that
+// leads nowhere. A write that would reach a file the IDE reads is refused and that file keeps its
+// bytes; a link that leads to no file the IDE reads is followed, and makes its file.
+#include "gui/main_view_fixture.h"
+#include "ide/vqscriptview.h"
+#include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Writer { workspace, preferences, backup };
+enum class Aim { name, link, linkToNothing };
+enum class Input {
+    none,
+    project,
+    script,
+    include,
+    projectClassFile,
+    classCache,
+    programClassFile,
+    globalClassFile,
+    preferences,
+    workspace
+};
+
+const char* writerName(Writer writer)
+{
+    switch (writer) {
+    case Writer::workspace: return "Workspace";
+    case Writer::preferences: return "Preferences";
+    case Writer::backup: return "Backup";
+    }
+    return "?";
+}
+
+const char* aimName(Aim aim)
+{
+    switch (aim) {
+    case Aim::name: return "IsTheName";
+    case Aim::link: return "IsALinkTo";
+    case Aim::linkToNothing: return "IsALinkToNothing";
+    }
+    return "?";
+}
+
+const char* inputName(Input input)
+{
+    switch (input) {
+    case Input::none: return "";
+    case Input::project: return "Project";
+    case Input::script: return "Script";
+    case Input::include: return "Include";
+    case Input::projectClassFile: return "ProjectClassFile";
+    case Input::classCache: return "ClassCache";
+    case Input::programClassFile: return "ProgramClassFile";
+    case Input::globalClassFile: return "GlobalClassFile";
+    case Input::preferences: return "Preferences";
+    case Input::workspace: return "Workspace";
+    }
+    return "?";
+}
+
+const char* description(Input input)
+{
+    switch (input) {
+    case Input::project: return "the project file";
+    case Input::script: return "the script file";
+    case Input::include: return "the included file";
+    case Input::projectClassFile:
+    case Input::programClassFile: return "the class file";
+    case Input::classCache: return "the class cache";
+    case Input::globalClassFile: return "the global class file";
+    case Input::preferences: return "the preferences file";
+    case Input::workspace: return "the workspace file";
+    case Input::none: break;
+    }
+    return "";
+}
+
+struct Row {
+    Writer writer;
+    Aim aim;
+    Input input;
+};
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << writerName(row.writer) << aimName(row.aim) << inputName(row.input);
+}
+
+// Answers every message box with OK and keeps their texts.
+class Boxes : public wxModalDialogHook {
+public:
+    Boxes() { Register(); }
+    ~Boxes() override { Unregister(); }
+    std::vector<std::string> texts;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        texts.push_back(box->GetMessage().utf8_string());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class IdeWrittenFiles : public MainViewTest, public ::testing::WithParamInterface<Row> {
+protected:
+    void SetUp() override
+    {
+        MainViewTest::SetUp();
+        const fs::path data = std::getenv("VANQUIL_DATA_DIR");
+        paths = {
+            {Input::project, dir / "p" / "p.vqp"},
+            {Input::script, dir / "p" / "s.vqs"},
+            {Input::include, dir / "p" / "inc.vqs"},
+            {Input::projectClassFile, dir / "p" / "classinfo" / "mine.xml"},
+            {Input::classCache, dir / "p" / "classinfo" / "_cachedClassInfo.xml"},
+            {Input::programClassFile, data / "classinfo" / "global.xml"},
+            {Input::globalClassFile, data / "flex_classes.xml"},
+            {Input::preferences, preferencesFile()},
+            {Input::workspace, dir / "p" / "p.vqw"},
+        };
+        savedPrefs = prefs;
+        savedEditPrefs = editPrefs;
+    }
+    void TearDown() override
+    {
+        MainViewTest::TearDown();
+        prefs = savedPrefs;
+        editPrefs = savedEditPrefs;
+        // The data folder and the preferences serve the other tests of the program.
+        fs::remove_all(paths[Input::programClassFile].parent_path());
+        fs::remove(paths[Input::globalClassFile]);
+        fs::remove(preferencesFile());
+        writePreferences("");
+    }
+
+    // The files the IDE reads, each where the row put it, with what each holds.
+    void writeInputs(const std::string& extraScript)
+    {
+        const std::map<Input, std::string> texts = {
+            {Input::project, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Project App=\"Vanquil\" Version=\"1.0\">\n"
+                             " <Scripts>\n  <Script File=\"" +
+                                 paths[Input::script].string() + "\"/>\n" + extraScript + " </Scripts>\n</Project>\n"},
+            {Input::script, "include \"" + paths[Input::include].string() + "\";\ntrace(\"ran\");\n"},
+            {Input::include, "var included = 1;\n"},
+            {Input::projectClassFile, "<AllClasses><ClassInfo Name=\"Mine\"/></AllClasses>\n"},
+            {Input::classCache, "<AllClasses>\n <ClassInfo Name=\"Cached\"/>\n</AllClasses>\n"},
+            {Input::programClassFile, "<AllClasses><ClassInfo Name=\"Program\"/></AllClasses>\n"},
+            {Input::globalClassFile, "<AllClasses><ClassInfo Name=\"Global\"/></AllClasses>\n"},
+            {Input::preferences, "[Runner]\nBreakErrors=1\n[Updates]\nAutoCheckEnable=0\n"},
+            {Input::workspace, "[Info]\nSign=Vanquil project desktop file\nVersion=2\n"},
+        };
+        for (const auto& [input, text] : texts) {
+            fs::create_directories(paths[input].parent_path());
+            if (fs::exists(paths[input]))
+                continue; // two inputs at one name: the first one's text
+            std::ofstream(paths[input], std::ios::binary) << text;
+            held[input] = text;
+        }
+    }
+
+    TempDir dir;
+    std::map<Input, fs::path> paths;
+    std::map<Input, std::string> held;
+    Preferences savedPrefs;
+    EditorPreferences savedEditPrefs;
+};
+
+TEST_P(IdeWrittenFiles, NoWriteReachesAFileTheIdeReads)
+{
+    const Row& row = GetParam();
+    const fs::path workspace = dir / "p" / "p.vqw";
+    const fs::path backup = dir / "p" / "s.bak";
+    fs::path writerPath = row.writer == Writer::workspace     ? workspace
+                          : row.writer == Writer::preferences ? preferencesFile()
+                                                              : backup;
+    fs::path aimedAt = row.input == Input::none ? dir / "made" / "new.txt" : paths[row.input];
+    std::string extraScript;
+    if (row.aim == Aim::name) {
+        // A file the IDE reads that can be named anything takes the writer's name.
+        if (row.input == Input::project) {
+            // A project named like a desktop file is its own desktop file.
+            paths[Input::project] = aimedAt = writerPath = dir / "p" / "x.vqw";
+        } else if (row.input == Input::script) {
+            extraScript = "  <Script File=\"" + writerPath.string() + "\"/>\n";
+            aimedAt = writerPath;
+            paths[Input::script] = dir / "p" / "s.vqs";
+        } else {
+            paths[row.input] = aimedAt = writerPath;
+        }
+    }
+    fs::remove(preferencesFile());
+    writeInputs(extraScript);
+    // The writer's own file is the IDE's to write.
+    if (row.writer == Writer::workspace)
+        held.erase(Input::workspace);
+    if (row.writer == Writer::preferences)
+        held.erase(Input::preferences);
+    if (row.aim == Aim::name && row.input == Input::script) {
+        std::ofstream(writerPath, std::ios::binary) << "var other = 1;\n";
+        held[Input::none] = "var other = 1;\n";
+        paths[Input::none] = writerPath;
+    }
+    if (row.aim != Aim::name) {
+        fs::remove(writerPath);
+        fs::create_directories(aimedAt.parent_path());
+        fs::create_symlink(aimedAt, writerPath);
+    }
+
+    // Through the links the IDE reads files that are no configuration text: the toolkit's complaints
+    // of their lines are not this test's.
+    const wxLogNull quiet;
+    openFrame();
+    Boxes boxes;
+    ASSERT_TRUE(frame->openProject(paths[Input::project].string(), true, true));
+    switch (row.writer) {
+    case Writer::workspace:
+        EXPECT_EQ(frame->saveProjectWorkspace(), row.aim == Aim::linkToNothing);
+        break;
+    case Writer::preferences:
+        prefs.customLaunch = wxS("run-app");
+        EXPECT_EQ(savePreferences(prefs, editPrefs), row.aim == Aim::linkToNothing);
+        break;
+    case Writer::backup: {
+        editPrefs.createBackup = true;
+        VqScriptView* view = frame->openScriptView(paths[Input::script].string(), true);
+        ASSERT_NE(view, nullptr);
+        view->AppendText(wxS("trace(\"saved\");\n"));
+        // The save goes on, with or without its backup.
+        ASSERT_TRUE(view->SaveToFile(paths[Input::script].string()));
+        held[Input::script] = held[Input::script] + "trace(\"saved\");\n";
+        break;
+    }
+    }
+
+    for (const auto& [input, text] : held)
+        EXPECT_EQ(readFile(paths[input]), text) << description(input) << " " << paths[input];
+    if (row.aim != Aim::name) {
+        EXPECT_TRUE(fs::is_symlink(writerPath));
+    }
+    if (row.aim == Aim::linkToNothing) {
+        const std::string made = readFile(aimedAt);
+        const char* expected = row.writer == Writer::workspace     ? "Sign=Vanquil project desktop file"
+                               : row.writer == Writer::preferences ? "CustomLaunch=run-app"
+                                                                   : "trace(\"ran\");";
+        EXPECT_NE(made.find(expected), std::string::npos) << made;
+        EXPECT_TRUE(boxes.texts.empty());
+        return;
+    }
+    const std::string what = row.writer == Writer::workspace     ? "the workspace file"
+                             : row.writer == Writer::preferences ? "the preferences file"
+                                                                 : "the backup file";
+    const std::string reason = "The" + what.substr(3) + " '" + writerPath.string() + "' and " +
+                               (row.aim == Aim::name && row.input == Input::script ? "the script file"
+                                                                                    : description(row.input)) +
+                               " '" + aimedAt.string() + "' are the same file.";
+    if (row.writer == Writer::workspace) {
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{"Can't save file '" + writerPath.string() + "'\n\n" + reason});
+    } else {
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+}
+
+std::vector<Row> rows()
+{
+    std::vector<Row> table;
+    const Input every[] = {Input::project,          Input::script,           Input::include,
+                           Input::projectClassFile, Input::classCache,       Input::programClassFile,
+                           Input::globalClassFile,  Input::preferences,      Input::workspace};
+    for (const Writer writer : {Writer::workspace, Writer::preferences, Writer::backup}) {
+        for (const Input input : every) {
+            const bool itself = (writer == Writer::workspace && input == Input::workspace) ||
+                                (writer == Writer::preferences && input == Input::preferences);
+            if (!itself)
+                table.push_back({writer, Aim::link, input});
+        }
+        table.push_back({writer, Aim::linkToNothing, Input::none});
+    }
+    // Names a file the IDE reads can have: a project named as its desktop file, scripts and included
+    // files named as the desktop file or as the backup.
+    table.push_back({Writer::workspace, Aim::name, Input::project});
+    for (const Writer writer : {Writer::workspace, Writer::backup})
+        for (const Input input : {Input::script, Input::include})
+            table.push_back({writer, Aim::name, input});
+    return table;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFileTheIdeWrites, IdeWrittenFiles, ::testing::ValuesIn(rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(writerName(info.param.writer)) + aimName(info.param.aim) +
+                                    inputName(info.param.input);
+                         });
+
+} // namespace
