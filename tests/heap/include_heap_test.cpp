@@ -1,4 +1,4 @@
-// Scripts that go back and forth between two files: the work counted in heap bytes.
+// Scripts that go back and forth between files: the work counted in heap bytes.
 
 #include "heap_use.h"
 
@@ -14,10 +14,46 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace Omrel::VQS;
 
 namespace {
+
+// Script files in a folder of the test's own, run by the interpreter and dropped from the cache.
+class ScriptFiles {
+public:
+    ~ScriptFiles()
+    {
+        for (const std::wstring& file : written)
+            EXPECT_TRUE(vqsSourceProvider.discardFileContent(file));
+    }
+
+    std::wstring write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir / name) << text;
+        written.push_back(Omrel::fromUtf8((dir / name).string()));
+        return written.back();
+    }
+
+    // What running the script takes, its stream's texts and tokens included.
+    HeapUse run(const std::wstring& script)
+    {
+        const auto work = [&] {
+            VqsRuntimeErrorObserver observer;
+            VqsInputStream stream(script);
+            VqsParser parser(&observer);
+            parser.setInput(&stream);
+            VqsValue result;
+            parser.run(result);
+        };
+        return heapUseOf(work);
+    }
+
+private:
+    TempDir dir;
+    std::vector<std::wstring> written;
+};
 
 // A script whose lines each move the run into another file and back, or quote the script's text.
 struct Shape {
@@ -40,12 +76,6 @@ const Shape shapes[] = {
 
 class IncludeHeap : public testing::TestWithParam<Shape> {
 protected:
-    std::wstring write(const std::string& name, const std::string& text)
-    {
-        std::ofstream(dir / name) << text;
-        return Omrel::fromUtf8((dir / name).string());
-    }
-
     // What running the script of `lines` lines allocates in all.
     size_t allocatedFor(int lines)
     {
@@ -53,25 +83,11 @@ protected:
         std::string text = std::string("var count = 0;\n") + shape.head + "\n";
         for (int i = 0; i < lines; ++i)
             text += std::string(shape.line) + "\n";
-        const std::wstring library = write("lib.vqs", shape.library);
-        const std::wstring script = write("s" + std::to_string(lines) + ".vqs", text);
-        size_t allocated = 0;
-        {
-            VqsRuntimeErrorObserver observer;
-            VqsInputStream stream(script);
-            VqsParser parser(&observer);
-            parser.setInput(&stream);
-            allocated = heapUseOf([&] {
-                            VqsValue result;
-                            parser.run(result);
-                        }).allocated;
-        }
-        EXPECT_TRUE(vqsSourceProvider.discardFileContent(script));
-        EXPECT_TRUE(vqsSourceProvider.discardFileContent(library));
-        return allocated;
+        files.write("lib.vqs", shape.library);
+        return files.run(files.write("s" + std::to_string(lines) + ".vqs", text)).allocated;
     }
 
-    TempDir dir;
+    ScriptFiles files;
 };
 
 } // namespace
@@ -88,3 +104,19 @@ TEST_P(IncludeHeap, FourTimesTheLinesAllocateAboutFourTimesTheBytes)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, IncludeHeap, testing::ValuesIn(shapes),
                          [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+
+// Regression: the tokens of every file the run read kept their texts in blocks of 64 KB, so that a
+// script including a few thousand small files held hundreds of megabytes.
+TEST(IncludedFilesHeap, ASmallIncludedFileTakesAFewKilobytesWhileTheRunLasts)
+{
+    ScriptFiles files;
+    const int count = 200;
+    std::string script = "var count = 0;\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".vqs";
+        files.write(name, "count = count + 1;\n");
+        script += "include \"" + name + "\";\n";
+    }
+    const HeapUse use = files.run(files.write("s.vqs", script));
+    EXPECT_LT(use.peak / count, 8192u) << use.peak << " bytes at most";
+}
