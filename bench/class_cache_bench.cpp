@@ -76,9 +76,10 @@ void BM_MergeOneClass(benchmark::State& state)
 void BM_EncodeClassFiles(benchmark::State& state)
 {
     vqsEnv.reloadProjectCustom(classFolder());
-    const VqsValue files = vqsEnv.getDualData();
+    const VqsEnvClassFiles files = vqsEnv.getDualData().value_or(VqsEnvClassFiles());
     for (auto _ : state) {
-        const VqMessage message(acCustomClassList, files);
+        VqMessage message(acCustomClassList);
+        message.initFromClassFiles(files);
         benchmark::DoNotOptimize(message.size);
     }
     vqsEnv.clearProjectCustom();

@@ -34,6 +34,7 @@
 
 #include "omrellib/_exception.h"
 #include "omrellib/_vector.h"
+#include "vqs/vqsenvclassfile.h"
 #include "vqs/vqsvalue.h"
 
 #include <cstddef>
@@ -93,6 +94,11 @@ public:
     // Appends the encoding of the value, at most `limit` bytes of it; throws AmfEncodeError (out then
     // holds a partial encoding).
     void encode(const Omrel::VQS::VqsValue& value, Omrel::Containers::Vector<unsigned char>& out, size_t limit);
+    // Appends what encode writes for an Array of the class files, each an Object with the String
+    // properties "fileName" and "xml", without building that value: a class folder of many files
+    // would take a few kilobytes of script objects per file for a moment.
+    void encodeClassFiles(const Omrel::VQS::VqsEnvClassFiles& files, Omrel::Containers::Vector<unsigned char>& out,
+                          size_t limit);
     // Reads one value from the bytes; trailing bytes are ignored. A malformed payload gives null and
     // false, with a trace line naming the byte offset where reading stopped.
     [[nodiscard]] bool decode(const unsigned char* bytes, size_t size, Omrel::VQS::VqsValue& value);
@@ -106,10 +112,18 @@ public:
 
 private:
     // Encoding.
+    void startEncoding(Omrel::Containers::Vector<unsigned char>& out, size_t limit);
+    void putMarker(AmfMarker marker);
     void encodeValue(const Omrel::VQS::VqsValue& value);
+    // A number value, with its marker.
+    void encodeNumber(double value);
+    // A String value, with its marker.
+    void encodeString(std::wstring_view text);
     void encodeU29(int32_t value);
     void encodeDouble(double value);
     void encodeStr(std::wstring_view text);
+    // An object's inline traits: dynamic, without sealed members.
+    void encodeObjectHeader(std::wstring_view className);
     void encodeDate(const Omrel::VQS::VqsValue& date);
     void encodeArray(const Omrel::VQS::VqsValue& array);
     void encodeObject(const Omrel::VQS::VqsValue& object);

@@ -5,11 +5,15 @@
 #include "vqs/vqsarray.h"
 #include "vqs/vqsdate.h"
 #include "vqs/vqslocator.h"
+#include "vqs/vqsobject.h"
 #include "vqs/vqsstring.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Omrel::VQS;
 
@@ -26,15 +30,61 @@ const VqsObjectImp* objectOf(const VqsValue& value)
     return dynamic_cast<const VqsObjectImp*>(value.getImp());
 }
 
+// The names and indices of an Array's first `count` elements in the order its properties are walked:
+// by the names' texts (0, 1, 10, 11, 2, ...).
+std::vector<std::pair<std::wstring, size_t>> elementsInOrder(size_t count)
+{
+    std::vector<std::pair<std::wstring, size_t>> elements;
+    elements.reserve(count);
+    for (size_t index = 0; index < count; ++index)
+        elements.emplace_back(std::to_wstring(index), index);
+    std::sort(elements.begin(), elements.end());
+    return elements;
+}
+
 } // namespace
 
 void AmfCodec::encode(const VqsValue& value, Omrel::Containers::Vector<unsigned char>& out, size_t limit)
 {
+    startEncoding(out, limit);
+    encodeValue(value);
+    output = nullptr;
+}
+
+void AmfCodec::encodeClassFiles(const VqsEnvClassFiles& files, Omrel::Containers::Vector<unsigned char>& out,
+                                size_t limit)
+{
+    startEncoding(out, limit);
+    putMarker(amArray);
+    encodeU29(1);
+    for (const auto& [name, index] : elementsInOrder(files.size())) {
+        const VqsEnvClassFile& file = *files[static_cast<unsigned>(index)];
+        encodeStr(name);
+        putMarker(amObject);
+        encodeObjectHeader(vqsObjectClass.name());
+        encodeStr(L"fileName");
+        encodeString(file.fileName);
+        encodeStr(L"xml");
+        encodeString(file.xml);
+        encodeU29(1);
+    }
+    encodeStr(VqsObjectImp::LENGTH_PROP_NAME);
+    encodeNumber(static_cast<double>(files.size()));
+    encodeU29(1);
+    output = nullptr;
+}
+
+void AmfCodec::startEncoding(Omrel::Containers::Vector<unsigned char>& out, size_t limit)
+{
     output = &out;
     outputLimit = limit > SIZE_MAX - out.size() ? SIZE_MAX : out.size() + limit;
     path.clear();
-    encodeValue(value);
-    output = nullptr;
+}
+
+void AmfCodec::putMarker(AmfMarker marker)
+{
+    const unsigned char byte = marker;
+    put(&byte, 1);
 }
 
 void AmfCodec::put(const unsigned char* bytes, size_t count)
@@ -55,26 +105,15 @@ void AmfCodec::encodeValue(const VqsValue& value)
         marker = value.toBool() ? amTrue : amFalse;
         put(&marker, 1);
         return;
-    case vtFloat: {
-        const double x = value.toNumber();
-        // The range first: only a number inside it may be converted to an integer. NaN fails both tests.
-        const bool integer = x >= amIntegerMin && x <= amIntegerMax && x == std::trunc(x);
-        marker = integer ? amInteger : amDouble;
-        put(&marker, 1);
-        if (integer)
-            encodeU29(static_cast<int32_t>(x));
-        else
-            encodeDouble(x);
+    case vtFloat:
+        encodeNumber(value.toNumber());
         return;
-    }
     case vtObject:
         break;
     }
     const VqsClassRTI* cls = value.getClass();
     if (cls == &vqsStringClass) {
-        marker = amString;
-        put(&marker, 1);
-        encodeStr(static_cast<const VqsStringImp*>(value.getImp())->text());
+        encodeString(static_cast<const VqsStringImp*>(value.getImp())->text());
         return;
     }
     if (cls == &vqsDateClass) {
@@ -96,6 +135,23 @@ void AmfCodec::encodeValue(const VqsValue& value)
     else
         encodeObject(value);
     path.pop_back();
+}
+
+void AmfCodec::encodeNumber(double x)
+{
+    // The range first: only a number inside it may be converted to an integer. NaN fails both tests.
+    const bool integer = x >= amIntegerMin && x <= amIntegerMax && x == std::trunc(x);
+    putMarker(integer ? amInteger : amDouble);
+    if (integer)
+        encodeU29(static_cast<int32_t>(x));
+    else
+        encodeDouble(x);
+}
+
+void AmfCodec::encodeString(std::wstring_view text)
+{
+    putMarker(amString);
+    encodeStr(text);
 }
 
 void AmfCodec::encodeU29(int32_t value)
@@ -165,10 +221,15 @@ void AmfCodec::encodeArray(const VqsValue& array)
     encodeU29(1);
 }
 
-void AmfCodec::encodeObject(const VqsValue& object)
+void AmfCodec::encodeObjectHeader(std::wstring_view className)
 {
     encodeU29(dynamicTraitsHeader);
-    encodeStr(object.getClass()->name());
+    encodeStr(className);
+}
+
+void AmfCodec::encodeObject(const VqsValue& object)
+{
+    encodeObjectHeader(object.getClass()->name());
     encodeProperties(object);
     if (object.getClass() == &vqsLocatorClass) {
         encodeStr(L"parts");

@@ -42,10 +42,24 @@ void VqMessage::initFromRaw(const unsigned char* bytes, int32_t byteCount)
 
 void VqMessage::initFromValue(const VqsValue& param)
 {
+    initFromEncoding([&](AmfCodec& codec, Omrel::Containers::Vector<unsigned char>& bytes) {
+        codec.encode(param, bytes, maxPayloadSize);
+    });
+}
+
+void VqMessage::initFromClassFiles(const Omrel::VQS::VqsEnvClassFiles& files)
+{
+    initFromEncoding([&](AmfCodec& codec, Omrel::Containers::Vector<unsigned char>& bytes) {
+        codec.encodeClassFiles(files, bytes, maxPayloadSize);
+    });
+}
+
+void VqMessage::initFromEncoding(const std::function<void(AmfCodec&, Omrel::Containers::Vector<unsigned char>&)>& encode)
+{
     // A fresh codec: no string reference reaches from one message into another.
     AmfCodec codec;
     Omrel::Containers::Vector<unsigned char> bytes;
-    codec.encode(param, bytes, maxPayloadSize);
+    encode(codec, bytes);
     initFromRaw(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 

@@ -13,9 +13,11 @@
 // a peer that announces anything else is closed before a byte of the body is buffered. The encoder
 // refuses a payload that would not fit, so no frame the system writes breaks the limit either.
 
+#include "vqs/vqsenvclassfile.h"
 #include "vqs/vqsvalue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,8 @@ constexpr uint32_t frameHeaderLength = 8;
 // Far above any real message (the largest are class descriptions and big property reads).
 constexpr uint32_t maxFrameLength = 64u * 1024u * 1024u;
 constexpr uint32_t maxPayloadSize = maxFrameLength - frameHeaderLength;
+
+class AmfCodec;
 
 class VqMessage {
 public:
@@ -40,6 +44,8 @@ public:
     void initFromRaw(const unsigned char* bytes, int32_t byteCount);
     // Throws AmfEncodeError, leaving the old payload, for a value that cannot be sent.
     void initFromValue(const Omrel::VQS::VqsValue& param);
+    // The payload is the list of class files the applications receive (AmfCodec::encodeClassFiles).
+    void initFromClassFiles(const Omrel::VQS::VqsEnvClassFiles& files);
     // The value the payload holds, null without a payload. A malformed payload sets null and answers
     // false; the decoder has traced where it went wrong.
     [[nodiscard]] bool decodeParam(Omrel::VQS::VqsValue& value) const;
@@ -48,6 +54,10 @@ public:
     int32_t cmd = 0;
     std::unique_ptr<unsigned char[]> data;
     int32_t size = 0;
+
+private:
+    // The payload as a fresh codec encodes it.
+    void initFromEncoding(const std::function<void(AmfCodec&, Omrel::Containers::Vector<unsigned char>&)>& encode);
 };
 
 // The message's whole frame: size + 12 bytes.

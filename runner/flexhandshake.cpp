@@ -19,6 +19,7 @@
 #include <boost/format.hpp>
 
 #include <cstddef>
+#include <optional>
 
 DBG_UNIT_REGISTER()
 
@@ -182,9 +183,10 @@ static_assert(Omrel::VQS::maxClassListBytes < maxPayloadSize);
 
 void VqRunnerFlex::sendCustomClassXml(VqMessenger* m)
 {
-    const VqsValue list = vqsEnv.getDualData();
-    if (list.getProperty(nullptr, VqsObjectImp::LENGTH_PROP_NAME).toNumber() > 0) {
-        VqMessage message(acCustomClassList, list);
+    const std::optional<VqsEnvClassFiles> files = vqsEnv.getDualData();
+    if (files && !files->empty()) {
+        VqMessage message(acCustomClassList);
+        message.initFromClassFiles(*files);
         m->send(&message, &onCommandReplyReceived);
     }
 }

@@ -2,7 +2,6 @@
 
 #include "omrellib/_assert.h"
 #include "omrellib/_debug.h"
-#include "vqs/vqsarray.h"
 
 #include <algorithm>
 #include <array>
@@ -104,10 +103,10 @@ void VqsEnv::getClassNames(Containers::Vector<std::wstring>& names) const
             names.push_back(it.key());
 }
 
-VqsValue VqsEnv::getDualData() const
+std::optional<VqsEnvClassFiles> VqsEnv::getDualData() const
 {
     ReadGuard guard(*this);
-    return dualData ? *dualData : VqsValue();
+    return dualData;
 }
 
 void VqsEnv::clearClassMap(VqsEnvClassMap& map)
@@ -133,8 +132,7 @@ void VqsEnv::clear()
     auto writer = writeLock();
     clearClassMap(globalClasses);
     clearClassMap(projectClasses);
-    delete dualData;
-    dualData = nullptr;
+    dualData.reset();
     globalClassFiles.clear();
     projectClassFiles.clear();
 }
@@ -155,10 +153,9 @@ void VqsEnv::recreateDualData()
 
 void VqsEnv::rebuildDualData()
 {
-    VqsValueVector records(globalClassFiles);
+    VqsEnvClassFiles records(globalClassFiles);
     records.insert(records.end(), projectClassFiles.begin(), projectClassFiles.end());
-    delete dualData;
-    dualData = new VqsValue(VqsArrayImp::createFromVector(records));
+    dualData = std::move(records);
 }
 
 } // namespace Omrel::VQS

@@ -13,11 +13,12 @@
 #include "omrellib/_btree.h"
 #include "omrellib/_vector.h"
 #include "vqs/vqsenvclass.h"
-#include "vqs/vqsvalue.h"
+#include "vqs/vqsenvclassfile.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -58,7 +59,7 @@ public:
     // Reads one class-description file into map; a later class replaces an earlier one of its name.
     void load(std::wstring path, VqsEnvClassMap& map);
     // Reads every "*.xml" file of a class folder, sorted by name, into map and their records into files.
-    void loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Containers::Vector<VqsValue>& files);
+    void loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, VqsEnvClassFiles& files);
     void recreateDualData();
     // Deletes every description of map and empties it; the caller holds the writer side.
     static void clearClassMap(VqsEnvClassMap& map);
@@ -68,8 +69,8 @@ public:
     VqsEnvClass* findClass(const std::wstring& name) const;
     // The project's names in order, then the global names the project does not have, in order.
     void getClassNames(Containers::Vector<std::wstring>& names) const;
-    // The combined list of file records (an Array), null before the first build.
-    VqsValue getDualData() const;
+    // The combined list of file records, the program's folder first; none before the first build.
+    std::optional<VqsEnvClassFiles> getDualData() const;
 
     // Asked between classes while files load and merge: true stops the work where it stands, the
     // program is ending. What was loaded stays; no cache is written.
@@ -89,9 +90,9 @@ public:
     void (*projectClassListChanged)() = nullptr;
     VqsEnvClassMap globalClasses;
     VqsEnvClassMap projectClasses;
-    Containers::Vector<VqsValue> globalClassFiles;
-    Containers::Vector<VqsValue> projectClassFiles;
-    VqsValue* dualData = nullptr;
+    VqsEnvClassFiles globalClassFiles;
+    VqsEnvClassFiles projectClassFiles;
+    std::optional<VqsEnvClassFiles> dualData;
 
 private:
     std::unique_lock<std::shared_mutex> writeLock();

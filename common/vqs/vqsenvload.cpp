@@ -7,7 +7,6 @@
 #include "vqs/vqsenverror.h"
 #include "vqs/vqsenvpath.h"
 #include "vqs/vqsfilebytes.h"
-#include "vqs/vqsobject.h"
 #include "vqs/vqxmlreader.h"
 
 #include <algorithm>
@@ -34,26 +33,17 @@ std::vector<std::wstring> xmlFileNames(const wxDir& dir)
     return names;
 }
 
-VqsValue fileRecord(const std::wstring& fileName, const std::wstring& xml)
-{
-    VqsValue record = VqsObjectClass::constructorFuncImp();
-    record.setProperty(nullptr, L"fileName", VqsValue(fileName));
-    record.setProperty(nullptr, L"xml", VqsValue(xml));
-    return record;
-}
-
 // What a record takes in the list of class files sent to the agent.
 size_t recordBytes(const std::wstring& fileName, const std::wstring& xml)
 {
     return utf8Length(fileName) + utf8Length(xml) + classListBytesPerFile;
 }
 
-size_t listBytes(const Containers::Vector<VqsValue>& records)
+size_t listBytes(const VqsEnvClassFiles& records)
 {
     size_t bytes = 0;
-    for (const VqsValue& record : records)
-        bytes += recordBytes(record.getProperty(nullptr, L"fileName").toString(nullptr),
-                             record.getProperty(nullptr, L"xml").toString(nullptr));
+    for (const VqsEnvClassFileRef& record : records)
+        bytes += recordBytes(record->fileName, record->xml);
     return bytes;
 }
 
@@ -154,7 +144,7 @@ void VqsEnv::load(const std::wstring& path, std::string_view bytes, VqsEnvClassM
     }
 }
 
-void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Containers::Vector<VqsValue>& files)
+void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, VqsEnvClassFiles& files)
 {
     {
         auto writer = writeLock();
@@ -185,7 +175,7 @@ void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Con
         if (!readClassFile(path, bytes))
             continue;
         {
-            const std::optional<std::wstring> text = classFileText(bytes, path, name);
+            std::optional<std::wstring> text = classFileText(bytes, path, name);
             if (!text)
                 continue;
             const size_t bytesOfFile = recordBytes(name, *text);
@@ -197,7 +187,7 @@ void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Con
             bytesInList += bytesOfFile;
             DBG_TRACE(L"ENV: Loading custom classes file: %s", name.c_str());
             auto writer = writeLock();
-            files.push_back(fileRecord(name, *text));
+            files.push_back(std::make_shared<const VqsEnvClassFile>(VqsEnvClassFile{name, std::move(*text)}));
         }
         load(path, bytes, map);
     }

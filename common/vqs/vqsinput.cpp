@@ -48,17 +48,30 @@ void VqsInputStream::setFileName(const std::wstring& fileName)
     }
     std::lock_guard providerLock(vqsSourceProvider.criticalSection());
     std::lock_guard lock(m_CS);
+    FileText& file = fileName.empty() ? m_Texts[fileName] : textOf(fileName);
+    m_FileName = fileName;
+    bind(file);
+    m_Pos = 0;
+}
+
+VqsInputStream::FileText& VqsInputStream::textOf(const std::wstring& fileName)
+{
+    // An include or a call returns to its file as often as the script says: copying and comparing
+    // the whole text at each return would cost the length of the script each time.
+    const uint64_t revision = vqsSourceProvider.textRevision(fileName);
+    const auto kept = m_Texts.find(fileName);
+    if (revision != 0 && kept != m_Texts.end() && kept->second.revision == revision)
+        return kept->second;
     // Read first: a file that cannot be read leaves the stream as it was.
-    std::wstring text = fileName.empty() ? std::wstring() : vqsSourceProvider.getFileContent(fileName, true);
+    std::wstring text = vqsSourceProvider.getFileContent(fileName, true);
     FileText& file = m_Texts[fileName];
     // The provider's text may have changed while the stream read another file.
     if (file.text != text) {
         file.text = std::move(text);
         file.tokens.reset(file.text.size(), m_Lexers > 0);
     }
-    m_FileName = fileName;
-    bind(file);
-    m_Pos = 0;
+    file.revision = vqsSourceProvider.textRevision(fileName);
+    return file;
 }
 
 std::wstring VqsInputStream::getContentRange(const VqsLexerPosBase& fromPos, const VqsLexerPosBase& toPos)
@@ -66,8 +79,8 @@ std::wstring VqsInputStream::getContentRange(const VqsLexerPosBase& fromPos, con
     std::lock_guard providerLock(vqsSourceProvider.criticalSection());
     std::lock_guard lock(m_CS);
     DBG_ASSERT(fromPos.getFileName()==toPos.getFileName());
-    const std::wstring text = fromPos.getFileName() == m_FileName ? m_Current->text
-                                                                  : vqsSourceProvider.getFileContent(fromPos.getFileName(), true);
+    // A verify quotes its argument this way at every call: the text is read where it lies, not copied.
+    const std::wstring& text = fromPos.getFileName() == m_FileName ? m_Current->text : textOf(fromPos.getFileName()).text;
     const size_t from = std::min<size_t>(std::max(fromPos.m_Offset, 0), text.size());
     const int count = toPos.m_Offset - fromPos.m_Offset;
     return count < 0 ? text.substr(from) : text.substr(from, count);

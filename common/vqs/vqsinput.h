@@ -9,6 +9,7 @@
 #include "vqs/vqstokencache.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,9 +71,12 @@ private:
     struct FileText {
         std::wstring text;
         VqsTokenCache tokens;
+        uint64_t revision = 0; // the provider's revision of the text when it was taken
     };
 
     void bind(FileText& file);
+    // The stream's text of a file, taken anew from the provider only when the provider's changed.
+    FileText& textOf(const std::wstring& fileName);
 
     const wchar_t* m_Str;
     int m_StrSize = 0;

@@ -54,6 +54,12 @@ void VqsSourceProvider::cache(const std::wstring& fileName, const std::wstring& 
 {
     m_FileContents.insert(fileName, text);
     m_PosSets.insert(fileName, new VqsLexerPosSet);
+    textChanged(fileName);
+}
+
+void VqsSourceProvider::textChanged(const std::wstring& fileName)
+{
+    m_Revisions.insert(fileName, ++m_LastRevision);
     m_LineIndexes.erase(fileName);
 }
 
@@ -80,8 +86,16 @@ std::wstring VqsSourceProvider::getFileContent(const std::wstring& fileName, boo
 bool VqsSourceProvider::holdsFileContent(const std::wstring& fileName)
 {
     std::lock_guard lock(m_CS);
-    std::wstring text;
-    return m_FileContents.find(fileName, text);
+    // Every cached text has its position set; the set is found without copying the text.
+    return posSet(fileName) != nullptr;
+}
+
+uint64_t VqsSourceProvider::textRevision(const std::wstring& fileName)
+{
+    std::lock_guard lock(m_CS);
+    uint64_t revision = 0;
+    m_Revisions.find(fileName, revision);
+    return revision;
 }
 
 void VqsSourceProvider::overrideFileContent(const std::wstring& fileName, const std::wstring& text)
@@ -113,6 +127,7 @@ bool VqsSourceProvider::discardFileContent(const std::wstring& fileName)
     delete set;
     m_PosSets.remove(fileName);
     m_FileContents.remove(fileName);
+    m_Revisions.remove(fileName);
     m_LineIndexes.erase(fileName);
     return true;
 }
@@ -139,7 +154,7 @@ bool VqsSourceProvider::contentChanged(const std::wstring& fileName, int fromPos
     text.replace(fromPos, toPos - fromPos, newText);
     // Cache first: a lexer re-reading its token below may look at line numbers of the new text.
     m_FileContents.insert(fileName, text);
-    m_LineIndexes.erase(fileName);
+    textChanged(fileName);
     for (VqsInputStream* stream : m_Streams)
         if (stream->getFileName() == fileName)
             stream->contentChanged(text, fromPos, toPos, newLen);
@@ -175,6 +190,7 @@ void VqsSourceProvider::dropAll()
         delete it.data();
     m_PosSets.clear();
     m_FileContents.clear();
+    m_Revisions.clear();
     m_LineIndexes.clear();
 }
 

@@ -8,6 +8,7 @@
 #include "vqs/vqslexerpos.h"
 #include "vqs/vqslineindex.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,6 +30,10 @@ public:
     std::wstring getFileContent(const std::wstring& fileName, bool readIfMissing);
     // Whether text is cached for the name; nothing is read.
     bool holdsFileContent(const std::wstring& fileName);
+    // A number that changes whenever the cached text of the file is set or edited, and is never given
+    // twice; 0 when the file is not cached. A reader that keeps a copy of the text takes it anew only
+    // when this changed, instead of copying and comparing the whole text at every return to the file.
+    uint64_t textRevision(const std::wstring& fileName);
     // Caches editor text for a file; throws VqsException when the cache holds a different text.
     void overrideFileContent(const std::wstring& fileName, const std::wstring& text);
     // Drops a file unless a position, stream or lexer still uses it.
@@ -55,6 +60,8 @@ public:
 
 private:
     void cache(const std::wstring& fileName, const std::wstring& text);
+    // The cached text changed: it gets a new revision and its line index goes.
+    void textChanged(const std::wstring& fileName);
     VqsLexerPosSet* posSet(const std::wstring& fileName) const;
     int registeredPositionCount() const;
     void dropAll();
@@ -66,6 +73,9 @@ private:
     std::recursive_mutex m_CS;
     // Line starts of cached texts, built on the first line query and dropped with any change.
     std::map<std::wstring, VqsLineIndex> m_LineIndexes;
+    // The revision of each cached text; entered and dropped with it.
+    Containers::Map<std::wstring, uint64_t> m_Revisions;
+    uint64_t m_LastRevision = 0;
 };
 
 extern VqsSourceProvider vqsSourceProvider;

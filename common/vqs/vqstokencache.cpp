@@ -38,8 +38,11 @@ std::wstring_view VqsTokenCache::keep(std::wstring_view text)
         return L"";
     const size_t needed = text.size() + 1;
     if (static_cast<size_t>(m_BlockEnd - m_BlockNext) < needed) {
-        // A text longer than a block gets a block of its own; the last block's rest stays unused.
-        const size_t length = std::max(needed, textBlockLength);
+        // A text longer than a block gets a block of its own; the last block's rest stays unused. A
+        // short script's first block is about as long as what its tokens keep of it (a value and a
+        // spelling each at most): a run of many small included files would hold a whole block each.
+        const size_t first = std::min(textBlockLength, 2 * m_TextLength + 16);
+        const size_t length = std::max(needed, m_TextBlocks.empty() ? first : textBlockLength);
         m_BlockNext = m_TextBlocks.emplace_back(std::make_unique_for_overwrite<wchar_t[]>(length)).get();
         m_BlockEnd = m_BlockNext + length;
     }

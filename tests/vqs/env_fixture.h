@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,13 @@ protected:
         for (const auto* entry : list)
             out.push_back(entry->name);
         return out;
+    }
+
+    // The number of records in the combined list of class files; -1 before the list is first built.
+    static int combinedLength()
+    {
+        const std::optional<VqsEnvClassFiles> list = vqsEnv.getDualData();
+        return list ? static_cast<int>(list->size()) : -1;
     }
 
     TempDir dir;

@@ -6,11 +6,6 @@ using namespace envtest;
 
 namespace {
 
-std::wstring recordText(const VqsValue& record, const wchar_t* name)
-{
-    return record.getProperty(nullptr, name).toString(nullptr);
-}
-
 std::filesystem::path executableFolder()
 {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();
@@ -138,9 +133,9 @@ TEST_F(EnvLoad, FolderLoadsItsXmlFilesSortedByNameWithOneRecordEach)
     vqsEnv.loadCustomClassXmlDir(wide(folder), vqsEnv.projectClasses, vqsEnv.projectClassFiles);
 
     ASSERT_EQ(vqsEnv.projectClassFiles.size(), 2u);
-    EXPECT_EQ(recordText(vqsEnv.projectClassFiles[0], L"fileName"), L"a.xml");
-    EXPECT_EQ(recordText(vqsEnv.projectClassFiles[1], L"fileName"), L"b.xml");
-    EXPECT_EQ(Omrel::toUtf8(recordText(vqsEnv.projectClassFiles[1], L"xml")), second);
+    EXPECT_EQ(vqsEnv.projectClassFiles[0]->fileName, L"a.xml");
+    EXPECT_EQ(vqsEnv.projectClassFiles[1]->fileName, L"b.xml");
+    EXPECT_EQ(Omrel::toUtf8(vqsEnv.projectClassFiles[1]->xml), second);
     EXPECT_EQ(vqsEnv.findClass(L"Same")->parentName, L"FromB");
     EXPECT_TRUE(vqsEnv.classExists(L"B"));
     EXPECT_FALSE(vqsEnv.classExists(L"NotXmlName"));
@@ -148,7 +143,7 @@ TEST_F(EnvLoad, FolderLoadsItsXmlFilesSortedByNameWithOneRecordEach)
     EXPECT_TRUE(traced("ENV: Looking for custom class files in: " + folder.string()));
     EXPECT_TRUE(traced("ENV: Loading custom classes file: a.xml"));
     EXPECT_TRUE(traced("Overriding class Same info"));
-    EXPECT_EQ(vqsEnv.getDualData().getProperty(nullptr, L"length").toNumber(), 2.0);
+    EXPECT_EQ(combinedLength(), 2);
 }
 
 TEST_F(EnvLoad, EmptyFileIsSkippedButAFileThatDoesNotParseKeepsItsRecord)
@@ -160,8 +155,8 @@ TEST_F(EnvLoad, EmptyFileIsSkippedButAFileThatDoesNotParseKeepsItsRecord)
     vqsEnv.loadCustomClassXmlDir(wide(folder), vqsEnv.projectClasses, vqsEnv.projectClassFiles);
 
     ASSERT_EQ(vqsEnv.projectClassFiles.size(), 2u);
-    EXPECT_EQ(recordText(vqsEnv.projectClassFiles[0], L"fileName"), L"broken.xml");
-    EXPECT_EQ(recordText(vqsEnv.projectClassFiles[1], L"xml"), L"<AllClasses/>");
+    EXPECT_EQ(vqsEnv.projectClassFiles[0]->fileName, L"broken.xml");
+    EXPECT_EQ(vqsEnv.projectClassFiles[1]->xml, L"<AllClasses/>");
     EXPECT_TRUE(traced("ENV: Empty or Invalid custom classes file: empty.xml"));
     EXPECT_TRUE(traced("Cannot load environment file " + (folder / "broken.xml").string()));
 }
@@ -172,14 +167,14 @@ TEST_F(EnvLoad, MissingFolderIsTracedAndLeavesTheCombinedListAsItWas)
     vqsEnv.loadCustomClassXmlDir(wide(dir / "global"), vqsEnv.globalClasses, vqsEnv.globalClassFiles);
     writeFile(dir / "project" / "p.xml", allClasses(R"(<ClassInfo Name="P"/>)"));
     vqsEnv.reloadProjectCustom(wide(dir / "project"));
-    ASSERT_EQ(vqsEnv.getDualData().getProperty(nullptr, L"length").toNumber(), 2.0);
+    ASSERT_EQ(combinedLength(), 2);
 
     vqsEnv.reloadProjectCustom(wide(dir / "gone"));
     EXPECT_EQ(vqsEnv.projectClasses.size(), 0);
     EXPECT_EQ(vqsEnv.projectClassFiles.size(), 0u);
     EXPECT_TRUE(traced("ENV: Custom classes xml directory " + (dir / "gone").string() + " does not exists."));
     EXPECT_TRUE(traced("ENV: Loading project class information..."));
-    EXPECT_EQ(vqsEnv.getDualData().getProperty(nullptr, L"length").toNumber(), 2.0);
+    EXPECT_EQ(combinedLength(), 2);
     EXPECT_TRUE(vqsEnv.classExists(L"G"));
 }
 
@@ -209,20 +204,21 @@ TEST_F(EnvLoad, GlobalLoadReadsTheDataFileThenTheClassFolderAndProjectRecordsFol
 
     vqsEnv.reloadProjectCustom(wide(dir / "project"));
     EXPECT_EQ(vqsEnv.findClass(L"Button")->parentName, L"Project");
-    const VqsValue combined = vqsEnv.getDualData();
-    ASSERT_EQ(combined.getProperty(nullptr, L"length").toNumber(), 3.0);
-    EXPECT_EQ(recordText(combined.getProperty(nullptr, L"0"), L"fileName"), L"extra.xml");
-    EXPECT_EQ(recordText(combined.getProperty(nullptr, L"1"), L"fileName"), L"p1.xml");
-    EXPECT_EQ(recordText(combined.getProperty(nullptr, L"2"), L"fileName"), L"p2.xml");
+    const std::optional<VqsEnvClassFiles> combined = vqsEnv.getDualData();
+    ASSERT_TRUE(combined);
+    ASSERT_EQ(combined->size(), 3u);
+    EXPECT_EQ((*combined)[0]->fileName, L"extra.xml");
+    EXPECT_EQ((*combined)[1]->fileName, L"p1.xml");
+    EXPECT_EQ((*combined)[2]->fileName, L"p2.xml");
 
     vqsEnv.clearProjectCustom();
     EXPECT_FALSE(vqsEnv.classExists(L"P2"));
     EXPECT_EQ(vqsEnv.findClass(L"Button")->parentName, L"Folder");
-    EXPECT_EQ(vqsEnv.getDualData().getProperty(nullptr, L"length").toNumber(), 1.0);
+    EXPECT_EQ(combinedLength(), 1);
     EXPECT_TRUE(traced("ENV: Global class information loaded"));
 
     vqsEnv.clear();
-    EXPECT_TRUE(vqsEnv.getDualData().isEmpty());
+    EXPECT_FALSE(vqsEnv.getDualData());
     EXPECT_EQ(vqsEnv.globalClassFiles.size(), 0u);
 }
 
@@ -256,7 +252,7 @@ TEST_F(EnvLoad, AClassFileThatWouldMakeTheListLargerThanTheAgentLinkCarriesIsLef
     EXPECT_TRUE(vqsEnv.classExists(L"A"));
     EXPECT_FALSE(vqsEnv.classExists(L"B"));
     EXPECT_TRUE(vqsEnv.classExists(L"C"));
-    EXPECT_EQ(vqsEnv.getDualData().getProperty(nullptr, L"length").toNumber(), 2.0);
+    EXPECT_EQ(combinedLength(), 2);
     EXPECT_TRUE(traced("Cannot load environment file " + (dir / "project" / "b.xml").string() +
                        ": The class files of the program and the project together would be larger than 48 MB."));
 }

@@ -97,7 +97,7 @@ TEST_F(EnvReceived, NoTextsStillWriteAnEmptyCacheAndSignal)
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(cacheChildren(cache), std::vector<std::string>{});
     EXPECT_EQ(callbackCalls, 1);
-    EXPECT_EQ(vqsEnv.getDualData().getProperty(nullptr, L"length").toNumber(), 0.0);
+    EXPECT_EQ(combinedLength(), 0);
 }
 
 TEST_F(EnvReceived, ReceivedClassReplacesItsCacheElementAndTheFolderClass)
