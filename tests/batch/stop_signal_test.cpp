@@ -3,6 +3,7 @@
 // exits with 128 and the signal's number, its messages and report complete. A second signal ends
 // it at once. The program runs as a job of its own, in a process group that it leads.
 #include "runner/agentport.h"
+#include "support/bystander.h"
 #include "support/event_loop.h"
 #include "support/process_gone.h"
 #include "support/report_conversion.h"
@@ -289,9 +290,11 @@ TEST_F(StopSignal, ASecondSignalEndsTheProgramAtOnceAndTakesTheApplicationAlong)
 }
 
 // Regression: a launch command that started the application in the background and exited at once left
-// it running after the run, while the messages said it was terminated. The launcher here leaves two
-// processes in its group and one in a session of its own, which must stay.
-TEST_F(StopSignal, WhatAForkingLauncherLeftInItsGroupEndsWithTheRun)
+// it running after the run, while the messages said it was terminated; one that left its process
+// group for a session of its own was left running even then. The launcher here leaves two processes
+// in its group and one in a session of its own: all three end with the run, and a process the
+// program did not start stays.
+TEST_F(StopSignal, WhatAForkingLauncherLeftRunningEndsWithTheRun)
 {
     enum class End { runEnds, signal, secondSignal };
     struct Case {
@@ -342,6 +345,7 @@ TEST_F(StopSignal, WhatAForkingLauncherLeftInItsGroupEndsWithTheRun)
         const long group = pidIn("launcher.pid");
         const long outside = pidIn("outside.pid");
         ASSERT_FALSE(groupGone(group)) << c.name;
+        const Bystander bystander;
         if (c.end == End::runEnds) {
             write("p/go", "go");
         } else if (c.end == End::signal) {
@@ -361,14 +365,16 @@ TEST_F(StopSignal, WhatAForkingLauncherLeftInItsGroupEndsWithTheRun)
             EXPECT_EQ(exitCode(ended), c.code) << c.name << out() << err();
         EXPECT_TRUE(waitUntil([&] { return groupGone(group); }, testPatience, std::chrono::milliseconds(10)))
             << c.name;
-        EXPECT_FALSE(isGone(outside)) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return isGone(outside); }, testPatience, std::chrono::milliseconds(10)))
+            << c.name;
+        EXPECT_FALSE(isGone(bystander.pid())) << c.name;
         kill(static_cast<pid_t>(outside), SIGKILL);
         if (!groupGone(group))
             kill(-static_cast<pid_t>(group), SIGKILL);
         if (c.code >= 0) {
             const std::string pid = std::to_string(group);
-            EXPECT_NE(out().find("Terminating application (process id=" + pid + ").\nApplication (process id=" + pid +
-                                 ") had already exited; terminated 2 process(es) it left running.\n"),
+            EXPECT_NE(out().find("Terminating application (process id=" + pid + ").\nTerminated 3 process(es) that "
+                                 "the application (process id=" + pid + ") started.\n"),
                       std::string::npos)
                 << c.name << out();
         }

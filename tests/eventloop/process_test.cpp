@@ -275,7 +275,7 @@ TEST_F(ProcessTest, EndingTheProgramAtOnceKillsWhatTheRunWouldEnd)
         const long pid = getVqsProcessPid(process);
         ASSERT_TRUE(pumpUntil([pid] { return getpgid(static_cast<pid_t>(pid)) == pid; }));
     }
-    killGroupsEndingWithProgram();
+    endTreesEndingWithProgram();
     EXPECT_TRUE(terminates(owned));
     EXPECT_TRUE(terminates(appClosed));
     for (const VqsValue& kept : {detached, appKept}) {
@@ -324,7 +324,7 @@ TEST_F(ProcessTest, WhatAnEndedProcessLeftInItsGroupGoesAsTheProcessWould)
             if (c.end == End::runEnds)
                 VqsProcessImp::cleanup();
             else if (c.end == End::programEndsAtOnce)
-                killGroupsEndingWithProgram();
+                endTreesEndingWithProgram();
         }
         if (c.detached) {
             EXPECT_FALSE(isGone(left)) << c.name;
@@ -344,10 +344,10 @@ TEST_F(ProcessTest, AGroupEndsWithTheProgramFromTheMomentItIsStarted)
         std::lock_guard lock(VqsProcessImp::cs);
         VqsProcessImp::wxVqsProcess::processes.push_back(orphan);
     }
-    const long pid = launchProcess({L"sleep", L"300"}, orphan);
+    const long pid = launchProcess({L"sleep", L"300"}, orphan).leader;
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(pumpUntil([pid] { return getpgid(static_cast<pid_t>(pid)) == pid; }));
-    killGroupsEndingWithProgram();
+    endTreesEndingWithProgram();
     const bool gone = pumpUntil([] { return VqsProcessImp::wxVqsProcess::processes.empty(); });
     if (!gone)
         ::kill(static_cast<pid_t>(pid), SIGKILL);

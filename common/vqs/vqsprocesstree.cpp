@@ -1,0 +1,283 @@
+#include "vqs/vqsprocesstree.h"
+
+#include "omrellib/_debug.h"
+#include "vqs/vqsprocessgroups.h"
+#include "vqs/vqsprocfs.h"
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+
+DBG_UNIT_REGISTER()
+
+namespace Omrel::VQS {
+
+namespace {
+
+// How often descendants are looked for: one that starts and leaves its parent within this time, and
+// clears its environment, is not known when its tree ends.
+constexpr auto recordEvery = std::chrono::milliseconds(100);
+
+// What the processes of one tree ending can hold; what is found beyond it is left running.
+constexpr size_t treeEndSpace = 4096;
+
+// The marks inherited from programs of ours that started this one: the innermost that fit, so that
+// the value stays within what the reader of marks takes (procfs::readTreeMark).
+constexpr size_t inheritedMarksLength = 400;
+
+std::string inheritedMarkValue()
+{
+    const char* value = std::getenv(procfs::treeMarkVariable);
+    std::string marks = value ? value : "";
+    if (marks.size() > inheritedMarksLength) {
+        const size_t cut = marks.find('/', marks.size() - inheritedMarksLength);
+        marks = cut == std::string::npos ? std::string() : marks.substr(cut + 1);
+    }
+    return marks;
+}
+
+bool isAlive(const TreeRoot& root)
+{
+    procfs::ProcStat stat;
+    return root.leaderStart != 0 && procfs::readStat(root.leader, stat) && stat.start == root.leaderStart &&
+           stat.living();
+}
+
+} // namespace
+
+ProcessTracker& ProcessTracker::get()
+{
+    static ProcessTracker tracker;
+    return tracker;
+}
+
+ProcessTracker::ProcessTracker() : self(getpid()), inheritedMarks(inheritedMarkValue())
+{
+    // Orphans among the descendants come to this program instead of init, and stay known.
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
+        DBG_TRACE(L"Cannot become the reaper of orphaned descendants: errno %d", errno);
+    recorder = std::thread([this] { recordLoop(); });
+}
+
+ProcessTracker::~ProcessTracker()
+{
+    {
+        std::lock_guard guard(lock);
+        stopping = true;
+    }
+    wake.notify_all();
+    recorder.join();
+}
+
+uint32_t ProcessTracker::prepareStart()
+{
+    std::lock_guard guard(lock);
+    do
+        ++lastMark;
+    while (lastMark == 0 || trees.count(lastMark) != 0);
+    trees[lastMark] = Tree();
+    wake.notify_all();
+    return lastMark;
+}
+
+std::pair<std::string, std::string> ProcessTracker::markVariable(uint32_t mark) const
+{
+    const std::string own = std::to_string(self) + "." + std::to_string(mark);
+    return {procfs::treeMarkVariable, inheritedMarks.empty() ? own : inheritedMarks + "/" + own};
+}
+
+TreeRoot ProcessTracker::started(uint32_t mark, pid_t pid, bool endsWithProgram)
+{
+    std::lock_guard guard(lock);
+    if (pid <= 0) {
+        trees.erase(mark);
+        return TreeRoot();
+    }
+    procfs::ProcStat stat;
+    // A child that ended inside the start was reaped there: its id may name another by now.
+    const uint64_t start = procfs::readStat(pid, stat) && stat.living() ? stat.start : 0;
+    Tree& tree = trees[mark];
+    tree.root = {pid, start, mark};
+    tree.starting = false;
+    tree.endsWithProgram = endsWithProgram;
+    publish();
+    return tree.root;
+}
+
+void ProcessTracker::setEndsWithProgram(const TreeRoot& root, bool ends)
+{
+    std::lock_guard guard(lock);
+    const auto tree = trees.find(root.mark);
+    if (tree == trees.end() || tree->second.endsWithProgram == ends)
+        return;
+    tree->second.endsWithProgram = ends;
+    publish();
+}
+
+TreeEnding ProcessTracker::end(const TreeRoot& root)
+{
+    std::lock_guard guard(lock);
+    record();
+    std::vector<TreeMember> known;
+    for (const auto& [pid, member] : members)
+        if (member.mark == root.mark)
+            known.push_back({pid, member.start});
+    std::vector<TreeMember> space(treeEndSpace);
+    const TreeEnding ending = endTrees(&root, 1, known.data(), known.size(), space.data(), space.size());
+    DBG_TRACE(L"Ended the tree of pid=%d: %d leader(s), %d other process(es)", static_cast<int>(root.leader),
+              ending.leaders, ending.others);
+    if (const auto tree = trees.find(root.mark); tree != trees.end())
+        tree->second.endsWithProgram = false;
+    publish();
+    return ending;
+}
+
+void ProcessTracker::rootEnded()
+{
+    std::lock_guard guard(lock);
+    record();
+}
+
+void ProcessTracker::recordLoop()
+{
+    std::unique_lock guard(lock);
+    while (!stopping) {
+        if (trees.empty() && members.empty())
+            wake.wait(guard, [this] { return stopping || !trees.empty(); });
+        else
+            wake.wait_for(guard, recordEvery, [this] { return stopping; });
+        if (!stopping)
+            record();
+    }
+}
+
+bool ProcessTracker::isRoot(pid_t pid, uint64_t start) const
+{
+    for (const auto& [mark, tree] : trees)
+        if (!tree.starting && tree.root.leader == pid && tree.root.leaderStart == start)
+            return true;
+    return false;
+}
+
+void ProcessTracker::record()
+{
+    std::vector<std::pair<pid_t, uint32_t>> pending;
+    for (auto member = members.begin(); member != members.end();) {
+        procfs::ProcStat stat;
+        const bool same = procfs::readStat(member->first, stat) && stat.start == member->second.start;
+        // An adopted orphan that ended is ours to reap; any other, its parent's.
+        if (same && !stat.living() && stat.parent == self &&
+            waitpid(member->first, nullptr, WNOHANG) != member->first) {
+            ++member;
+            continue;
+        }
+        if (!same || !stat.living()) {
+            member = members.erase(member);
+            continue;
+        }
+        pending.emplace_back(member->first, member->second.mark);
+        ++member;
+    }
+    for (const auto& [mark, tree] : trees)
+        if (!tree.starting && isAlive(tree.root))
+            pending.emplace_back(tree.root.leader, mark);
+    adoptChildrenOfOurs(pending);
+    walkFrom(std::move(pending));
+    forgetEndedTrees();
+    publish();
+}
+
+void ProcessTracker::walkFrom(std::vector<std::pair<pid_t, uint32_t>> pending)
+{
+    while (!pending.empty()) {
+        const auto [parent, mark] = pending.back();
+        pending.pop_back();
+        auto visit = [&, mark = mark](pid_t child) {
+            procfs::ProcStat stat;
+            if (members.count(child) != 0 || !procfs::readStat(child, stat) || !stat.living())
+                return;
+            members[child] = {stat.start, mark};
+            pending.emplace_back(child, mark);
+        };
+        procfs::forEachChild(parent, visit);
+    }
+}
+
+void ProcessTracker::adoptChildrenOfOurs(std::vector<std::pair<pid_t, uint32_t>>& pending)
+{
+    auto visit = [&](pid_t child) {
+        procfs::ProcStat stat;
+        if (members.count(child) != 0 || !procfs::readStat(child, stat) || isRoot(child, stat.start))
+            return;
+        uint32_t mark = 0;
+        if (procfs::readTreeMark(child, self, mark)) {
+            const auto tree = trees.find(mark);
+            // The root of a start under way, before the start has named it.
+            if (tree != trees.end() && tree->second.starting)
+                return;
+            if (!stat.living()) {
+                waitpid(child, nullptr, WNOHANG);
+                return;
+            }
+        } else {
+            // One that cleared its environment is known by the group it stayed in, if any.
+            for (const auto& [treeMark, tree] : trees)
+                if (!tree.starting && stat.group == tree.root.leader)
+                    mark = treeMark;
+            if (mark == 0 || !stat.living())
+                return;
+        }
+        members[child] = {stat.start, mark};
+        pending.emplace_back(child, mark);
+    };
+    procfs::forEachChild(self, visit);
+}
+
+void ProcessTracker::forgetEndedTrees()
+{
+    std::set<pid_t> candidates;
+    for (const auto& [mark, tree] : trees)
+        if (!tree.starting && !isAlive(tree.root))
+            candidates.insert(tree.root.leader);
+    for (const auto& [pid, member] : members) {
+        const auto tree = trees.find(member.mark);
+        if (tree != trees.end())
+            candidates.erase(tree->second.root.leader);
+    }
+    if (candidates.empty())
+        return;
+    auto visit = [&](pid_t pid) {
+        procfs::ProcStat stat;
+        if (procfs::readStat(pid, stat) && stat.living())
+            candidates.erase(stat.group);
+    };
+    procfs::forEachProcess(visit);
+    for (auto tree = trees.begin(); tree != trees.end();) {
+        if (!tree->second.starting && candidates.count(tree->second.root.leader) != 0)
+            tree = trees.erase(tree);
+        else
+            ++tree;
+    }
+}
+
+void ProcessTracker::publish() const
+{
+    std::vector<TreeRoot> roots;
+    std::set<uint32_t> marks;
+    for (const auto& [mark, tree] : trees)
+        if (!tree.starting && tree.endsWithProgram) {
+            roots.push_back(tree.root);
+            marks.insert(mark);
+        }
+    std::vector<TreeMember> known;
+    for (const auto& [pid, member] : members)
+        if (marks.count(member.mark) != 0)
+            known.push_back({pid, member.start});
+    publishTreesEndingWithProgram(roots.data(), roots.size(), known.data(), known.size());
+}
+
+} // namespace Omrel::VQS
