@@ -12,6 +12,7 @@
 #include "vqs/vqsprocessrequesthandler.h"
 #include "vqs/vqsstopcheck.h"
 
+#include <wx/mstream.h>
 #include <wx/utils.h>
 
 #include <atomic>
@@ -538,6 +539,21 @@ TEST_F(ProcessTest, ReadingAProcessThatKeepsWritingGivesWayToAStop)
     stopped.stop = true;
     EXPECT_THROW(process.callMethod(&stopped, L"read", {}), VqsTerminateException);
     EXPECT_EQ(stopped.checksAfterStop, 1);
+}
+
+// Regression: output that kept coming made a single read take it all, without end.
+TEST_F(ProcessTest, OneReadTakesAtMostItsBoundAndTheNextTakesTheRest)
+{
+    const std::string written(3 * VqsProcessImp::maxReadBytes, 'x');
+    wxMemoryInputStream stream(written.data(), written.size());
+    const VqsValue process = start({L"sleep 300"});
+    size_t total = 0;
+    for (int reads = 0; reads < 4; ++reads) {
+        const size_t got = imp(process)->readFromStream(&stream, &parser).toString(nullptr).size();
+        EXPECT_LE(got, VqsProcessImp::maxReadBytes + 4096) << reads;
+        total += got;
+    }
+    EXPECT_EQ(total, written.size());
 }
 
 TEST_F(ProcessTest, AnUnredirectedProcessHasNoStreams)
