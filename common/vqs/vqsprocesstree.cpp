@@ -4,10 +4,12 @@
 #include "vqs/vqsprocessgroups.h"
 #include "vqs/vqsprocfs.h"
 
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <set>
@@ -45,6 +47,16 @@ bool isAlive(const TreeRoot& root)
     procfs::ProcStat stat;
     return root.leaderStart != 0 && procfs::readStat(root.leader, stat) && stat.start == root.leaderStart &&
            stat.living();
+}
+
+// Whether a process is left in the root's group. A group keeps its id from being given to a new
+// process: a newcomer of the leader's id means the group is gone.
+bool groupLeft(const TreeRoot& root)
+{
+    procfs::ProcStat holder;
+    if (procfs::readStat(root.leader, holder) && holder.start != root.leaderStart)
+        return false;
+    return ::kill(-root.leader, 0) == 0 || errno == EPERM;
 }
 
 } // namespace
@@ -122,6 +134,10 @@ TreeEnding ProcessTracker::end(const TreeRoot& root)
 {
     std::lock_guard guard(lock);
     record();
+    const auto tree = trees.find(root.mark);
+    // A tree is forgotten once nothing of it runs.
+    if (tree == trees.end() && !isAlive(root))
+        return TreeEnding();
     std::vector<TreeMember> known;
     for (const auto& [pid, member] : members)
         if (member.mark == root.mark)
@@ -130,7 +146,7 @@ TreeEnding ProcessTracker::end(const TreeRoot& root)
     const TreeEnding ending = endTrees(&root, 1, known.data(), known.size(), space.data(), space.size());
     DBG_TRACE(L"Ended the tree of pid=%d: %d leader(s), %d other process(es)", static_cast<int>(root.leader),
               ending.leaders, ending.others);
-    if (const auto tree = trees.find(root.mark); tree != trees.end())
+    if (tree != trees.end())
         tree->second.endsWithProgram = false;
     publish();
     return ending;
@@ -239,25 +255,12 @@ void ProcessTracker::adoptChildrenOfOurs(std::vector<std::pair<pid_t, uint32_t>>
 
 void ProcessTracker::forgetEndedTrees()
 {
-    std::set<pid_t> candidates;
-    for (const auto& [mark, tree] : trees)
-        if (!tree.starting && !isAlive(tree.root))
-            candidates.insert(tree.root.leader);
-    for (const auto& [pid, member] : members) {
-        const auto tree = trees.find(member.mark);
-        if (tree != trees.end())
-            candidates.erase(tree->second.root.leader);
-    }
-    if (candidates.empty())
-        return;
-    auto visit = [&](pid_t pid) {
-        procfs::ProcStat stat;
-        if (procfs::readStat(pid, stat) && stat.living())
-            candidates.erase(stat.group);
-    };
-    procfs::forEachProcess(visit);
+    std::set<uint32_t> running;
+    for (const auto& [pid, member] : members)
+        running.insert(member.mark);
     for (auto tree = trees.begin(); tree != trees.end();) {
-        if (!tree->second.starting && candidates.count(tree->second.root.leader) != 0)
+        if (!tree->second.starting && running.count(tree->first) == 0 && !isAlive(tree->second.root) &&
+            !groupLeft(tree->second.root))
             tree = trees.erase(tree);
         else
             ++tree;
