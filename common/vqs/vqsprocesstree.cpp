@@ -49,6 +49,13 @@ bool isAlive(const TreeRoot& root)
            stat.living();
 }
 
+// The root is gone, not even a zombie left for its starter to reap.
+bool isReaped(const TreeRoot& root)
+{
+    procfs::ProcStat stat;
+    return root.leaderStart == 0 || !procfs::readStat(root.leader, stat) || stat.start != root.leaderStart;
+}
+
 // Whether a process is left in the root's group. A group keeps its id from being given to a new
 // process: a newcomer of the leader's id means the group is gone.
 bool groupLeft(const TreeRoot& root)
@@ -110,8 +117,9 @@ TreeRoot ProcessTracker::started(uint32_t mark, pid_t pid, bool endsWithProgram)
         return TreeRoot();
     }
     procfs::ProcStat stat;
-    // A child that ended inside the start was reaped there: its id may name another by now.
-    const uint64_t start = procfs::readStat(pid, stat) && stat.living() ? stat.start : 0;
+    // A child that ended inside the start was reaped there: its id may name another by now. One
+    // that ended and was not reaped is still the root, which its starter reaps.
+    const uint64_t start = procfs::readStat(pid, stat) ? stat.start : 0;
     Tree& tree = trees[mark];
     tree.root = {pid, start, mark};
     tree.starting = false;
@@ -259,7 +267,7 @@ void ProcessTracker::forgetEndedTrees()
     for (const auto& [pid, member] : members)
         running.insert(member.mark);
     for (auto tree = trees.begin(); tree != trees.end();) {
-        if (!tree->second.starting && running.count(tree->first) == 0 && !isAlive(tree->second.root) &&
+        if (!tree->second.starting && running.count(tree->first) == 0 && isReaped(tree->second.root) &&
             !groupLeft(tree->second.root))
             tree = trees.erase(tree);
         else

@@ -84,6 +84,15 @@ TEST_F(Capture, WithinTheBoundsOrEndedWhole)
     }
 }
 
+// Each helper that ends at once is reaped by its starter, which takes its status, and by no one else.
+TEST_F(Capture, HelpersThatEndAtOnceAnswerEachTime)
+{
+    for (int i = 0; i < 100; ++i) {
+        std::string output;
+        ASSERT_EQ(runAndCapture({"sh", "-c", "exit 0"}, output, {60s, 1000}), CaptureOutcome::answered) << i;
+    }
+}
+
 TEST_F(Capture, AProgramThatCannotStartFails)
 {
     std::string output = "left over";
