@@ -70,8 +70,10 @@ bool groupLeft(const TreeRoot& root)
 
 ProcessTracker& ProcessTracker::get()
 {
-    static ProcessTracker tracker;
-    return tracker;
+    // Never destroyed, its thread never stopped: objects freed during the program's exit may still
+    // end their trees.
+    static ProcessTracker* const tracker = new ProcessTracker;
+    return *tracker;
 }
 
 ProcessTracker::ProcessTracker() : self(getpid()), inheritedMarks(inheritedMarkValue())
@@ -80,16 +82,6 @@ ProcessTracker::ProcessTracker() : self(getpid()), inheritedMarks(inheritedMarkV
     if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
         DBG_TRACE(L"Cannot become the reaper of orphaned descendants: errno %d", errno);
     recorder = std::thread([this] { recordLoop(); });
-}
-
-ProcessTracker::~ProcessTracker()
-{
-    {
-        std::lock_guard guard(lock);
-        stopping = true;
-    }
-    wake.notify_all();
-    recorder.join();
 }
 
 uint32_t ProcessTracker::prepareStart()
@@ -169,13 +161,12 @@ void ProcessTracker::rootEnded()
 void ProcessTracker::recordLoop()
 {
     std::unique_lock guard(lock);
-    while (!stopping) {
+    for (;;) {
         if (trees.empty() && members.empty())
-            wake.wait(guard, [this] { return stopping || !trees.empty(); });
+            wake.wait(guard, [this] { return !trees.empty(); });
         else
-            wake.wait_for(guard, recordEvery, [this] { return stopping; });
-        if (!stopping)
-            record();
+            wake.wait_for(guard, recordEvery);
+        record();
     }
 }
 

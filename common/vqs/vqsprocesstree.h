@@ -27,7 +27,6 @@ class ProcessTracker {
 public:
     static ProcessTracker& get();
 
-    ~ProcessTracker();
     ProcessTracker(const ProcessTracker&) = delete;
     ProcessTracker& operator=(const ProcessTracker&) = delete;
 
@@ -74,7 +73,6 @@ private:
     std::map<pid_t, Member> members;
     uint32_t lastMark = 0;
     std::condition_variable wake;
-    bool stopping = false;
     std::thread recorder;
 };
 
