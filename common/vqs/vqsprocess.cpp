@@ -4,10 +4,10 @@
 #include "vqs/vqprocessstatus.h"
 #include "vqs/vqserror.h"
 #include "vqs/vqsparserbase.h"
-#include "vqs/vqsprocfs.h"
 #include "vqs/vqsprocesslaunch.h"
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqsprocesstree.h"
+#include "vqs/vqsprocfs.h"
 #include "vqs/vqssignals.h"
 #include "vqs/vqsstopcheck.h"
 
@@ -17,6 +17,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <mutex>
 #include <string>
 

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <set>
 
@@ -78,6 +80,12 @@ ProcessTracker& ProcessTracker::get()
 
 ProcessTracker::ProcessTracker() : self(getpid()), inheritedMarks(inheritedMarkValue())
 {
+    // Entered once, so that a start changes the value in place and never the list of variables,
+    // which another thread may be reading.
+    std::memcpy(ownEntry, procfs::treeMarkVariable, sizeof procfs::treeMarkVariable - 1);
+    ownEntry[sizeof procfs::treeMarkVariable - 1] = '=';
+    markOwnEnvironment(0);
+    putenv(ownEntry);
     // Orphans among the descendants come to this program instead of init, and stay known.
     if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
         DBG_TRACE(L"Cannot become the reaper of orphaned descendants: errno %d", errno);
@@ -99,6 +107,17 @@ std::pair<std::string, std::string> ProcessTracker::markVariable(uint32_t mark) 
 {
     const std::string own = std::to_string(self) + "." + std::to_string(mark);
     return {procfs::treeMarkVariable, inheritedMarks.empty() ? own : inheritedMarks + "/" + own};
+}
+
+void ProcessTracker::markOwnEnvironment(uint32_t mark)
+{
+    // The name and '=' stay as they are; readers of other variables read no further.
+    const std::string value = mark == 0 ? inheritedMarks : markVariable(mark).second;
+    char* const at = ownEntry + sizeof procfs::treeMarkVariable;
+    const size_t room = sizeof ownEntry - sizeof procfs::treeMarkVariable - 1;
+    const size_t length = std::min(value.size(), room);
+    std::memcpy(at, value.data(), length);
+    at[length] = '\0';
 }
 
 TreeRoot ProcessTracker::started(uint32_t mark, pid_t pid, bool endsWithProgram)

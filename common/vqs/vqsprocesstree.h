@@ -9,6 +9,7 @@
 // a signal (vqsprocessgroups.h).
 
 #include "vqs/vqsprocesstreeend.h"
+#include "vqs/vqsprocfs.h"
 
 #include <sys/types.h>
 
@@ -35,6 +36,11 @@ public:
     // The variable and its value that give the new process the mark, with the marks this program
     // itself inherited before it.
     std::pair<std::string, std::string> markVariable(uint32_t mark) const;
+    // Gives our own environment the mark, for a start through a starter that hands on our
+    // environment as it is; 0 puts back what we inherited. Main thread. The variable's entry is
+    // rewritten in place: no other thread reads its value, and a child started meanwhile by another
+    // thread with our environment leaves the variable out (vqcapture.cpp).
+    void markOwnEnvironment(uint32_t mark);
     // After the start (pid 0: nothing started). A tree that ends with the program is ended when a
     // signal ends the program at once.
     TreeRoot started(uint32_t mark, pid_t pid, bool endsWithProgram);
@@ -68,6 +74,8 @@ private:
 
     const pid_t self;
     std::string inheritedMarks;
+    // "NAME=value" as our environment holds it.
+    char ownEntry[sizeof procfs::treeMarkVariable + 512] = {};
     mutable std::mutex lock;
     std::map<uint32_t, Tree> trees;
     std::map<pid_t, Member> members;
