@@ -5,6 +5,7 @@
 // the test finds them afterwards, wherever they went.
 #include "support/batch_job.h"
 #include "support/marked_processes.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "vqbrowser.h"
 
@@ -91,7 +92,8 @@ const Who whos[] = {
 constexpr int timeLimitSeconds = 2;
 constexpr auto slack = 20s;
 // Vanquil's peak memory: a few tens of MB in a run, where a helper's endless answer took gigabytes.
-constexpr long peakKilobytesBound = 256 * 1024;
+// The address sanitizer holds up to 256 MB of freed memory back before it reuses any.
+constexpr long peakKilobytesBound = (addressSanitizer ? 1024 : 256) * 1024;
 
 const char* const browserEntry = "vqtable.desktop";
 
