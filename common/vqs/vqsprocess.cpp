@@ -243,8 +243,8 @@ bool VqsProcessImp::killTree(int& others)
     others = ending.others;
     wxKillError code = wxKILL_OK;
     if (ending.leaders == 0) {
-        // Not killed with its tree: gone already, or one that ended inside its start and whose id
-        // the end notice has not yet reached; that one is still our unreaped child.
+        // Not killed with its tree: gone already, or never seen by its start (no /proc to read);
+        // while it runs here it is our unreaped child, whose id is its own.
         procfs::ProcStat stat;
         if (tree.leaderStart == 0)
             code = ::kill(static_cast<pid_t>(pid), SIGKILL) == 0 ? wxKILL_OK

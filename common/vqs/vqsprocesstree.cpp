@@ -151,6 +151,8 @@ void ProcessTracker::setEndsWithProgram(const TreeRoot& root, bool ends)
 
 TreeEnding ProcessTracker::end(const TreeRoot& root)
 {
+    if (root.leader <= 0)
+        return TreeEnding();
     std::lock_guard guard(lock);
     record();
     const auto tree = trees.find(root.mark);

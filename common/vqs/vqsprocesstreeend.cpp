@@ -72,7 +72,9 @@ private:
         if (holds(stat.parent))
             return true;
         for (size_t i = 0; i < rootCount; ++i) {
-            if (isLeader(roots[i], pid, stat) || (stat.group == roots[i].leader && groupIsTheLeaders(roots[i])))
+            // Kernel threads have no group: a root that is none has none either.
+            if (roots[i].leader > 0 &&
+                (isLeader(roots[i], pid, stat) || (stat.group == roots[i].leader && groupIsTheLeaders(roots[i]))))
                 return true;
         }
         for (size_t i = 0; i < knownCount; ++i)
