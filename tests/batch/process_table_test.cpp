@@ -30,7 +30,9 @@ enum class Process {
     helper,         // the default browser's query, xdg-mime
     defaultBrowser, // the program of the default browser's desktop entry
     launchCommand,  // the launch command of an "execcommand" project that closes its application
-    keptApplication, // the same in a project that keeps its application running (CloseBrowser off)
+    customLauncher, // the program of a custom launch action (-l)
+    firefox,        // Firefox, found on the search path (-l firefox)
+    keptApplication, // the launch command of a project that keeps its application running (CloseBrowser off)
     scriptProcess,  // a script's Process, its output read by the script
     detachedProcess, // a script's Process that the script detached
     scriptBrowser,  // the default browser that a script opens, which ends with the run
@@ -81,6 +83,8 @@ const Who whos[] = {
     {Process::helper, "Helper"},
     {Process::defaultBrowser, "DefaultBrowser"},
     {Process::launchCommand, "LaunchCommand"},
+    {Process::customLauncher, "CustomLauncher"},
+    {Process::firefox, "Firefox"},
     {Process::keptApplication, "KeptApplication"},
     {Process::scriptProcess, "ScriptProcess"},
     {Process::detachedProcess, "DetachedProcess"},
@@ -176,6 +180,14 @@ TEST_P(ProcessTable, TheRunEndsWithinItsLimitsAndEndsWhatItEndsWhole)
         project("AppLoadType=\"standalone\" Param=\"http://127.0.0.1:9/app\" CloseBrowser=\"1\" LaunchBrowser=\"1\"");
         args.insert(args.end(), {"-l", "default"});
         break;
+    case Process::customLauncher:
+    case Process::firefox: {
+        const bool custom = who.process == Process::customLauncher;
+        program(custom ? "vqlauncher" : "firefox", bad.asProgram);
+        project("AppLoadType=\"standalone\" Param=\"http://127.0.0.1:9/app\" CloseBrowser=\"1\" LaunchBrowser=\"1\"");
+        args.insert(args.end(), {"-l", custom ? "vqlauncher" : "firefox"});
+        break;
+    }
     case Process::launchCommand:
     case Process::keptApplication:
         program("vqapp", bad.asProgram);

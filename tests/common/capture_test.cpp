@@ -27,6 +27,11 @@ protected:
     }
     // This process carries the mark too.
     size_t leftRunning() const { return markedProcesses(mark, getpid()).size(); }
+    // What a helper left: shells between may still come and go.
+    bool left(size_t count) const
+    {
+        return leftRunning() == count && markedRunning(mark, "sleep", getpid()) == count;
+    }
 
     const std::string mark = uniqueTestMark();
 };
@@ -78,7 +83,7 @@ TEST_F(Capture, WithinTheBoundsOrEndedWhole)
         if (c.outcome == CaptureOutcome::timedOut) {
             EXPECT_GE(took, bounds.time) << c.name;
         }
-        EXPECT_TRUE(waitUntil([&] { return leftRunning() == c.leftRunning; })) << c.name << ": " << leftRunning();
+        EXPECT_TRUE(waitUntil([&] { return left(c.leftRunning); })) << c.name << ": " << leftRunning();
         killMarkedProcesses(mark);
         ASSERT_TRUE(waitUntil([&] { return leftRunning() == 0; })) << c.name;
     }

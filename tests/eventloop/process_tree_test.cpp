@@ -8,6 +8,7 @@
 #include "vqs/test_parser.h"
 #include "vqs/vqsprocess.h"
 #include "vqs/vqsprocessgroups.h"
+#include "vqs/vqsprocesslaunch.h"
 #include "vqs/vqsprocesstree.h"
 #include "vqs/vqsprocfs.h"
 
@@ -52,6 +53,7 @@ protected:
     }
     // The processes that carry the test's mark, this one aside.
     size_t marked() const { return markedProcesses(mark, getpid()).size(); }
+    size_t sleepers() const { return markedRunning(mark, "sleep", getpid()); }
     static bool parentIsUs(long pid)
     {
         procfs::ProcStat stat;
@@ -74,8 +76,8 @@ TEST_F(ProcessTree, KillEndsWhatLeftTheGroupOrTheSession)
                                    "env -i setsid sleep 303 &\n"
                                    "echo $! >cleared.pid\n"
                                    "wait\n");
-    // The root, the daemon, the double fork's child, the job's shell and the job.
-    ASSERT_TRUE(waitUntil([&] { return marked() == 5 && pidIn("cleared.pid") > 0; })) << marked();
+    // The daemon, the double fork's child and the job; the root and the job's shell wait.
+    ASSERT_TRUE(waitUntil([&] { return sleepers() == 3 && pidIn("cleared.pid") > 0; })) << marked();
     const long cleared = pidIn("cleared.pid");
     EXPECT_TRUE(imp(process)->kill(&parser).toBool());
     EXPECT_TRUE(pumpUntil([&] { return marked() == 0 && isGone(cleared); })) << marked();
@@ -105,10 +107,24 @@ TEST_F(ProcessTree, EndingTheProgramAtOnceTakesAlongADaemonJustStarted)
 {
     const Bystander bystander;
     const VqsValue process = start("setsid sh -c 'sleep 300 &'\nexec sleep 300\n");
-    ASSERT_TRUE(waitUntil([&] { return marked() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return sleepers() == 2; }));
     endTreesEndingWithProgram();
     EXPECT_TRUE(waitUntil([&] { return marked() == 0; })) << marked();
     EXPECT_FALSE(isGone(bystander.pid()));
+}
+
+// What the program keeps open beyond itself, as the IDE's help browser, ends neither with the
+// program nor at the end of a run, and keeps what it started.
+TEST_F(ProcessTree, AStartThatOutlivesTheProgramKeepsItsWholeTree)
+{
+    std::ofstream(dir / "browser.sh") << "setsid sh -c 'sleep 300 &'\nexec sleep 300\n";
+    const TreeRoot kept = launchProcess({L"sh", (dir / "browser.sh").wstring()}, nullptr, false);
+    ASSERT_GT(kept.leader, 0);
+    ASSERT_TRUE(waitUntil([&] { return sleepers() == 2 && marked() == 2; }));
+    endTreesEndingWithProgram();
+    VqsProcessImp::cleanup();
+    ProcessTracker::get().rootEnded();
+    EXPECT_EQ(sleepers(), 2u);
 }
 
 // Regression guard: an adopted orphan that ends is reaped by its own id, not by a wait for any

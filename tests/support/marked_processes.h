@@ -44,6 +44,19 @@ inline std::vector<pid_t> markedProcesses(const std::string& mark, pid_t except 
     return found;
 }
 
+// How many of them run this program (their first argument): the shells between them may still come
+// and go.
+inline size_t markedRunning(const std::string& mark, const std::string& program, pid_t except = 0)
+{
+    size_t count = 0;
+    for (const pid_t pid : markedProcesses(mark, except)) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        std::string first;
+        count += std::getline(in, first, '\0') && first == program;
+    }
+    return count;
+}
+
 inline void killMarkedProcesses(const std::string& mark)
 {
     for (const pid_t pid : markedProcesses(mark))
