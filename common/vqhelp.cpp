@@ -4,6 +4,7 @@
 #include "vqfolders.h"
 
 #include "omrellib/_debug.h"
+#include "vqs/vqsprocesslaunch.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -57,8 +58,8 @@ void showWordHelp(const std::wstring& word)
         wxString url = wxFileSystem::FileNameToURL(wxFileName(entry.page));
         if (!entry.anchor.empty())
             url += wxS("#") + entry.anchor;
-        const wchar_t* argv[] = {browser.c_str(), url.wc_str(), nullptr};
-        if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
+        // It stays open after the program, with whatever it starts.
+        if (Omrel::VQS::launchProcess({browser, url.ToStdWstring()}, nullptr, false).leader == 0)
             result = helpLaunchFailed;
     }
     DBG_TRACE(L"showWordHelp result=%d", result);

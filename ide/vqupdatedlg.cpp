@@ -4,6 +4,7 @@
 #include "ide/vqupdate.h"
 #include "omrellib/_debug.h"
 #include "vqbrowser.h"
+#include "vqs/vqsprocesslaunch.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -75,8 +76,8 @@ bool openUpdateSite(const wxString& url)
     const std::wstring browser = defaultBrowserPath();
     if (browser.empty())
         return false;
-    const wchar_t* argv[] = {browser.c_str(), url.wc_str(), nullptr};
-    return wxExecute(argv, wxEXEC_ASYNC) > 0;
+    // It stays open after the program, with whatever it starts.
+    return Omrel::VQS::launchProcess({browser, url.ToStdWstring()}, nullptr, false).leader != 0;
 }
 
 void useWindowsAsUpdateReceivers()

@@ -10,7 +10,9 @@
 #include "vqcmdline.h"
 #include "vqproject.h"
 #include "vqprojectdp.h"
+#include "vqs/vqserrorbase.h"
 #include "vqs/vqsprocess.h"
+#include "vqs/vqsprogramstop.h"
 #include "vqs/vqsstopcheck.h"
 
 #include <wx/log.h>
@@ -69,6 +71,22 @@ std::wstring projectOption(wxString (VqProjectOptions::*read)() const)
     return dp ? (dp->project->options()->*read)().ToStdWstring() : std::wstring();
 }
 
+// Whether a launch gives up waiting for another program: the program is asked to end, or the
+// script that launches is stopped.
+bool launchStopped()
+{
+    if (programStopRequested())
+        return true;
+    if (wxThread::IsMain())
+        return false;
+    try {
+        checkStop(&runner->parser);
+    } catch (const VqsTerminateException&) {
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 VqsValue VqRunnerFlex::launchAUT(LaunchParams& p)
@@ -76,6 +94,9 @@ VqsValue VqRunnerFlex::launchAUT(LaunchParams& p)
     waitPrevBrowserLaunchFinish();
     if (!preprocessLaunchParams(p)) {
         launchPending = false;
+        // A stopped script that a wait gave way to ends here.
+        if (!wxThread::IsMain())
+            checkStop(&runner->parser);
         return VqsValue();
     }
     VqsValue app = launchBrowserProcess(p.browserCmd, p.url);
@@ -109,6 +130,8 @@ void VqRunnerFlex::waitPrevBrowserLaunchFinish()
         // The main thread's stop waits for the script thread: a stop must end this wait.
         if (scriptThread)
             checkStop(&runner->parser);
+        else if (programStopRequested())
+            return;
         std::this_thread::sleep_for(prevLaunchPoll);
     }
 }
@@ -173,11 +196,16 @@ bool VqRunnerFlex::findBrowserCommand(LaunchParams& p, const BrowserCommand& cus
     case lkMicrosoftIE:
     case lkDefault: {
         p.browser = lkDefault;
-        const std::wstring path = defaultBrowserPath();
-        if (path.empty()) {
-            writeCouldNotLaunch(L"No default web browser is set.", p.showErrorBox);
+        const DefaultBrowser found = findDefaultBrowser(&launchStopped);
+        // A stop says why itself.
+        if (found.stopped)
+            return false;
+        if (found.path.empty()) {
+            writeCouldNotLaunch(found.failure.empty() ? L"No default web browser is set." : found.failure,
+                                p.showErrorBox);
             return false;
         }
+        const std::wstring& path = found.path;
         p.browserCmd = programCommand(path);
         // Looked for without a message: where there is no Safari, a default launch is no error.
         if (const std::wstring safari = safariPath(); !safari.empty() && wxString(path).IsSameAs(safari, false))

@@ -106,8 +106,8 @@ public:
     void beforeScriptThreadTerminate() override;
     void afterScriptThreadTerminate() override;
     void projectOptionsChanged() override;
-    // Kills the application the module launched, if any, with what it started; the number of
-    // processes it had left running, once it had ended, that were killed.
+    // Kills the application the module launched, if any, with everything it started; the number of
+    // processes other than the application that were killed.
     int closeBrowser();
 
     // A launch request (flexlaunch.cpp): filled by the caller, completed by preprocessLaunchParams.

@@ -110,13 +110,12 @@ void VqRunnerFlex::afterStop(int flag)
         runner->writeUserMessage(umtInfo, (boost::wformat(L"Terminating application (process id=%1%).") % pid).str(),
                                  0);
         disconnectAllAgents();
-        // A launcher that started the application and exited has ended, but not what it started.
-        if (const int left = closeBrowser(); left > 0)
+        // What it started ends with it, also what a launcher that exited left running.
+        if (const int others = closeBrowser(); others > 0)
             runner->writeUserMessage(
                 umtInfo,
-                (boost::wformat(L"Application (process id=%1%) had already exited; terminated %2% process(es) it "
-                                L"left running.") %
-                 pid % left)
+                (boost::wformat(L"Terminated %1% process(es) that the application (process id=%2%) started.") %
+                 others % pid)
                     .str(),
                 0);
     }

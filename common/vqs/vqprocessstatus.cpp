@@ -2,11 +2,8 @@
 
 #include <wx/utils.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <signal.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -66,37 +63,6 @@ bool getProcessStatus(long pid, bool& terminated, int& exitCode)
     }
     terminated = false;
     return true;
-}
-
-int groupMembersLeft(long group)
-{
-    if (group <= 0)
-        return 0;
-    const auto id = static_cast<pid_t>(group);
-    // The leader was reaped: a process of its id is a newcomer.
-    if (::kill(id, 0) == 0 || errno != ESRCH)
-        return 0;
-    if (::kill(-id, 0) != 0 && errno == ESRCH)
-        return 0;
-    int left = 0;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string state;
-        std::string rest;
-        long parent = 0;
-        long memberOf = 0;
-        // A process may end between the listing and the reading; it is then no member any more.
-        if (!readStatFields(std::stol(name), state, rest))
-            continue;
-        std::istringstream fields(rest);
-        if (fields >> parent >> memberOf && memberOf == group && state != "Z" && state != "X")
-            ++left;
-    }
-    return left;
 }
 
 bool wxAttachProcess(long, wxProcess*)

@@ -9,10 +9,5 @@ class wxProcess;
 // signalled. exitCode is written only for an exited process.
 bool getProcessStatus(long pid, bool& terminated, int& exitCode);
 
-// How many processes, zombies aside, are left in the process group that `group` led, once that leader
-// has ended and was reaped here; 0 also when another process has taken the leader's id since, as the
-// group of that id is then not the one the leader made.
-int groupMembersLeft(long group);
-
 // Attaching to a process this program did not start is not available here: always false.
 bool wxAttachProcess(long pid, wxProcess* process);

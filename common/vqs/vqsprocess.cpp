@@ -4,9 +4,10 @@
 #include "vqs/vqprocessstatus.h"
 #include "vqs/vqserror.h"
 #include "vqs/vqsparserbase.h"
-#include "vqs/vqsprocessgroups.h"
 #include "vqs/vqsprocesslaunch.h"
 #include "vqs/vqsprocessrequest.h"
+#include "vqs/vqsprocesstree.h"
+#include "vqs/vqsprocfs.h"
 #include "vqs/vqssignals.h"
 #include "vqs/vqsstopcheck.h"
 
@@ -16,6 +17,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <mutex>
 #include <string>
 
@@ -44,7 +46,7 @@ void VqsProcessImp::wxVqsProcess::OnTerminate(int pid, int status)
 {
     DBG_TRACE(L"wxVqsProcess::OnTerminate(this=%p,pid=%d,status=%08X)", static_cast<void*>(this), pid, status);
     std::lock_guard lock(cs);
-    markGroupLeaderEnded(pid, groupMembersLeft(pid) > 0);
+    ProcessTracker::get().rootEnded();
     if (vqsProcImp) {
         vqsProcImp->setTerminated(pid, status);
         return;
@@ -149,7 +151,7 @@ void VqsProcessImp::startArgs(VqsParserBase* parser, const std::vector<std::wstr
         recordStart(launchProcess(args, process));
         return;
     }
-    std::optional<long> answer;
+    std::optional<TreeRoot> answer;
     try {
         answer = requestProcessExecute(parser, args, process);
     } catch (const VqsTerminateException&) {
@@ -162,14 +164,15 @@ void VqsProcessImp::startArgs(VqsParserBase* parser, const std::vector<std::wstr
         state = stFailed;
 }
 
-void VqsProcessImp::recordStart(long startedPid)
+void VqsProcessImp::recordStart(const TreeRoot& started)
 {
     std::lock_guard lock(cs);
+    tree = started;
     // A set pid means the end notice came first, even inside the start call; its state stands.
     if (pid != 0)
         return;
-    pid = startedPid;
-    state = startedPid != 0 ? stRunning : stFailed;
+    pid = started.leader;
+    state = started.leader != 0 ? stRunning : stFailed;
 }
 
 void VqsProcessImp::attach(VqsParserBase* parser, long attachPid)
@@ -230,36 +233,47 @@ VqsValue VqsProcessImp::kill(VqsParserBase* parser)
         DBG_TRACE(L"state not running,(state=%d)", static_cast<int>(state));
         return false;
     }
+    int others = 0;
+    return killTree(others);
+}
+
+bool VqsProcessImp::killTree(int& others)
+{
+    const TreeEnding ending = ProcessTracker::get().end(tree);
+    others = ending.others;
     wxKillError code = wxKILL_OK;
-    wxKill(pid, wxSIGKILL, &code, wxKILL_CHILDREN);
-    // Right after the start the child may not lead its group yet; then it has started nothing
-    // else and is killed alone.
-    if (code == wxKILL_NO_PROCESS)
-        wxKill(pid, wxSIGKILL, &code, wxKILL_NOCHILDREN);
+    if (ending.leaders == 0) {
+        // Not killed with its tree: gone already, or never seen by its start (no /proc to read);
+        // while it runs here it is our unreaped child, whose id is its own.
+        procfs::ProcStat stat;
+        if (tree.leaderStart == 0)
+            code = ::kill(static_cast<pid_t>(pid), SIGKILL) == 0 ? wxKILL_OK
+                   : errno == ESRCH                              ? wxKILL_NO_PROCESS
+                                                                 : wxKILL_ERROR;
+        else if (procfs::readStat(static_cast<pid_t>(pid), stat) && stat.start == tree.leaderStart && stat.living())
+            code = wxKILL_ERROR;
+        else
+            code = wxKILL_NO_PROCESS;
+    }
     const wchar_t* outcome = code == wxKILL_OK ? L"ok" : code == wxKILL_NO_PROCESS ? L"no process" : L"error";
     DBG_TRACE(L"kill pid=%d, SIGKILL return %s", static_cast<int>(pid), outcome);
     if (code != wxKILL_OK && code != wxKILL_NO_PROCESS)
         return false;
     state = stKilled;
-    markGroupEndsWithProgram(pid, false);
     return true;
 }
 
 int VqsProcessImp::endGroup()
 {
     std::lock_guard lock(cs);
-    if (state == stRunning) {
-        (void)kill(nullptr);
-        return 0;
-    }
-    if (state != stTerminated || pid <= 0)
-        return 0;
-    const int left = groupMembersLeft(pid);
-    markGroupEndsWithProgram(pid, false);
-    if (left == 0 || ::kill(-static_cast<pid_t>(pid), SIGKILL) != 0)
-        return 0;
-    DBG_TRACE(L"killed the %d process(es) left in the group of pid=%d", left, static_cast<int>(pid));
-    return left;
+    int others = 0;
+    if (state == stRunning)
+        (void)killTree(others);
+    else if (state == stTerminated && tree.leader > 0)
+        others = ProcessTracker::get().end(tree).others;
+    if (others > 0)
+        DBG_TRACE(L"killed %d process(es) that pid=%d started", others, static_cast<int>(pid));
+    return others;
 }
 
 VqsValue VqsProcessImp::write(VqsParserBase* parser, const VqsValue& value)
@@ -314,22 +328,22 @@ VqsValue VqsProcessImp::readFromStream(wxInputStream* stream, VqsParserBase* par
         return nothing();
     std::wstring text;
     char buffer[4097];
-    bool readAny = false;
-    for (bool first = true; stream->CanRead(); first = false) {
+    size_t taken = 0;
+    for (bool first = true; taken < maxReadBytes && stream->CanRead(); first = false) {
         // A process that writes without pause keeps this loop going: a stop must still end it.
         if (!first)
             checkStop(parser);
         const size_t got = stream->Read(buffer, 4096).LastRead();
         if (got == 0)
             break;
-        readAny = true;
+        taken += got;
         buffer[got] = '\0';
         // One character per byte, the byte's value as its code.
         for (const char* p = buffer; *p; ++p)
             text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
     }
     // A pipe whose writer has gone can be read, and the read finds its end and nothing else.
-    if (!readAny)
+    if (taken == 0)
         return nothing();
     return text;
 }
@@ -379,10 +393,7 @@ void VqsProcessImp::setAutoKill(bool on)
 void VqsProcessImp::setEndsWithProgram(bool ends)
 {
     std::lock_guard lock(cs);
-    if (state == stRunning)
-        markGroupEndsWithProgram(pid, ends);
-    else if (state == stTerminated)
-        markGroupEndsWithProgram(pid, ends && groupMembersLeft(pid) > 0, true);
+    ProcessTracker::get().setEndsWithProgram(tree, ends);
 }
 
 long getVqsProcessPid(const VqsValue& value)

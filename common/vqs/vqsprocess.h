@@ -12,6 +12,7 @@
 #include "omrellib/_debug.h"
 #include "omrellib/_vector.h"
 #include "vqs/vqsobject.h"
+#include "vqs/vqsprocesstreeend.h"
 
 #include <wx/process.h>
 
@@ -68,9 +69,8 @@ public:
     // while the start waits for the main thread passes through as the terminate exception.
     void start(VqsParserBase* parser, const std::vector<std::wstring>& args);
 
-    // Ends what the process started: while it runs, the process with its group (as kill); once it
-    // has ended, what its group still holds. The number of processes it had left running that were
-    // killed so.
+    // Ends the process with everything it started, in its group or out of it (as kill); once it has
+    // ended, what it left running. The number of processes other than itself that were killed.
     int endGroup();
 
     // Ends what the auto-killed process of every listed object started and empties the list; the
@@ -82,8 +82,11 @@ public:
     // the run's end kills by other means (the launched application).
     void setEndsWithProgram(bool ends);
 
-    // What the stream holds now; between chunks the parser's script may be stopped.
+    // What the stream holds now, up to maxReadBytes; between chunks the parser's script may be stopped.
     VqsValue readFromStream(wxInputStream* stream, VqsParserBase* parser);
+    // What one read takes at most: a process that writes faster than a script reads would otherwise
+    // make a single read grow without end. The rest waits in the pipe for the next read.
+    static constexpr size_t maxReadBytes = 1024 * 1024;
     int setTerminated(int pid, int status);
 
     static Debug::RecursiveCriticalSection cs;
@@ -98,10 +101,16 @@ public:
 private:
     void prepareStart();
     void startArgs(VqsParserBase* parser, const std::vector<std::wstring>& args);
-    // Records the pid a start gave (0: nothing started) unless the end notice was recorded first.
-    void recordStart(long startedPid);
+    // Records the tree a start gave (leader 0: nothing started); its pid unless the end notice was
+    // recorded first.
+    void recordStart(const TreeRoot& started);
+    // Kills the running process with its tree; false when it could not be killed. Under cs.
+    bool killTree(int& others);
     void attach(VqsParserBase* parser, long attachPid);
     VqsValue writeText(VqsParserBase* parser, const std::wstring& text);
+
+    // Under cs.
+    TreeRoot tree;
 };
 
 class VqsProcessClass : public VqsObjectClass {

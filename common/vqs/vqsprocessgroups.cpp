@@ -1,19 +1,45 @@
 #include "vqs/vqsprocessgroups.h"
 
+#include <sched.h>
 #include <signal.h>
 
 #include <array>
 #include <atomic>
-#include <cerrno>
+#include <cstdint>
 
 namespace Omrel::VQS {
 
 namespace {
 
-// Free slots hold 0; a group whose leader runs holds the leader's id, one whose leader has ended
-// its negative. Lock-free atomics: the handler of a signal reads them.
-std::array<std::atomic<long>, 64> groups{};
-static_assert(std::atomic<long>::is_always_lock_free);
+// Lock-free atomics: the handler of a signal reads them. A root takes two words, its key (mark and
+// leader, 0 when the slot is free) and its leader's start, written start first; a reader takes the
+// key, the start and the key again, and keeps what did not change meanwhile.
+struct RootSlot {
+    std::atomic<uint64_t> key{0};
+    std::atomic<uint64_t> start{0};
+};
+std::array<RootSlot, 256> publishedRoots;
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
+// A member in one word: its start above the 23 bits of its pid (pid_max is at most 2^22).
+constexpr int pidBits = 23;
+std::array<std::atomic<uint64_t>, 1024> publishedMembers{};
+
+uint64_t rootKey(const TreeRoot& root)
+{
+    return static_cast<uint64_t>(root.mark) << 32 | static_cast<uint32_t>(root.leader);
+}
+
+uint64_t memberWord(const TreeMember& member)
+{
+    return member.start << pidBits | static_cast<uint64_t>(member.pid);
+}
+
+// The handler's room, one user at a time.
+std::atomic_flag ending = ATOMIC_FLAG_INIT;
+std::array<TreeRoot, publishedRoots.size()> rootsToEnd;
+std::array<TreeMember, publishedMembers.size()> membersToEnd;
+std::array<TreeMember, 4096> endSpace;
 
 // The starts under way in the low byte, and above it the signal of an end at once that waits for
 // them: one word, so that a start that ends and a signal that comes see each other.
@@ -22,60 +48,79 @@ constexpr int startCount = 0xff;
 constexpr int endShift = 8;
 static_assert(std::atomic<int>::is_always_lock_free);
 
-std::atomic<long>* slotOf(long leader)
-{
-    for (std::atomic<long>& slot : groups) {
-        const long listed = slot.load();
-        if (listed == leader || listed == -leader)
-            return &slot;
-    }
-    return nullptr;
-}
-
 } // namespace
 
-void markGroupEndsWithProgram(long leader, bool ends, bool leaderEnded)
+void publishTreesEndingWithProgram(const TreeRoot* roots, size_t rootCount, const TreeMember* members,
+                                   size_t memberCount)
 {
-    if (leader <= 0)
-        return;
-    const long entry = leaderEnded ? -leader : leader;
-    if (std::atomic<long>* slot = slotOf(leader)) {
-        *slot = ends ? entry : 0;
-        return;
+    // What stays published is never taken down meanwhile.
+    for (RootSlot& slot : publishedRoots) {
+        const uint64_t key = slot.key.load();
+        bool kept = false;
+        for (size_t i = 0; i < rootCount && !kept; ++i)
+            kept = rootKey(roots[i]) == key;
+        if (key != 0 && !kept)
+            slot.key = 0;
     }
-    if (!ends)
-        return;
-    for (std::atomic<long>& slot : groups) {
-        long expected = 0;
-        if (slot.compare_exchange_strong(expected, entry))
-            return;
-    }
-}
-
-void markGroupLeaderEnded(long leader, bool membersLeft)
-{
-    if (leader <= 0)
-        return;
-    if (std::atomic<long>* slot = slotOf(leader))
-        *slot = membersLeft ? -leader : 0;
-}
-
-void killGroupsEndingWithProgram()
-{
-    for (const std::atomic<long>& slot : groups) {
-        const long listed = slot.load();
-        if (listed > 0) {
-            const auto leader = static_cast<pid_t>(listed);
-            // Right after the start the child may not lead its group yet; then it is alone in it.
-            if (::kill(-leader, SIGKILL) != 0)
-                ::kill(leader, SIGKILL);
-        } else if (listed < 0) {
-            const auto group = static_cast<pid_t>(-listed);
-            // A process of the ended leader's id is a newcomer, and a group of that id may be its own.
-            if (::kill(group, 0) != 0 && errno == ESRCH)
-                ::kill(-group, SIGKILL);
+    for (size_t i = 0; i < rootCount; ++i) {
+        const uint64_t key = rootKey(roots[i]);
+        RootSlot* free = nullptr;
+        bool present = false;
+        for (RootSlot& slot : publishedRoots) {
+            const uint64_t held = slot.key.load();
+            present = present || held == key;
+            if (held == 0 && !free)
+                free = &slot;
+        }
+        if (!present && free) {
+            free->start = roots[i].leaderStart;
+            free->key = key;
         }
     }
+    for (std::atomic<uint64_t>& slot : publishedMembers) {
+        const uint64_t word = slot.load();
+        bool kept = false;
+        for (size_t i = 0; i < memberCount && !kept; ++i)
+            kept = memberWord(members[i]) == word;
+        if (word != 0 && !kept)
+            slot = 0;
+    }
+    for (size_t i = 0; i < memberCount; ++i) {
+        const uint64_t word = memberWord(members[i]);
+        std::atomic<uint64_t>* free = nullptr;
+        bool present = false;
+        for (std::atomic<uint64_t>& slot : publishedMembers) {
+            const uint64_t held = slot.load();
+            present = present || held == word;
+            if (held == 0 && !free)
+                free = &slot;
+        }
+        if (!present && free)
+            *free = word;
+    }
+}
+
+void endTreesEndingWithProgram()
+{
+    while (ending.test_and_set())
+        sched_yield();
+    size_t rootCount = 0;
+    for (const RootSlot& slot : publishedRoots) {
+        const uint64_t key = slot.key.load();
+        const uint64_t start = slot.start.load();
+        if (key == 0 || slot.key.load() != key)
+            continue;
+        rootsToEnd[rootCount++] = {static_cast<pid_t>(key & 0xffffffffu), start, static_cast<uint32_t>(key >> 32)};
+    }
+    size_t memberCount = 0;
+    for (const std::atomic<uint64_t>& slot : publishedMembers) {
+        const uint64_t word = slot.load();
+        if (word != 0)
+            membersToEnd[memberCount++] = {static_cast<pid_t>(word & ((1u << pidBits) - 1)), word >> pidBits};
+    }
+    if (rootCount != 0)
+        endTrees(rootsToEnd.data(), rootCount, membersToEnd.data(), memberCount, endSpace.data(), endSpace.size());
+    ending.clear();
 }
 
 void endProgramBySignal(int signal)
@@ -92,7 +137,7 @@ void endProgramAtOnce(int signal)
     while ((now & startCount) != 0)
         if (startsAndEnd.compare_exchange_weak(now, (now & startCount) | (signal << endShift)))
             return;
-    killGroupsEndingWithProgram();
+    endTreesEndingWithProgram();
     endProgramBySignal(signal);
 }
 

@@ -1,6 +1,7 @@
 #include "vqs/vqsprocesslaunch.h"
 
 #include "vqs/vqsprocessgroups.h"
+#include "vqs/vqsprocesstree.h"
 
 #include <wx/cmdline.h>
 #include <wx/utils.h>
@@ -26,25 +27,28 @@ std::wstring joinedArgs(const std::vector<std::wstring>& args)
     return text;
 }
 
-long launchProcess(const std::vector<std::wstring>& args, wxProcess* process)
+TreeRoot launchProcess(const std::vector<std::wstring>& args, wxProcess* process, bool endsWithProgram)
 {
     // A child that closes its end of a pipe must not end this program on our next write to it.
     static std::once_flag ignorePipeSignal;
     std::call_once(ignorePipeSignal, [] { std::signal(SIGPIPE, SIG_IGN); });
 
     if (args.empty())
-        return 0;
+        return TreeRoot();
     std::vector<const wchar_t*> argv;
     for (const std::wstring& arg : args)
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
+    ProcessTracker& tracker = ProcessTracker::get();
+    const uint32_t mark = tracker.prepareStart();
     const GroupStart starting;
+    // The toolkit's start hands our environment on as it is; with an environment of its own, its
+    // child would rebuild it between fork and exec, which another thread holding a lock then may
+    // leave waiting for ever.
+    tracker.markOwnEnvironment(mark);
     const long pid = wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, process);
-    // Listed while the id surely names our child: a child that ended inside the start was reaped
-    // there, and only this thread reaps.
-    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0)
-        markGroupEndsWithProgram(pid, true);
-    return pid;
+    tracker.markOwnEnvironment(0);
+    return tracker.started(mark, static_cast<pid_t>(pid > 0 ? pid : 0), endsWithProgram);
 }
 
 

@@ -59,7 +59,7 @@ wxEvtHandler* getProcessRequestHandler()
     return requestHandler;
 }
 
-std::optional<long> requestProcessExecute(VqsParserBase* parser, const std::vector<std::wstring>& args,
+std::optional<TreeRoot> requestProcessExecute(VqsParserBase* parser, const std::vector<std::wstring>& args,
                                           wxProcess* process)
 {
     wxEvtHandler* handler = requestHandler;
@@ -71,11 +71,11 @@ std::optional<long> requestProcessExecute(VqsParserBase* parser, const std::vect
     postAndWait(VQ_PROCESS_EXECUTE, record, parser, handler, [&] {
         DBG_TRACE(boost::wformat(L"Process executing interrupted command=%1%") % command);
     });
-    const long pid = record->pid;
-    DBG_TRACE(boost::wformat(L"Process AddPendingEvent handled, command=%1% res=%2%") % command % pid);
+    const TreeRoot started = record->started;
+    DBG_TRACE(boost::wformat(L"Process AddPendingEvent handled, command=%1% res=%2%") % command % started.leader);
     record->mutex.Unlock();
     delete record;
-    return pid;
+    return started;
 }
 
 std::optional<bool> requestAttachProcess(VqsParserBase* parser, long pid, wxProcess* process)

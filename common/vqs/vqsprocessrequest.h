@@ -7,6 +7,8 @@
 // Ownership of a record: the requester deletes it after an answer; once the requester has marked
 // it canceled (stopped while waiting), the handler deletes it when the event arrives.
 
+#include "vqs/vqsprocesstreeend.h"
+
 #include <wx/event.h>
 #include <wx/string.h>
 #include <wx/thread.h>
@@ -45,7 +47,7 @@ struct VqProcessExecuteData {
     std::vector<std::wstring> args; // the program first
     wxMutex mutex;
     wxCondition condition{mutex};
-    long pid = 0;          // 0 when nothing was started
+    TreeRoot started;      // its leader 0 when nothing was started
     bool canceled = false; // the requester stopped waiting
     bool done = false;     // the handler answered
 };
@@ -67,10 +69,10 @@ struct VqAttachProcessData {
 void setProcessRequestHandler(wxEvtHandler* handler);
 wxEvtHandler* getProcessRequestHandler();
 
-// Sends a request and waits for its answer: the process id (0: nothing started) or the attach
-// result; nothing when no handler is registered. When the parser's script is stopped meanwhile,
+// Sends a request and waits for its answer: the started tree (leader 0: nothing started) or the
+// attach result; nothing when no handler is registered. When the parser's script is stopped meanwhile,
 // its terminate exception passes through and the request is left to the handler as canceled.
-std::optional<long> requestProcessExecute(VqsParserBase* parser, const std::vector<std::wstring>& args,
+std::optional<TreeRoot> requestProcessExecute(VqsParserBase* parser, const std::vector<std::wstring>& args,
                                           wxProcess* process);
 std::optional<bool> requestAttachProcess(VqsParserBase* parser, long pid, wxProcess* process);
 

@@ -42,7 +42,7 @@ void onProcessExecute(VqProcessRequestEvent& event)
         return;
     }
     DBG_TRACE(L"wxExecute(cmd=%s,process=%p)", joinedArgs(record->args).c_str(), static_cast<void*>(record->process));
-    record->pid = launchProcess(record->args, record->process);
+    record->started = launchProcess(record->args, record->process);
     record->done = true;
     record->condition.Signal();
     record->mutex.Unlock();

@@ -14,6 +14,7 @@
 #include "vqstddescriptors.h"
 #include "vqs/vqsenv.h"
 #include "vqs/vqsprocessgroups.h"
+#include "vqs/vqsprogramstop.h"
 #include "vqs/vqsrti.h"
 #include "vqversion.h"
 
@@ -329,8 +330,10 @@ void VqAppCore::reportLostOutput()
 
 void VqAppCore::catchStopSignals(const std::function<void(int signal)>& interruptRun)
 {
-    // The main thread may be loading class files, where no event reaches it.
+    // The main thread may be loading class files, or waiting for a helper program, where no event
+    // reaches it.
     Omrel::VQS::vqsEnv.loadStopped = [] { return StopSignals::caught() != 0; };
+    Omrel::VQS::setProgramStopTest([] { return StopSignals::caught() != 0; });
     stopSignals = std::make_unique<StopSignals>([interruptRun](int signal) {
         // The main thread may be waiting for a reader, where no event reaches it.
         VqBackgroundWriter::stopWaitingBy(std::chrono::steady_clock::now() + outputGraceAfterSignal);

@@ -70,7 +70,9 @@ void IDEApp::runConsole()
     if (StopSignals::caught() != 0)
         return;
     if (!runner->launchAndRun(launchAction.ToStdWstring(), timeLimit, errorLimit)) {
-        core.exitCode = VqAppCore::failureExitCode(runner->failureResult);
+        // A signal that ended the launch's wait: its own event ends the run, as above.
+        if (StopSignals::caught() == 0)
+            core.exitCode = VqAppCore::failureExitCode(runner->failureResult);
         return;
     }
     // Nothing could run: the runner said so and no end of project will come.

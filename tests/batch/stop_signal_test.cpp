@@ -3,6 +3,8 @@
 // exits with 128 and the signal's number, its messages and report complete. A second signal ends
 // it at once. The program runs as a job of its own, in a process group that it leads.
 #include "runner/agentport.h"
+#include "support/batch_job.h"
+#include "support/bystander.h"
 #include "support/event_loop.h"
 #include "support/process_gone.h"
 #include "support/report_conversion.h"
@@ -15,7 +17,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,11 +25,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -64,10 +62,6 @@ protected:
     }
     void TearDown() override
     {
-        if (program > 0 && !status) {
-            kill(-program, SIGKILL);
-            waitpid(program, nullptr, 0);
-        }
         // An application that a failed test left behind, as long as its process id still names it.
         if (const long app = appPid(); app > 0 && readFile("/proc/" + std::to_string(app) + "/cmdline") == sleeping)
             kill(static_cast<pid_t>(app), SIGKILL);
@@ -75,65 +69,11 @@ protected:
 
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
-    // Starts the program as a shell starts a job: in a process group of its own, with the signals'
-    // default handling, or with those given ignored (as nohup ignores SIGHUP).
+    // Starts the program as a shell starts a job, with the signals given ignored (as nohup ignores SIGHUP).
     void start(const std::vector<std::string>& args, const std::vector<int>& ignored = {})
     {
-        std::vector<std::string> words = {VANQUIL_PATH};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-
-        std::vector<std::string> settings = {"HOME=" + dir.string(), "XDG_STATE_HOME=" + (dir / "state").string(),
-                                             "XDG_CONFIG_HOME=" + (dir / "config").string()};
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string setting = *entry;
-            const std::string name = setting.substr(0, setting.find('='));
-            if (name != "DISPLAY" && name != "HOME" && !name.starts_with("XDG_"))
-                settings.push_back(setting);
-        }
-        std::vector<char*> envp;
-        for (std::string& setting : settings)
-            envp.push_back(setting.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
-        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none;
-        sigemptyset(&none);
-        sigset_t byDefault;
-        sigemptyset(&byDefault);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&byDefault, signal);
-        for (const int signal : ignored)
-            sigdelset(&byDefault, signal);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &byDefault);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        // The child takes the ignored handling along; this process has its own back at once.
-        std::vector<struct sigaction> before(ignored.size());
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        for (size_t i = 0; i < ignored.size(); ++i)
-            sigaction(ignored[i], &ignore, &before[i]);
-        status.reset();
-        const int failed = posix_spawn(&program, VANQUIL_PATH, &files, &attributes, argv.data(), envp.data());
-        for (size_t i = 0; i < ignored.size(); ++i)
-            sigaction(ignored[i], &before[i], nullptr);
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&files);
-        ASSERT_EQ(failed, 0);
+        ASSERT_TRUE(job.start(dir, args, {}, ignored));
+        program = job.pid();
     }
 
     // Whether the program printed the text before it ended.
@@ -143,34 +83,9 @@ protected:
                          std::chrono::milliseconds(20)) &&
                out().find(text) != std::string::npos;
     }
-    // Whether the program has ended; its status is then kept, and its process id no longer names it.
-    bool ended()
-    {
-        if (status)
-            return true;
-        int got = 0;
-        if (waitpid(program, &got, WNOHANG) != program)
-            return false;
-        status = got;
-        return true;
-    }
-    // To the program's process group, as a terminal sends Ctrl+C, or to the program alone; nothing
-    // once it has ended.
-    void send(int signal, bool toGroup = false)
-    {
-        if (!status)
-            kill(toGroup ? -program : program, signal);
-    }
-    // The program's wait status once it has ended; ended as hung after a few minutes.
-    int endStatus()
-    {
-        if (!waitUntil([&] { return ended(); }, std::chrono::minutes(3), std::chrono::milliseconds(10))) {
-            send(SIGKILL, true);
-            waitpid(program, nullptr, 0);
-            status = -1;
-        }
-        return *status;
-    }
+    bool ended() { return job.ended(); }
+    void send(int signal, bool toGroup = false) { job.send(signal, toGroup); }
+    int endStatus() { return job.endStatus(); }
     // The application that the program said it terminates; 0 when it said none.
     long terminatedApp()
     {
@@ -179,7 +94,7 @@ protected:
         const size_t at = text.rfind(said);
         return at == std::string::npos ? 0 : std::stol(text.substr(at + said.size()));
     }
-    static int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+    static int exitCode(int status) { return BatchJob::exitCode(status); }
 
     std::string out() { return readFile(dir / "stdout"); }
     std::string err() { return readFile(dir / "stderr"); }
@@ -194,8 +109,8 @@ protected:
 
     TempDir temp;
     const std::filesystem::path& dir = temp.path;
+    BatchJob job;
     pid_t program = 0;
-    std::optional<int> status;
 };
 
 struct SignalCase {
@@ -289,9 +204,11 @@ TEST_F(StopSignal, ASecondSignalEndsTheProgramAtOnceAndTakesTheApplicationAlong)
 }
 
 // Regression: a launch command that started the application in the background and exited at once left
-// it running after the run, while the messages said it was terminated. The launcher here leaves two
-// processes in its group and one in a session of its own, which must stay.
-TEST_F(StopSignal, WhatAForkingLauncherLeftInItsGroupEndsWithTheRun)
+// it running after the run, while the messages said it was terminated; one that left its process
+// group for a session of its own was left running even then. The launcher here leaves two processes
+// in its group and one in a session of its own: all three end with the run, and a process the
+// program did not start stays.
+TEST_F(StopSignal, WhatAForkingLauncherLeftRunningEndsWithTheRun)
 {
     enum class End { runEnds, signal, secondSignal };
     struct Case {
@@ -342,6 +259,7 @@ TEST_F(StopSignal, WhatAForkingLauncherLeftInItsGroupEndsWithTheRun)
         const long group = pidIn("launcher.pid");
         const long outside = pidIn("outside.pid");
         ASSERT_FALSE(groupGone(group)) << c.name;
+        const Bystander bystander;
         if (c.end == End::runEnds) {
             write("p/go", "go");
         } else if (c.end == End::signal) {
@@ -361,14 +279,16 @@ TEST_F(StopSignal, WhatAForkingLauncherLeftInItsGroupEndsWithTheRun)
             EXPECT_EQ(exitCode(ended), c.code) << c.name << out() << err();
         EXPECT_TRUE(waitUntil([&] { return groupGone(group); }, testPatience, std::chrono::milliseconds(10)))
             << c.name;
-        EXPECT_FALSE(isGone(outside)) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return isGone(outside); }, testPatience, std::chrono::milliseconds(10)))
+            << c.name;
+        EXPECT_FALSE(isGone(bystander.pid())) << c.name;
         kill(static_cast<pid_t>(outside), SIGKILL);
         if (!groupGone(group))
             kill(-static_cast<pid_t>(group), SIGKILL);
         if (c.code >= 0) {
             const std::string pid = std::to_string(group);
-            EXPECT_NE(out().find("Terminating application (process id=" + pid + ").\nApplication (process id=" + pid +
-                                 ") had already exited; terminated 2 process(es) it left running.\n"),
+            EXPECT_NE(out().find("Terminating application (process id=" + pid + ").\nTerminated 3 process(es) that "
+                                 "the application (process id=" + pid + ") started.\n"),
                       std::string::npos)
                 << c.name << out();
         }

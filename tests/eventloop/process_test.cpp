@@ -12,6 +12,7 @@
 #include "vqs/vqsprocessrequesthandler.h"
 #include "vqs/vqsstopcheck.h"
 
+#include <wx/mstream.h>
 #include <wx/utils.h>
 
 #include <atomic>
@@ -275,7 +276,7 @@ TEST_F(ProcessTest, EndingTheProgramAtOnceKillsWhatTheRunWouldEnd)
         const long pid = getVqsProcessPid(process);
         ASSERT_TRUE(pumpUntil([pid] { return getpgid(static_cast<pid_t>(pid)) == pid; }));
     }
-    killGroupsEndingWithProgram();
+    endTreesEndingWithProgram();
     EXPECT_TRUE(terminates(owned));
     EXPECT_TRUE(terminates(appClosed));
     for (const VqsValue& kept : {detached, appKept}) {
@@ -324,7 +325,7 @@ TEST_F(ProcessTest, WhatAnEndedProcessLeftInItsGroupGoesAsTheProcessWould)
             if (c.end == End::runEnds)
                 VqsProcessImp::cleanup();
             else if (c.end == End::programEndsAtOnce)
-                killGroupsEndingWithProgram();
+                endTreesEndingWithProgram();
         }
         if (c.detached) {
             EXPECT_FALSE(isGone(left)) << c.name;
@@ -344,10 +345,10 @@ TEST_F(ProcessTest, AGroupEndsWithTheProgramFromTheMomentItIsStarted)
         std::lock_guard lock(VqsProcessImp::cs);
         VqsProcessImp::wxVqsProcess::processes.push_back(orphan);
     }
-    const long pid = launchProcess({L"sleep", L"300"}, orphan);
+    const long pid = launchProcess({L"sleep", L"300"}, orphan).leader;
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(pumpUntil([pid] { return getpgid(static_cast<pid_t>(pid)) == pid; }));
-    killGroupsEndingWithProgram();
+    endTreesEndingWithProgram();
     const bool gone = pumpUntil([] { return VqsProcessImp::wxVqsProcess::processes.empty(); });
     if (!gone)
         ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -538,6 +539,21 @@ TEST_F(ProcessTest, ReadingAProcessThatKeepsWritingGivesWayToAStop)
     stopped.stop = true;
     EXPECT_THROW(process.callMethod(&stopped, L"read", {}), VqsTerminateException);
     EXPECT_EQ(stopped.checksAfterStop, 1);
+}
+
+// Regression: output that kept coming made a single read take it all, without end.
+TEST_F(ProcessTest, OneReadTakesAtMostItsBoundAndTheNextTakesTheRest)
+{
+    const std::string written(3 * VqsProcessImp::maxReadBytes, 'x');
+    wxMemoryInputStream stream(written.data(), written.size());
+    const VqsValue process = start({L"sleep 300"});
+    size_t total = 0;
+    for (int reads = 0; reads < 4; ++reads) {
+        const size_t got = imp(process)->readFromStream(&stream, &parser).toString(nullptr).size();
+        EXPECT_LE(got, VqsProcessImp::maxReadBytes + 4096) << reads;
+        total += got;
+    }
+    EXPECT_EQ(total, written.size());
 }
 
 TEST_F(ProcessTest, AnUnredirectedProcessHasNoStreams)

@@ -1,7 +1,8 @@
 // A launch command that starts the application in the background and exits at once: every way a run
-// ends the application ends what the command left in its process group, says so, and touches no
-// process outside that group.
+// ends the application ends what the command left running, in its process group or in a session of
+// its own, says so, and touches no process the command did not start.
 
+#include "support/bystander.h"
 #include "support/launch_stubs.h"
 #include "support/process_gone.h"
 #include "vqs/vqsprocess.h"
@@ -74,6 +75,7 @@ protected:
 
     long leader = 0;
     long outside = 0;
+    const Bystander bystander;
 };
 
 // What ends the run, with the project's CloseBrowser on.
@@ -106,7 +108,7 @@ const EndCase endCases[] = {
 
 class ForkingLaunchEnd : public ForkingLaunchTest, public testing::WithParamInterface<EndCase> {};
 
-TEST_P(ForkingLaunchEnd, EndsWhatTheLauncherLeftInItsGroupAndNothingElse)
+TEST_P(ForkingLaunchEnd, EndsWhatTheLauncherLeftRunningAndNothingElse)
 {
     const EndCase& c = GetParam();
     addScript("a.vqs", c.end == RunEnd::scriptCloses ? L"closeBrowser();" : L"trace('ran');");
@@ -136,11 +138,12 @@ TEST_P(ForkingLaunchEnd, EndsWhatTheLauncherLeftInItsGroupAndNothingElse)
     EXPECT_TRUE(pumpUntil([&] { return groupGone(leader); })) << leader;
     for (const long pid : pids("left.pids"))
         EXPECT_TRUE(isGone(pid)) << pid;
-    EXPECT_FALSE(isGone(outside));
+    EXPECT_TRUE(pumpUntil([&] { return isGone(outside); })) << outside;
+    EXPECT_FALSE(isGone(bystander.pid()));
     const std::wstring pid = std::to_wstring(leader);
     const std::vector<std::wstring> said = {
         L"Terminating application (process id=" + pid + L").",
-        L"Application (process id=" + pid + L") had already exited; terminated 2 process(es) it left running."};
+        L"Terminated 3 process(es) that the application (process id=" + pid + L") started."};
     std::vector<std::wstring> application;
     for (const std::wstring& text : texts())
         if (text.find(L"pplication (process id=") != std::wstring::npos)
@@ -162,6 +165,7 @@ TEST_F(ForkingLaunchTest, WithoutCloseBrowserTheRunEndLeavesTheGroupAlone)
     ASSERT_TRUE(runToEnd());
     for (const long pid : pids("left.pids"))
         EXPECT_FALSE(isGone(pid)) << pid;
+    EXPECT_FALSE(isGone(outside));
     EXPECT_FALSE(hasText(L"Terminating application (process id=" + std::to_wstring(leader) + L")."));
 }
 
