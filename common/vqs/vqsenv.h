@@ -72,11 +72,6 @@ public:
     // The combined list of file records, the program's folder first; none before the first build.
     std::optional<VqsEnvClassFiles> getDualData() const;
 
-    // Asked between classes while files load and merge: true stops the work where it stands, the
-    // program is ending. What was loaded stays; no cache is written.
-    bool (*loadStopped)() = nullptr;
-    bool loadingStopped() const { return loadStopped && loadStopped(); }
-
     // The global class file in the data folder, the class folder in the data folder and the
     // project's folder, and the class cache in the project's class folder.
     static constexpr const wchar_t* globalClassFileName = L"flex_classes.xml";

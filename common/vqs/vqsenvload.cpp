@@ -7,6 +7,7 @@
 #include "vqs/vqsenverror.h"
 #include "vqs/vqsenvpath.h"
 #include "vqs/vqsfilebytes.h"
+#include "vqs/vqsprogramstop.h"
 #include "vqs/vqxmlreader.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ void VqsEnv::load(const std::wstring& path, std::string_view bytes, VqsEnvClassM
     VqXmlReader reader;
     reader.maxDepth = maxClassNesting;
     reader.takeRootChild = [&](VqXmlNode&& child) {
-        if (loadingStopped())
+        if (programStopRequested())
             throw LoadStopped();
         if (classError || !reader.root()->isElement("AllClasses") || !child.isElement("ClassInfo"))
             return;
@@ -168,7 +169,7 @@ void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Vqs
     // The other folder's records travel in the same list.
     size_t bytesInList = listBytes(&files == &globalClassFiles ? projectClassFiles : globalClassFiles);
     for (const std::wstring& name : xmlFileNames(dir)) {
-        if (loadingStopped())
+        if (programStopRequested())
             break;
         const std::wstring path = folder + L"/" + name;
         std::string bytes;

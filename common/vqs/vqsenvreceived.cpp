@@ -7,6 +7,7 @@
 #include "vqs/vqsenverror.h"
 #include "vqs/vqsenvpath.h"
 #include "vqs/vqsfilebytes.h"
+#include "vqs/vqsprogramstop.h"
 #include "vqs/vqxmlreader.h"
 #include "vqs/vqxmlwriter.h"
 
@@ -122,7 +123,7 @@ public:
             receivedSize += r.element.size() + 2;
         reader.maxDepth = VqsEnv::maxClassNesting;
         reader.takeRootChild = [this](VqXmlNode&& child) {
-            if (vqsEnv.loadingStopped())
+            if (programStopRequested())
                 throw LoadStopped();
             if (!reader.root()->isElement("AllClasses") || !stays(child, this->receivedNames))
                 return;

@@ -1,6 +1,7 @@
 #pragma once
-// Whether the program has been asked to end, as a stop signal asks a batch run: a wait of the main
-// thread for something outside the program gives way to it, so that the request is acted on in time.
+// Whether the program has been asked to end, as a stop signal asks a batch run: work of the main thread
+// that no event reaches (a wait for a helper program, the class files' load and merge) gives way to
+// it, so that the request is acted on in time.
 
 namespace Omrel::VQS {
 

@@ -332,7 +332,6 @@ void VqAppCore::catchStopSignals(const std::function<void(int signal)>& interrup
 {
     // The main thread may be loading class files, or waiting for a helper program, where no event
     // reaches it.
-    Omrel::VQS::vqsEnv.loadStopped = [] { return StopSignals::caught() != 0; };
     Omrel::VQS::setProgramStopTest([] { return StopSignals::caught() != 0; });
     stopSignals = std::make_unique<StopSignals>([interruptRun](int signal) {
         // The main thread may be waiting for a reader, where no event reaches it.

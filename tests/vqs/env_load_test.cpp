@@ -1,6 +1,7 @@
 #include "env_fixture.h"
 
 #include "omrellib/_utf8.h"
+#include "vqs/vqsprogramstop.h"
 
 using namespace envtest;
 
@@ -231,9 +232,9 @@ TEST_F(EnvLoad, ALoadAskedToStopEndsBetweenClassesAndReadsNoFurtherFile)
     static int asked = 0;
     asked = 0;
     // Stops at the second class's question.
-    vqsEnv.loadStopped = [] { return ++asked >= 2; };
+    setProgramStopTest([] { return ++asked >= 2; });
     vqsEnv.loadCustomClassXmlDir(wide(dir.path), vqsEnv.projectClasses, vqsEnv.projectClassFiles);
-    vqsEnv.loadStopped = nullptr;
+    setProgramStopTest(nullptr);
     EXPECT_FALSE(vqsEnv.classExists(L"B"));
     EXPECT_FALSE(vqsEnv.classExists(L"A3"));
     EXPECT_FALSE(traced("Cannot load environment file"));
