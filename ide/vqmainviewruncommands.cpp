@@ -26,6 +26,8 @@ bool VqMainView::prepareVqsForRun()
         Omrel::VQS::vqsComplexValueManager.GC();
     try {
         vqsSourceProvider.clearBuffers();
+        // The statements of the breakpoints' lines were found in texts the run reads again.
+        breakpointManager.invalidateAllPositions();
         for (size_t i = 0; i < scriptNotebook->GetPageCount(); ++i) {
             if (auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i)))
                 vqsSourceProvider.overrideFileContent(getScriptName(view).ToStdWstring(),

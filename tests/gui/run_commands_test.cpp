@@ -63,6 +63,18 @@ TEST_F(RunCommandsTest, ABreakpointStopsOnceWhereALineIsEnteredAndARunWithoutDeb
     EXPECT_TRUE(breaksOfRun(ID_RUN_WITHOUT_DEBUG).empty());
 }
 
+// Regression: the statements of a breakpoint's line, found in one run's text, were kept for the next
+// run, which read the file changed outside and passed the breakpoint.
+TEST_F(RunCommandsTest, ABreakpointStopsOnItsLineInTheTextEachRunReads)
+{
+    openProject({{"c.vqs", L"var a = 1;\nvar b = 2;\nvar c = 3;\n"}});
+    const wxString path = scriptPath("c.vqs");
+    frame->breakpointManager.addBp(path, 2);
+    EXPECT_EQ(breaksOfRun(ID_RUN_TESTS), std::vector<int>{22});
+    writeScript("c.vqs", L"var a = 1;\nvar bb = 2;\nvar c = 3;\n");
+    EXPECT_EQ(breaksOfRun(ID_RUN_TESTS), std::vector<int>{23});
+}
+
 TEST_F(RunCommandsTest, SuspendBreaksADebuggingRunAndIsOffInARunWithoutDebugging)
 {
     openProject({{"loop.vqs", L"var n = 0;\nwhile (true) n = n + 1;\n"}});
