@@ -256,6 +256,8 @@ TEST_F(RunCommandsTest, RunTestsAtABreakResumesWithoutPreparingAgainAndRemovesTh
     frame->predefines = {{L"who", L"at the start"}};
     command(ID_RUN_TESTS);
     ASSERT_TRUE(waitForBreak());
+    // The break's page opens before the pages are counted.
+    runPendingEvents();
     frame->predefines = {{L"who", L"at the break"}};
     showResultsPage();
     const size_t pages = frame->scriptNotebook->GetPageCount();

@@ -106,6 +106,34 @@ TEST_F(ScriptEditsRunTest, AnUndoTheEngineCannotFollowStopsTheRunWithTheMessageA
     EXPECT_EQ(engineText(path()), std::nullopt);
 }
 
+class QueuedEditTest : public ScriptEditsRunTest, public ::testing::WithParamInterface<int> {};
+
+// Regression: an edit made at the break whose report was still queued when the command resumed the run
+// was left out of the engine, or only its insertion reached it at the next break.
+TEST_P(QueuedEditTest, AnEditStillQueuedWhenTheRunResumesReachesTheEngineFirst)
+{
+    VqScriptView* view = openScript();
+    BoxReply boxes(wxID_NO);
+    command(ID_RUN_TESTS);
+    ASSERT_TRUE(breakWithPage(view));
+    // "second " + b becomes "second " + a.
+    const int b = view->GetLineEndPosition(breakLine + 1) - 3;
+    view->SetSelection(b, b + 1);
+    view->ReplaceSelection("a");
+    command(GetParam());
+    while (waitForBreak())
+        command(ID_RUN_TESTS);
+    EXPECT_TRUE(waitForProjectEnd());
+    EXPECT_EQ(boxes.count, 0);
+    EXPECT_EQ(engineText(path()), utf8(view->GetText()));
+    EXPECT_EQ(traces(), (std::vector<wxString>{"first 1", "second 1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, QueuedEditTest, testing::Values(ID_RUN_TESTS, ID_STEP_INTO),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == ID_RUN_TESTS ? "RunTests" : "StepInto");
+                         });
+
 // Regression: an edit beyond the text the engine read threw out of the event handler and ended the program.
 TEST_F(ScriptEditsRunTest, AnEditOutsideTheTextTheEngineReadStopsTheRun)
 {
