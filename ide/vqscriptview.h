@@ -55,8 +55,6 @@ public:
         mkDebugLine = 13,
         mkSyntaxError = 14,
     };
-    // Texts the control cannot hold: its positions are ints.
-    static constexpr long long maxFileSize = 0x7fffffffLL;
 
     VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointManager);
 

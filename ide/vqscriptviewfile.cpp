@@ -2,6 +2,7 @@
 #include "ide/vqconfig.h"
 #include "ide/vqscriptview.h"
 #include "vqs/vqsafewrite.h"
+#include "vqs/vqsfilebytes.h"
 #include "vqs/vqsfileopen.h"
 
 #include <sys/stat.h>
@@ -33,8 +34,10 @@ bool VqScriptView::load(const wxString& path, wxString& text)
     struct stat status;
     if (fstat(fileno(file.get()), &status) != 0)
         return false;
-    if (status.st_size > maxFileSize) {
-        fileError = "The file is too large for the editor.";
+    // A script the engine would refuse to run is not opened either: the page would hold the window
+    // for seconds and run nothing.
+    if (static_cast<unsigned long long>(status.st_size) > Omrel::VQS::maxScriptFileBytes) {
+        fileError = Omrel::VQS::fileReadReason({Omrel::VQS::VqsFileRead::tooLarge, 0}, Omrel::VQS::maxScriptFileBytes);
         return false;
     }
     std::string bytes(static_cast<size_t>(status.st_size), '\0');

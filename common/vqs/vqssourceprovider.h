@@ -10,6 +10,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace Omrel::VQS {
@@ -29,13 +30,15 @@ public:
     std::wstring getFileContent(const std::wstring& fileName, bool readIfMissing);
     // Whether text is cached for the name; nothing is read.
     bool holdsFileContent(const std::wstring& fileName);
-    // Caches editor text for a file; throws VqsException when the cache holds a different text.
+    // Caches editor text for a file; throws VqsException when the cache holds a different text. A text
+    // whose UTF-8 bytes pass the bound of a script file is not taken: reading the name then fails as
+    // reading such a file does.
     void overrideFileContent(const std::wstring& fileName, const std::wstring& text);
     // Drops a file unless a position, stream or lexer still uses it.
     bool discardFileContent(const std::wstring& fileName);
     // Replaces [fromPos, toPos) of a cached file by newText; false (nothing changed) when the edit
-    // cuts into a registered position or a stream's read position. A range outside the text
-    // throws VqsException.
+    // cuts into a registered position or a stream's read position, or takes the text past the bound
+    // of a script file. A range outside the text throws VqsException.
     [[nodiscard]] bool contentChanged(const std::wstring& fileName, int fromPos, int toPos, const std::wstring& newText);
     // Empties the cache; throws VqsException while positions are registered.
     void clearBuffers();
@@ -66,6 +69,8 @@ private:
     std::recursive_mutex m_CS;
     // Line starts of cached texts, built on the first line query and dropped with any change.
     std::map<std::wstring, VqsLineIndex> m_LineIndexes;
+    // Names whose page text was too large to take: none of them is cached.
+    std::set<std::wstring> m_Refused;
 };
 
 extern VqsSourceProvider vqsSourceProvider;

@@ -2,6 +2,7 @@
 // breakpoints and bookmarks that follow their text, and the edits reported to the main window.
 #include "misc/stc/vqfontcache.h"
 #include "script_view_fixture.h"
+#include "vqs/vqsfilebytes.h"
 
 #include <wx/uiaction.h>
 
@@ -348,12 +349,14 @@ TEST_F(ScriptViewTest, ATextThatIsNotUtf8IsRefusedAndTheEditorKeepsItsText)
     EXPECT_EQ(raw(), "var a = 1;\nvar b = 2;\n");
     EXPECT_EQ(view->filePath, path);
     EXPECT_TRUE(view->GetModify());
-    // Too large for the control's positions: refused before anything is read (a sparse file).
+    // Past the bound of a script file, here past the control's positions too: refused before anything
+    // is read (a sparse file).
     const std::filesystem::path huge = dir.path / "huge.vqs";
     std::ofstream(huge).close();
     std::filesystem::resize_file(huge, 0x80000000ULL);
     EXPECT_FALSE(view->LoadFromFile(huge.string(), text));
-    EXPECT_EQ(view->lastFileError(), "The file is too large for the editor.");
+    EXPECT_EQ(view->lastFileError(),
+              Omrel::VQS::fileReadReason({Omrel::VQS::VqsFileRead::tooLarge, 0}, Omrel::VQS::maxScriptFileBytes));
     EXPECT_EQ(raw(), "var a = 1;\nvar b = 2;\n");
     EXPECT_FALSE(view->LoadFromFile((dir.path / "missing.vqs").string(), text));
     EXPECT_TRUE(view->lastFileError().empty());
