@@ -236,6 +236,8 @@ private:
     void followEdit(const TextEdit& edit);
     // Takes the lines an insertion or deletion at this position left into the line index.
     void followLines(int position, int linesAdded);
+    // The line index taken afresh from the whole text.
+    void indexAllLines();
     int extraBytesOfLine(int line);
     // The byte position where a line starts, and its first character's offset.
     int lineStart(int line) { return line < GetLineCount() ? PositionFromLine(line) : GetLength(); }

@@ -364,6 +364,15 @@ void VqScriptView::followLines(int position, int linesAdded)
     lineChars.replaceLines(first, 1 + std::max(-linesAdded, 0), extras);
 }
 
+void VqScriptView::indexAllLines()
+{
+    std::vector<int> extras;
+    extras.reserve(static_cast<size_t>(GetLineCount()));
+    for (int line = 0; line < GetLineCount(); ++line)
+        extras.push_back(extraBytesOfLine(line));
+    lineChars.replaceLines(0, lineChars.lineCount(), extras);
+}
+
 int VqScriptView::extraBytesOfLine(int line)
 {
     const int start = lineStart(line), end = lineStart(line + 1);

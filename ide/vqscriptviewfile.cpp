@@ -53,9 +53,14 @@ bool VqScriptView::load(const wxString& path, wxString& text)
     text = wxString::FromUTF8(bytes.data(), bytes.size());
     const bool readOnly = GetReadOnly();
     SetReadOnly(false);
+    // Nothing is reported of a load, and each notification would carry the whole text converted.
+    const int reported = GetModEventMask();
+    SetModEventMask(0);
     ClearAll();
     // Raw bytes: a NUL byte cuts nothing.
     AddTextRaw(bytes.data(), static_cast<int>(bytes.size()));
+    SetModEventMask(reported);
+    indexAllLines();
     SetEmptySelection(0);
     EmptyUndoBuffer();
     SetSavePoint();

@@ -76,6 +76,8 @@ TEST_F(ScriptViewTest, PositionsConvertExactlyAfterEveryKindOfEdit)
         {"the first line feed deleted", [&] { view->DeleteRange(view->GetLineEndPosition(0), 1); }},
         {"everything replaced", [&] { view->SetText(wxString::FromUTF8(euro + "\n\n" + smile + "a\n")); }},
         {"everything deleted", [&] { view->ClearAll(); }},
+        {"a file of more lines loaded", [&] { loadText(multiByteScript + multiByteScript, "more.vqs"); }},
+        {"a file of fewer lines loaded", [&] { loadText(euro + "\n" + smile + "\r\n" + euro, "fewer.vqs"); }},
     };
     for (const auto& [what, edit] : edits) {
         edit();
