@@ -3,12 +3,22 @@
 // the text before it stands after it.
 
 #include <optional>
+#include <string>
 
 // [from, to) replaced by insertedLength characters.
 struct TextEdit {
     int from;
     int to;
     int insertedLength;
+};
+
+// [from, to) replaced by text: an edit as the script engine's copy of the text takes it.
+struct TextReplacement {
+    int from;
+    int to;
+    std::wstring text;
+
+    TextEdit shift() const { return {from, to, static_cast<int>(text.size())}; }
 };
 
 // The offset after the edit; none for an offset inside the replaced range.

@@ -297,6 +297,13 @@ void VqBreakpointManager::invalidatePositions(wxString file)
         textChanged(*set);
 }
 
+void VqBreakpointManager::invalidateAllPositions()
+{
+    Scope scope(*this);
+    for (VqBreakpointSet* set : sets)
+        textChanged(*set);
+}
+
 VqBreakpointsSaved VqBreakpointManager::saveBreakpoints(wxString file) const
 {
     Scope scope(*this);

@@ -59,6 +59,8 @@ public:
     // The text from line fromLine to line toLine was deleted; announces a change.
     bool removeLines(wxString file, int fromLine, int toLine);
     void invalidatePositions(wxString file);
+    // Every script's text may have changed, as when the engine reads them all again.
+    void invalidateAllPositions();
     [[nodiscard]] VqBreakpointsSaved saveBreakpoints(wxString file) const;
     // The script's breakpoints become the saved ones again, in the script's place among the files, as
     // when an edit is taken back; announces the file.

@@ -319,10 +319,14 @@ private:
     void OnRefreshBp(wxCommandEvent& event);
     void OnAnalizeEnd(wxThreadEvent& event);
     void OnScriptChanged(VqScriptChangedEvent& event);
+    // What the engine's copy of a script did with an edit of its page: took it, refused it, or held
+    // another text than the one edited.
+    enum class EngineEdit { taken, refused, otherText };
+    EngineEdit passEditToEngine(VqScriptView& view, const std::wstring& name, const TextReplacement& edit);
     // An edit the stopped script cannot follow: endRunForChange stops the run with a message,
-    // askAboutChange lets the user choose between that and taking the edit back.
+    // askAboutChange lets the user choose between that and taking back the edits from the refused one on.
     void endRunForChange(VqScriptView& view, const std::wstring& name);
-    void askAboutChange(VqScriptView& view, const std::wstring& name);
+    void askAboutChange(VqScriptView& view, const std::wstring& name, int refusedSerial);
     // Stops the run with reason 1 and drops the engine's copy of the script; false when a script that
     // did not stop in time still reads it.
     bool stopRunForChange(const std::wstring& name);

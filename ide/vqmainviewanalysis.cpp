@@ -106,29 +106,40 @@ void VqMainView::OnScriptChanged(VqScriptChangedEvent& event)
     const std::wstring name = getScriptName(view).ToStdWstring();
     if (!vqsSourceProvider.holdsFileContent(name))
         return;
-    // A job's stream stands in the text: the provider could not replace a range it reads.
-    analyseThread.terminate();
     const int start = event.GetInt();
     const int end = static_cast<int>(event.GetExtraLong());
-    const std::wstring text = start == end ? event.GetString().ToStdWstring() : std::wstring();
-    try {
-        const TextEdit edit{start, end, static_cast<int>(text.size())};
-        const auto applyEdit = [&] { return vqsSourceProvider.contentChanged(name, start, end, text); };
-        if (debugPosition.followEdit(name, edit, applyEdit)) {
-            // The marker may have been put back on the line that held the statement before the edit.
-            view->refreshDebugLine();
-            return;
-        }
-    } catch (const Omrel::VQS::VqsException& error) {
-        // The engine read the script before this page's text reached it: no edit can be carried over.
-        DBG_TRACE(L"VqMainView::OnScriptChanged - %ls", error.message.c_str());
+    switch (passEditToEngine(*view, name, {start, end, start == end ? event.GetString().ToStdWstring() : L""})) {
+    case EngineEdit::taken:
+        return;
+    case EngineEdit::otherText:
         endRunForChange(*view, name);
         return;
+    case EngineEdit::refused:
+        break;
     }
     if (event.GetClientData())
         endRunForChange(*view, name);
     else
-        askAboutChange(*view, name);
+        askAboutChange(*view, name, event.serial);
+}
+
+VqMainView::EngineEdit VqMainView::passEditToEngine(VqScriptView& view, const std::wstring& name,
+                                                    const TextReplacement& edit)
+{
+    // A job's stream stands in the text: the provider could not replace a range it reads.
+    analyseThread.terminate();
+    try {
+        const auto apply = [&] { return vqsSourceProvider.contentChanged(name, edit.from, edit.to, edit.text); };
+        if (!debugPosition.followEdit(name, edit.shift(), apply))
+            return EngineEdit::refused;
+    } catch (const Omrel::VQS::VqsException& error) {
+        // The engine read the script before this page's text reached it: no edit can be carried over.
+        DBG_TRACE(L"VqMainView::passEditToEngine - %ls", error.message.c_str());
+        return EngineEdit::otherText;
+    }
+    // The marker may have been put back on the line that held the statement before the edit.
+    view.refreshDebugLine();
+    return EngineEdit::taken;
 }
 
 void VqMainView::endRunForChange(VqScriptView& view, const std::wstring& name)
@@ -140,7 +151,7 @@ void VqMainView::endRunForChange(VqScriptView& view, const std::wstring& name)
                  this);
 }
 
-void VqMainView::askAboutChange(VqScriptView& view, const std::wstring& name)
+void VqMainView::askAboutChange(VqScriptView& view, const std::wstring& name, int refusedSerial)
 {
     // Whatever the answer, the page's edits still queued must not reach the engine: No takes them
     // back with this one, Yes drops the engine's copy. A message box runs them while it is open.
@@ -149,8 +160,18 @@ void VqMainView::askAboutChange(VqScriptView& view, const std::wstring& name)
     const int answer =
         wxMessageBox(wxS("Unsupported changes detected. Do You want continue editing and stop execution?"),
                      wxS("Vanquil"), wxYES_NO | wxICON_QUESTION, this);
-    if (answer == wxYES)
+    if (answer == wxYES) {
         stopRunForChange(name);
-    else if (page)
-        page->restoreChange(false);
+        return;
+    }
+    if (!page)
+        return;
+    // The undo steps of the refused edit may hold edits the engine took before it: they go back in
+    // the engine too, or it would run other text than the page shows.
+    for (const TextReplacement& edit : page->restoreChange(refusedSerial)) {
+        if (passEditToEngine(*page, name, edit) != EngineEdit::taken) {
+            endRunForChange(*page, name);
+            return;
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include "vqs/vqssourceprovider.h"
 #include "vqs/vqsvalueimp.h"
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 
 using Omrel::VQS::vqsSourceProvider;
@@ -26,6 +27,8 @@ bool VqMainView::prepareVqsForRun()
         Omrel::VQS::vqsComplexValueManager.GC();
     try {
         vqsSourceProvider.clearBuffers();
+        // The statements of the breakpoints' lines were found in texts the run reads again.
+        breakpointManager.invalidateAllPositions();
         for (size_t i = 0; i < scriptNotebook->GetPageCount(); ++i) {
             if (auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i)))
                 vqsSourceProvider.overrideFileContent(getScriptName(view).ToStdWstring(),
@@ -54,7 +57,13 @@ void VqMainView::startRun(RunCommand command)
         return;
     if (command != RunCommand::stepInto)
         execStoppedByUser = false;
-    if (runner->getState() != VqRunnerBase::stBreak) {
+    if (runner->getState() == VqRunnerBase::stBreak) {
+        // Edits made at the break whose reports still wait reach the engine before the script reads on:
+        // once it runs, they would be left out. One it cannot follow asks its question first.
+        wxTheApp->ProcessPendingEvents();
+        if (runner->getState() != VqRunnerBase::stBreak)
+            return;
+    } else {
         if (prefs.autoSaveOnRun && !saveAll())
             return;
         if (!prepareVqsForRun())

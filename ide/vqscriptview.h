@@ -9,6 +9,7 @@
 
 #include "ide/analysepositions.h"
 #include "ide/analysethread.h"
+#include "ide/textedit.h"
 #include "ide/vqbp.h"
 #include "ide/vqlinecharindex.h"
 #include "ide/vqscriptchangedevent.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class wxFindDialogEvent;
@@ -53,8 +55,6 @@ public:
         mkDebugLine = 13,
         mkSyntaxError = 14,
     };
-    // Texts the control cannot hold: its positions are ints.
-    static constexpr long long maxFileSize = 0x7fffffffLL;
 
     VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointManager);
 
@@ -90,7 +90,10 @@ public:
     void refreshBreakpoints();
     int searchNearestExecutionPoint(int line);
     bool commentedLine(int line);
-    void restoreChange(bool redo);
+    // Takes back, unreported, every edit the page reported from the one with this serial on, which the
+    // engine did not take, with the undo steps they belong to. The other edits of those steps the engine
+    // did take: returned, in order, the undo's edits that take them back, for the engine to take too.
+    [[nodiscard]] std::vector<TextReplacement> restoreChange(int firstUntaken);
     // Edits reported from now on belong to a new generation; those still queued are void.
     void startChangeGeneration() { ++changeGeneration; }
     int currentChangeGeneration() const { return changeGeneration; }
@@ -162,7 +165,7 @@ public:
     wxString lastFontName;
     int lastFontSize = 0;
     bool notifyChanges = false;
-    // The modifications up to the last of an undo or redo step restore an earlier state.
+    // The modifications of restoreChange's undo steps restore an earlier state.
     bool restoringChange = false;
     bool completionRequested = false;
     bool memberCompletionPending = false;
@@ -184,6 +187,16 @@ private:
     VqLineCharIndex lineChars;
     // Carried by every reported edit, so that the main window can tell the ones queued before a restore.
     int changeGeneration = 0;
+    // The edits reported so far: the serial of the last one.
+    int reportedEdits = 0;
+    // While restoreChange undoes: how many of its modifications are still to go unreported, and the
+    // others, for the engine.
+    struct Restore {
+        int untaken = 0;
+        int modifications = 0;
+        bool marksPutBack = false;  // the marks come back whole after the undo, instead of following it
+        std::vector<TextReplacement> forEngine;
+    } restore;
     // The breakpoints and bookmarks of the page's lines at one moment.
     struct LineMarks {
         VqBreakpointsSaved breakpoints;
@@ -191,14 +204,18 @@ private:
     };
     LineMarks currentMarks();
     void putBackMarks(const LineMarks& marks);
-    // Before an edit, and before the undo step the latest edit belongs to: taking that step back puts
-    // back what its edits removed or moved.
+    // Before an edit, and before each undo step made while a script stands: taking steps back puts back
+    // what their edits removed or moved.
     void noteMarksOfStep(int modificationType);
     // Breakpoints and bookmarks follow the lines an edit adds or removes.
     void marksFollowInsertion(int position, int lineFeeds);
     void marksFollowDeletion(int position, int length);
     std::optional<LineMarks> marksBeforeEdit;
-    std::optional<LineMarks> marksBeforeStep;
+    // The marks before each step, by the serial of the step's first edit, ascending.
+    std::vector<std::pair<int, LineMarks>> marksBeforeSteps;
+    // The marks before the step the edit with this serial belongs to, which go from the list with the
+    // later ones; none when that step began while no script stood.
+    std::optional<LineMarks> takeMarksBeforeStepOf(int serial);
     bool redoStepOpen = false;  // a redo step has reported modifications but not its last
     // The name the rest of the IDE knows this script by.
     wxString scriptName();
@@ -208,7 +225,9 @@ private:
     bool deleteBreakpointMarker(int line);
     // The bytes of the text, NUL bytes included.
     std::string rawText();
-    void postScriptChanged(int position, int endOffset, const wxString& text, bool undo);
+    // Reports an edit to the main window, or while restoreChange undoes, leaves it unreported or keeps
+    // it for the engine.
+    void reportEdit(int position, int endOffset, const wxString& text, bool undo);
     // Marker 14 and the red indicator for every diagnostic, ranges clamped to the text.
     void markSyntaxErrors();
     void showCompletion(const AnalyseThread::Results& results);
@@ -217,6 +236,8 @@ private:
     void followEdit(const TextEdit& edit);
     // Takes the lines an insertion or deletion at this position left into the line index.
     void followLines(int position, int linesAdded);
+    // The line index taken afresh from the whole text.
+    void indexAllLines();
     int extraBytesOfLine(int line);
     // The byte position where a line starts, and its first character's offset.
     int lineStart(int line) { return line < GetLineCount() ? PositionFromLine(line) : GetLength(); }

@@ -184,6 +184,9 @@ void VqScriptView::indentNewLine()
 void VqScriptView::markSyntaxErrors()
 {
     clearAllSyntaxErrorMarkers();
+    // The text is converted whole: not for a clean result, which every edit of a long script brings.
+    if (syntaxErrors.empty())
+        return;
     const wxString text = GetText();
     const int length = static_cast<int>(text.length());
     int prevChar = 0, prevByte = 0;

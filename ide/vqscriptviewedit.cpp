@@ -6,6 +6,9 @@
 #include "ide/vqscriptview.h"
 #include "runner/vqrunner.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr int breakpointMarkers = (1 << VqScriptView::mkBreakpoint) | (1 << VqScriptView::mkBreakpointDisabled) |
@@ -208,9 +211,17 @@ void VqScriptView::OnUpdateBpDisable(wxUpdateUIEvent& event)
     event.Enable(MarkerGet(GetCurrentLine()) & ((1 << mkBreakpoint) | (1 << mkBreakpointInvalid)));
 }
 
-void VqScriptView::postScriptChanged(int position, int endOffset, const wxString& text, bool undo)
+void VqScriptView::reportEdit(int position, int endOffset, const wxString& text, bool undo)
 {
-    VqScriptChangedEvent event(VQ_SCRIPT_CHANGED, GetId(), changeGeneration);
+    if (restoringChange) {
+        ++restore.modifications;
+        if (restore.untaken > 0)
+            --restore.untaken;
+        else
+            restore.forEngine.push_back({position, endOffset, position == endOffset ? text.ToStdWstring() : L""});
+        return;
+    }
+    VqScriptChangedEvent event(VQ_SCRIPT_CHANGED, GetId(), changeGeneration, ++reportedEdits);
     event.SetInt(position);
     event.SetExtraLong(endOffset);
     event.SetString(text);
@@ -228,23 +239,20 @@ void VqScriptView::OnModified(wxStyledTextEvent& event)
         return;
     if (!restoringChange)
         noteMarksOfStep(type);
-    // restoreChange puts back the marks of the step it takes back, whole.
-    const bool marksFollow = !(restoringChange && (type & modUndo) && marksBeforeStep);
+    const bool marksFollow = !(restoringChange && restore.marksPutBack);
     const int position = event.GetPosition();
     const int length = event.GetLength();
     if (type & modInsert) {
         const wxString text = event.GetText();
         const int offset = correctPos(position);
-        if (!restoringChange)
-            postScriptChanged(offset, offset, text, type & modUndo);
+        reportEdit(offset, offset, text, type & modUndo);
         followEdit({offset, offset, static_cast<int>(text.length())});
         if (marksFollow)
             marksFollowInsertion(position, static_cast<int>(text.Freq('\n')));
     } else if (type & modBeforeDelete) {
         const int offset = correctPos(position);
         const int end = offset + CountCharacters(position, position + length);
-        if (!restoringChange)
-            postScriptChanged(offset, end, event.GetText(), type & modUndo);
+        reportEdit(offset, end, event.GetText(), type & modUndo);
         followEdit({offset, end, 0});
         if (marksFollow)
             marksFollowDeletion(position, length);
@@ -306,9 +314,26 @@ void VqScriptView::noteMarksOfStep(int type)
         return;
     // The control says which typed edit begins a step; a redo step begins with its first modification.
     const bool beginsStep = (type & modUser) ? (type & modStartAction) != 0 : (type & modRedo) && !redoStepOpen;
-    if (beginsStep)
-        marksBeforeStep = marksBeforeEdit;
+    if (beginsStep) {
+        // A deletion was reported before it was made; an insertion is reported once this returns.
+        const int firstEdit = (type & modInsert) ? reportedEdits + 1 : reportedEdits;
+        if (marksBeforeEdit)
+            marksBeforeSteps.emplace_back(firstEdit, *marksBeforeEdit);
+        else
+            marksBeforeSteps.clear();
+    }
     redoStepOpen = (type & modRedo) && !(type & modLastStep);
+}
+
+std::optional<VqScriptView::LineMarks> VqScriptView::takeMarksBeforeStepOf(int serial)
+{
+    const auto later = std::find_if(marksBeforeSteps.begin(), marksBeforeSteps.end(),
+                                    [serial](const auto& step) { return step.first > serial; });
+    if (later == marksBeforeSteps.begin())
+        return std::nullopt;
+    std::optional<LineMarks> marks = std::move(std::prev(later)->second);
+    marksBeforeSteps.erase(std::prev(later), marksBeforeSteps.end());
+    return marks;
 }
 
 VqScriptView::LineMarks VqScriptView::currentMarks()
@@ -339,6 +364,15 @@ void VqScriptView::followLines(int position, int linesAdded)
     lineChars.replaceLines(first, 1 + std::max(-linesAdded, 0), extras);
 }
 
+void VqScriptView::indexAllLines()
+{
+    std::vector<int> extras;
+    extras.reserve(static_cast<size_t>(GetLineCount()));
+    for (int line = 0; line < GetLineCount(); ++line)
+        extras.push_back(extraBytesOfLine(line));
+    lineChars.replaceLines(0, lineChars.lineCount(), extras);
+}
+
 int VqScriptView::extraBytesOfLine(int line)
 {
     const int start = lineStart(line), end = lineStart(line + 1);
@@ -364,21 +398,23 @@ void VqScriptView::OnNewLineInserted(wxCommandEvent& event)
             placeBookmark(i, line + lineFeeds);
 }
 
-void VqScriptView::restoreChange(bool redo)
+std::vector<TextReplacement> VqScriptView::restoreChange(int firstUntaken)
 {
-    // Every modification of the step arrives before Undo or Redo returns: none is reported. Edits
-    // reported before it and still queued would bring back into the engine what the step took away.
+    // Edits reported before and still queued would bring back into the engine what the undo takes away.
     startChangeGeneration();
-    // The breakpoints and bookmarks the step removed or moved come back with its text.
-    const bool undoing = !redo && CanUndo();
+    // The breakpoints and bookmarks the steps removed or moved come back with their text.
+    const std::optional<LineMarks> marks = takeMarksBeforeStepOf(firstUntaken);
+    // The undo takes back the latest edits first: the engine took none of them.
+    restore = {reportedEdits - firstUntaken + 1, 0, marks.has_value(), {}};
     restoringChange = true;
-    if (redo)
-        Redo();
-    else
+    while (restore.untaken > 0 && CanUndo()) {
+        const int before = restore.modifications;
         Undo();
-    restoringChange = false;
-    if (undoing && marksBeforeStep) {
-        putBackMarks(*marksBeforeStep);
-        marksBeforeStep.reset();
+        if (restore.modifications == before)
+            break;
     }
+    restoringChange = false;
+    if (marks)
+        putBackMarks(*marks);
+    return std::exchange(restore, {}).forEngine;
 }

@@ -61,8 +61,10 @@ bool VqScriptView::load(const wxString& path, wxString& text)
     struct stat status;
     if (fstat(fileno(file.get()), &status) != 0)
         return false;
-    if (status.st_size > maxFileSize) {
-        fileError = "The file is too large for the editor.";
+    // A script the engine would refuse to run is not opened either: the page would hold the window
+    // for seconds and run nothing.
+    if (static_cast<unsigned long long>(status.st_size) > Omrel::VQS::maxScriptFileBytes) {
+        fileError = Omrel::VQS::fileReadReason({Omrel::VQS::VqsFileRead::tooLarge, 0}, Omrel::VQS::maxScriptFileBytes);
         return false;
     }
     std::string bytes(static_cast<size_t>(status.st_size), '\0');
@@ -78,9 +80,14 @@ bool VqScriptView::load(const wxString& path, wxString& text)
     text = wxString::FromUTF8(bytes.data(), bytes.size());
     const bool readOnly = GetReadOnly();
     SetReadOnly(false);
+    // Nothing is reported of a load, and each notification would carry the whole text converted.
+    const int reported = GetModEventMask();
+    SetModEventMask(0);
     ClearAll();
     // Raw bytes: a NUL byte cuts nothing.
     AddTextRaw(bytes.data(), static_cast<int>(bytes.size()));
+    SetModEventMask(reported);
+    indexAllLines();
     SetEmptySelection(0);
     EmptyUndoBuffer();
     SetSavePoint();

@@ -26,19 +26,46 @@ std::wstring asClause(std::wstring sentence)
     return sentence;
 }
 
+VqsException cannotRead(const std::wstring& fileName, const std::wstring& reason)
+{
+    return VqsException(L"Cannot read file " + fileName + (reason.empty() ? L"" : L": " + asClause(reason)));
+}
+
+// A text is bound as a script file is, in the bytes of its UTF-8: whether from a file or a page.
+bool withinScriptBound(std::wstring_view text)
+{
+    // At most four bytes a character: only a long text needs counting.
+    return text.size() <= maxScriptFileBytes / 4 || utf8Length(text) <= maxScriptFileBytes;
+}
+
+// The same for the text with [from, to) replaced by newText, without building it.
+bool editWithinScriptBound(std::wstring_view text, size_t from, size_t to, std::wstring_view newText)
+{
+    if (text.size() - (to - from) + newText.size() <= maxScriptFileBytes / 4)
+        return true;
+    return utf8Length(text) - utf8Length(text.substr(from, to - from)) + utf8Length(newText) <= maxScriptFileBytes;
+}
+
+VqsException tooLarge(const std::wstring& fileName)
+{
+    return cannotRead(fileName, fileReadReason({VqsFileRead::tooLarge, 0}, maxScriptFileBytes));
+}
+
 // The whole file, or VqsException naming the file and why it could not be read or decoded.
 std::wstring readScriptFile(const std::wstring& fileName)
 {
-    const std::wstring cannotRead = L"Cannot read file " + fileName;
     std::string bytes;
     const VqsFileReadResult read = readFileBytes(fileName, bytes, maxScriptFileBytes);
     if (read.result == VqsFileRead::notOpened)
-        throw VqsException(cannotRead);
+        throw cannotRead(fileName, L"");
     if (read.result != VqsFileRead::read)
-        throw VqsException(cannotRead + L": " + asClause(fileReadReason(read, maxScriptFileBytes)));
+        throw cannotRead(fileName, fileReadReason(read, maxScriptFileBytes));
     VqsDecodeResult decoded = decodeScriptBytes(bytes);
     if (!decoded.error.empty())
-        throw VqsException(cannotRead + L": " + decoded.error);
+        throw cannotRead(fileName, decoded.error);
+    // UTF-16 can take fewer bytes than the same text in UTF-8.
+    if (!withinScriptBound(decoded.text))
+        throw tooLarge(fileName);
     return std::move(decoded.text);
 }
 
@@ -76,6 +103,8 @@ std::wstring VqsSourceProvider::getFileContent(const std::wstring& fileName, boo
     std::wstring text;
     if (m_FileContents.find(fileName, text))
         return text;
+    if (m_Refused.contains(fileName))
+        throw tooLarge(fileName);
     DBG_ASSERT_TEXT(readIfMissing, "0");
     text = readScriptFile(fileName);
     DBG_TRACE(L"read %s: %d characters", fileName.c_str(), static_cast<int>(text.size()));
@@ -107,12 +136,18 @@ void VqsSourceProvider::overrideFileContent(const std::wstring& fileName, const 
             throw VqsException(L"File content is different from previously read source. Ignoring changes.");
         return;
     }
+    if (!withinScriptBound(text)) {
+        m_Refused.insert(fileName);
+        return;
+    }
+    m_Refused.erase(fileName);
     cache(fileName, text);
 }
 
 bool VqsSourceProvider::discardFileContent(const std::wstring& fileName)
 {
     std::lock_guard lock(m_CS);
+    m_Refused.erase(fileName);
     VqsLexerPosSet* set = posSet(fileName);
     if (!set)
         return true;
@@ -143,6 +178,8 @@ bool VqsSourceProvider::contentChanged(const std::wstring& fileName, int fromPos
         throw VqsException(L"Edit range " + std::to_wstring(fromPos) + L" to " + std::to_wstring(toPos) +
                            L" lies outside the " + std::to_wstring(text.size()) + L" characters of " + fileName);
     const int newLen = static_cast<int>(newText.size());
+    if (!editWithinScriptBound(text, fromPos, toPos, newText))
+        return false;
     if (!set->adjust(fromPos, toPos, newLen, false))
         return false;
     for (VqsInputStream* stream : m_Streams)
@@ -192,6 +229,7 @@ void VqsSourceProvider::dropAll()
     m_FileContents.clear();
     m_Revisions.clear();
     m_LineIndexes.clear();
+    m_Refused.clear();
 }
 
 bool VqsSourceProvider::lineAndColumn(const std::wstring& fileName, int offset, int& line, int& column)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace Omrel::VQS {
@@ -34,13 +35,15 @@ public:
     // twice; 0 when the file is not cached. A reader that keeps a copy of the text takes it anew only
     // when this changed, instead of copying and comparing the whole text at every return to the file.
     uint64_t textRevision(const std::wstring& fileName);
-    // Caches editor text for a file; throws VqsException when the cache holds a different text.
+    // Caches editor text for a file; throws VqsException when the cache holds a different text. A text
+    // whose UTF-8 bytes pass the bound of a script file is not taken: reading the name then fails as
+    // reading such a file does.
     void overrideFileContent(const std::wstring& fileName, const std::wstring& text);
     // Drops a file unless a position, stream or lexer still uses it.
     bool discardFileContent(const std::wstring& fileName);
     // Replaces [fromPos, toPos) of a cached file by newText; false (nothing changed) when the edit
-    // cuts into a registered position or a stream's read position. A range outside the text
-    // throws VqsException.
+    // cuts into a registered position or a stream's read position, or takes the text past the bound
+    // of a script file. A range outside the text throws VqsException.
     [[nodiscard]] bool contentChanged(const std::wstring& fileName, int fromPos, int toPos, const std::wstring& newText);
     // Empties the cache; throws VqsException while positions are registered.
     void clearBuffers();
@@ -76,6 +79,8 @@ private:
     // The revision of each cached text; entered and dropped with it.
     Containers::Map<std::wstring, uint64_t> m_Revisions;
     uint64_t m_LastRevision = 0;
+    // Names whose page text was too large to take: none of them is cached.
+    std::set<std::wstring> m_Refused;
 };
 
 extern VqsSourceProvider vqsSourceProvider;

@@ -5,6 +5,8 @@
 #include "ide/analysethread.h"
 #include "ide/resultsview.h"
 #include "runner/flexmodule.h"
+#include "omrellib/_utf8.h"
+#include "vqs/vqsfilebytes.h"
 #include "vqs/vqsglobal.h"
 #include "vqs/vqssourceprovider.h"
 
@@ -61,6 +63,53 @@ TEST_F(RunCommandsTest, ABreakpointStopsOnceWhereALineIsEnteredAndARunWithoutDeb
     frame->breakpointManager.removeBp(path, 1);
     EXPECT_EQ(breaksOfRun(ID_RUN_TESTS), (std::vector<int>{54}));
     EXPECT_TRUE(breaksOfRun(ID_RUN_WITHOUT_DEBUG).empty());
+}
+
+// Regression: the statements of a breakpoint's line, found in one run's text, were kept for the next
+// run, which read the file changed outside and passed the breakpoint.
+TEST_F(RunCommandsTest, ABreakpointStopsOnItsLineInTheTextEachRunReads)
+{
+    openProject({{"c.vqs", L"var a = 1;\nvar b = 2;\nvar c = 3;\n"}});
+    const wxString path = scriptPath("c.vqs");
+    frame->breakpointManager.addBp(path, 2);
+    EXPECT_EQ(breaksOfRun(ID_RUN_TESTS), std::vector<int>{22});
+    writeScript("c.vqs", L"var a = 1;\nvar bb = 2;\nvar c = 3;\n");
+    EXPECT_EQ(breaksOfRun(ID_RUN_TESTS), std::vector<int>{23});
+}
+
+// Regression: a script past the bound of a script file was refused by the run while its page was
+// closed, and ran while its page was open with the same text.
+TEST_F(RunCommandsTest, AScriptPastTheBoundFailsAlikeFromItsFileAndFromItsPage)
+{
+    // Past the bound by one byte, counted in UTF-8: lines of comment three bytes a character.
+    std::wstring big = L"trace('ran');\n";
+    const std::wstring line = L"//" + std::wstring(60, L'\u20ac') + L"\n";
+    size_t bytes = big.size();
+    for (; bytes + Omrel::utf8Length(line) <= Omrel::VQS::maxScriptFileBytes; bytes += Omrel::utf8Length(line))
+        big += line;
+    big.append(Omrel::VQS::maxScriptFileBytes + 1 - bytes, L'x');
+    ASSERT_EQ(Omrel::utf8Length(big), Omrel::VQS::maxScriptFileBytes + 1);
+    openProject({{"big.vqs", big}});
+    const auto errors = [this] {
+        std::vector<wxString> texts;
+        for (const VqUserMessage* message : frame->userMessages)
+            if (message->type == umtError)
+                texts.push_back(message->text);
+        return texts;
+    };
+    command(ID_RUN_WITHOUT_DEBUG);
+    ASSERT_TRUE(waitForProjectEnd());
+    const std::vector<wxString> fromTheFile = errors();
+    ASSERT_FALSE(fromTheFile.empty());
+    EXPECT_TRUE(fromTheFile[0].Contains("16 MB")) << fromTheFile[0];
+
+    writeScript("big.vqs", L"trace('small');\n");
+    VqScriptView* view = addEditor(scriptPath("big.vqs"));
+    view->SetText(big);
+    command(ID_RUN_WITHOUT_DEBUG);
+    ASSERT_TRUE(waitForProjectEnd());
+    EXPECT_EQ(errors(), fromTheFile);
+    EXPECT_TRUE(traces().empty());
 }
 
 TEST_F(RunCommandsTest, SuspendBreaksADebuggingRunAndIsOffInARunWithoutDebugging)
@@ -244,6 +293,8 @@ TEST_F(RunCommandsTest, RunTestsAtABreakResumesWithoutPreparingAgainAndRemovesTh
     frame->predefines = {{L"who", L"at the start"}};
     command(ID_RUN_TESTS);
     ASSERT_TRUE(waitForBreak());
+    // The break's page opens before the pages are counted.
+    runPendingEvents();
     frame->predefines = {{L"who", L"at the break"}};
     showResultsPage();
     const size_t pages = frame->scriptNotebook->GetPageCount();

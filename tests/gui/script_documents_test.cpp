@@ -8,6 +8,7 @@
 #include "support/unix_socket.h"
 #include "vqfilechangenotifier.h"
 #include "vqproject.h"
+#include "vqs/vqsfilebytes.h"
 #include "vqs/vqssourceprovider.h"
 
 #include <sys/stat.h>
@@ -378,6 +379,55 @@ TEST_F(ScriptDocumentsTest, AFileThatCannotBeReadShowsWhyAndOpensNoPage)
         DialogAnswers quiet;
         EXPECT_EQ(frame->openScriptView(path, false), nullptr);
         EXPECT_EQ(pageCount(), 0u);
+    }
+}
+
+// A script of exactly this many bytes: a statement, then lines of comment.
+std::string scriptOfBytes(size_t bytes)
+{
+    std::string text = "var last = 1;\n";
+    const std::string line = "// " + std::string(60, 'x') + "\n";
+    while (text.size() + line.size() <= bytes)
+        text += line;
+    text.append(bytes - text.size(), ' ');
+    return text;
+}
+
+// Regression: a script the engine refuses for its size opened all the same, holding the window for
+// seconds, and its page's text then ran.
+TEST_F(ScriptDocumentsTest, AScriptOpensUpToTheBoundTheEngineReadsAndPastItNotWithTheEnginesReason)
+{
+    using Omrel::VQS::vqsSourceProvider;
+    const struct {
+        const char* name;
+        size_t bytes;
+    } cases[] = {{"atTheBound.vqs", Omrel::VQS::maxScriptFileBytes},
+                 {"pastTheBound.vqs", Omrel::VQS::maxScriptFileBytes + 1}};
+    for (const auto& c : cases) {
+        const wxString path = writeFile(c.name, scriptOfBytes(c.bytes));
+        std::string engineRefusal;
+        try {
+            vqsSourceProvider.getFileContent(path.ToStdWstring(), true);
+            ASSERT_TRUE(vqsSourceProvider.discardFileContent(path.ToStdWstring()));
+        } catch (const Omrel::VQS::VqsException& error) {
+            engineRefusal = wxString(error.message).utf8_string();
+        }
+        const bool refused = !engineRefusal.empty();
+        EXPECT_EQ(refused, c.bytes > Omrel::VQS::maxScriptFileBytes) << c.name;
+        using Answers = std::deque<DialogAnswers::Answer>;
+        DialogAnswers answers(refused ? Answers{{wxID_OK}} : Answers{});
+        VqScriptView* view = frame->openScriptView(path, true);
+        EXPECT_EQ(view == nullptr, refused) << c.name;
+        if (refused) {
+            ASSERT_EQ(answers.shown.size(), 1u);
+            const std::string prefix = "Cannot read file " + path.utf8_string() + ": ";
+            ASSERT_EQ(engineRefusal.rfind(prefix, 0), 0u) << engineRefusal;
+            EXPECT_EQ(answers.shown[0].utf8_string(),
+                      "Can't open file '" + path.utf8_string() + "'\n\n" + engineRefusal.substr(prefix.size()));
+            EXPECT_EQ(pageCount(), 1u);
+        } else {
+            EXPECT_EQ(view->GetLength(), static_cast<int>(c.bytes));
+        }
     }
 }
 

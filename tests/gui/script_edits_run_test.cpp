@@ -1,44 +1,21 @@
 // Edits made while a debugging run stands at a break: the engine's copy of the script follows the
 // ones it can, and one it cannot follow stops the run or is taken back, whole.
-#include "gui/run_fixture.h"
-#include "ide/vqbpview.h"
-#include "vqs/vqssourceprovider.h"
-
-#include <wx/uiaction.h>
+#include "gui/script_edits_fixture.h"
 
 #include <cstring>
 #include <functional>
 #include <fstream>
 #include <memory>
-#include <optional>
-#include <tuple>
 
 namespace {
-
-using Omrel::VQS::vqsSourceProvider;
 
 // Breaks on the statement of its third line; the traces tell which text ran.
 const std::wstring script = L"var a = 1;\ntrace(\"first \" + a);\nvar b = 2;\ntrace(\"second \" + b);\n";
 constexpr int breakLine = 2;
 const std::vector<wxString> oldTraces{"first 1", "second 2"};
-const wxString cannotContinue = "Unsupported changes detected. Can't continue execution.|Vanquil";
-const wxString question = "Unsupported changes detected. Do You want continue editing and stop execution?|Vanquil";
 
-class ScriptEditsRunTest : public RunTest {
+class ScriptEditsRunTest : public ScriptEditsTest {
 protected:
-    void SetUp() override
-    {
-        RunTest::SetUp();
-        // Otherwise every page stays read-only until the run is over.
-        prefs.markReadOnly = false;
-    }
-
-    // Waits for the break, and for the selected page to take edits again once the main thread has seen it.
-    static bool breakWithPage(VqScriptView* view)
-    {
-        return waitForBreak() && runEventsUntil([view] { return !view->GetReadOnly(); });
-    }
-
     wxString path() const { return scriptPath("s.vqs"); }
 
     // The script opened in an editor page, with a breakpoint on its break line.
@@ -49,27 +26,6 @@ protected:
         frame->breakpointManager.addBp(path(), breakLine);
         runner->debugMode = true;
         return view;
-    }
-
-    // The engine's copy of a script; none when it holds no text for it.
-    static std::optional<std::string> engineText(const wxString& name)
-    {
-        if (!vqsSourceProvider.holdsFileContent(name.ToStdWstring()))
-            return std::nullopt;
-        return utf8(vqsSourceProvider.getFileContent(name.ToStdWstring(), false));
-    }
-    static std::string utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
-
-    // Selects the statement of a line, as the user would before typing over it or deleting it.
-    static void selectLine(VqScriptView* view, int line)
-    {
-        view->SetSelection(view->PositionFromLine(line), view->GetLineEndPosition(line));
-    }
-
-    static void stopped()
-    {
-        EXPECT_FALSE(runner->scriptThread.running());
-        EXPECT_NE(runner->getState(), VqRunnerBase::stBreak);
     }
 };
 
@@ -149,6 +105,34 @@ TEST_F(ScriptEditsRunTest, AnUndoTheEngineCannotFollowStopsTheRunWithTheMessageA
     stopped();
     EXPECT_EQ(engineText(path()), std::nullopt);
 }
+
+class QueuedEditTest : public ScriptEditsRunTest, public ::testing::WithParamInterface<int> {};
+
+// Regression: an edit made at the break whose report was still queued when the command resumed the run
+// was left out of the engine, or only its insertion reached it at the next break.
+TEST_P(QueuedEditTest, AnEditStillQueuedWhenTheRunResumesReachesTheEngineFirst)
+{
+    VqScriptView* view = openScript();
+    BoxReply boxes(wxID_NO);
+    command(ID_RUN_TESTS);
+    ASSERT_TRUE(breakWithPage(view));
+    // "second " + b becomes "second " + a.
+    const int b = view->GetLineEndPosition(breakLine + 1) - 3;
+    view->SetSelection(b, b + 1);
+    view->ReplaceSelection("a");
+    command(GetParam());
+    while (waitForBreak())
+        command(ID_RUN_TESTS);
+    EXPECT_TRUE(waitForProjectEnd());
+    EXPECT_EQ(boxes.count, 0);
+    EXPECT_EQ(engineText(path()), utf8(view->GetText()));
+    EXPECT_EQ(traces(), (std::vector<wxString>{"first 1", "second 1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, QueuedEditTest, testing::Values(ID_RUN_TESTS, ID_STEP_INTO),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == ID_RUN_TESTS ? "RunTests" : "StepInto");
+                         });
 
 // Regression: an edit beyond the text the engine read threw out of the event handler and ended the program.
 TEST_F(ScriptEditsRunTest, AnEditOutsideTheTextTheEngineReadStopsTheRun)
@@ -241,32 +225,6 @@ TEST_F(ScriptEditsRunTest, APasteOverASelectionTakenBackLeavesNothingOfItInTheEn
     EXPECT_EQ(traces(), oldTraces);
 }
 
-// What a script's page shows of its lines, with the breakpoints the manager holds and the rows of the
-// Breakpoints page.
-struct LinesShown {
-    std::string text;
-    std::vector<std::pair<int, int>> markers;  // line, marker: breakpoints, bookmarks, the execution line
-    std::vector<std::tuple<int, bool, unsigned long>> breakpoints;  // line, enabled, id
-    std::vector<std::pair<std::string, int>> listRows;              // text, image
-    bool modified = false;
-    bool canUndo = false;
-    bool operator==(const LinesShown&) const = default;
-};
-
-void PrintTo(const LinesShown& shown, std::ostream* out)
-{
-    *out << "text:\n" << shown.text << "markers:";
-    for (const auto& [line, marker] : shown.markers)
-        *out << " " << marker << "@" << line;
-    *out << "\nbreakpoints:";
-    for (const auto& [line, enabled, id] : shown.breakpoints)
-        *out << " #" << id << "@" << line << (enabled ? "" : " (disabled)");
-    *out << "\nrows:";
-    for (const auto& [text, image] : shown.listRows)
-        *out << " [" << text << " " << image << "]";
-    *out << "\nmodified " << shown.modified << ", can undo " << shown.canUndo;
-}
-
 // Keys from a caret inside a line, the last of them an edit that takes away a selection they made, while
 // the run stands at its break, answered No; the breakpoints and bookmarks set before.
 struct DeletionTakenBack {
@@ -284,43 +242,7 @@ void PrintTo(const DeletionTakenBack& deletion, std::ostream* out)
     *out << deletion.name;
 }
 
-class DeletionTakenBackTest : public ScriptEditsRunTest, public ::testing::WithParamInterface<DeletionTakenBack> {
-protected:
-    LinesShown shown(VqScriptView* view)
-    {
-        LinesShown out{utf8(view->GetText()), {}, {}, {}, view->GetModify(), view->CanUndo()};
-        for (int line = 0; line < view->GetLineCount(); ++line)
-            for (int marker = VqScriptView::mkBookmark0; marker <= VqScriptView::mkDebugLine; ++marker)
-                if (view->MarkerGet(line) & (1 << marker))
-                    out.markers.emplace_back(line, marker);
-        int line = 0;
-        bool enabled = false, valid = false;
-        unsigned long id = 0;
-        for (int i = 0; frame->breakpointManager.getBp(path(), i, line, enabled, valid, &id); ++i)
-            out.breakpoints.emplace_back(line, enabled, id);
-        VqBreakpointListView* list = frame->breakpointView->listView;
-        for (int row = 0; row < list->GetItemCount(); ++row) {
-            wxListItem item;
-            item.SetId(row);
-            item.SetMask(wxLIST_MASK_IMAGE);
-            list->GetItem(item);
-            out.listRows.emplace_back(utf8(list->GetItemText(row)), item.GetImage());
-        }
-        return out;
-    }
-
-    // Presses a key in the page, as the user does, until the page shows that it took it.
-    static void press(VqScriptView* view, int key, int modifiers)
-    {
-        ASSERT_TRUE(giveKeyboardFocus(view)) << "no keyboard focus";
-        const auto state = [view] { return std::tuple{view->GetCurrentPos(), view->GetAnchor(), view->GetLength()}; };
-        const auto before = state();
-        wxUIActionSimulator sim;
-        sim.KeyDown(key, modifiers);
-        sim.KeyUp(key, modifiers);
-        EXPECT_TRUE(yieldUntil([&] { return state() != before; })) << "key " << key;
-    }
-};
+class DeletionTakenBackTest : public ScriptEditsRunTest, public ::testing::WithParamInterface<DeletionTakenBack> {};
 
 // Regression: No took the text back, but not the breakpoint of a line that was deleted whole, which
 // was gone from the margin and from the Breakpoints page.

@@ -37,9 +37,10 @@ protected:
         editPrefs.fontName = "DejaVu Sans Mono";
         editPrefs.fontSize = 11;
         openFrame();
-        frame->Bind(VQ_SCRIPT_CHANGED, [this](wxCommandEvent& event) {
+        frame->Bind(VQ_SCRIPT_CHANGED, [this](VqScriptChangedEvent& event) {
             edits.push_back({event.GetInt(), event.GetExtraLong(), event.GetString().ToStdString(wxConvUTF8),
                              event.GetClientData() != nullptr});
+            serials.push_back(event.serial);
             event.Skip();  // the frame's own handling goes on
         });
         view = new VqScriptView(frame->scriptNotebook, &frame->breakpointManager);
@@ -98,4 +99,5 @@ protected:
     TempDir dir;
     VqScriptView* view = nullptr;
     std::vector<ReportedEdit> edits;
+    std::vector<int> serials;  // of the edits
 };

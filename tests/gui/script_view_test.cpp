@@ -2,6 +2,7 @@
 // breakpoints and bookmarks that follow their text, and the edits reported to the main window.
 #include "misc/stc/vqfontcache.h"
 #include "script_view_fixture.h"
+#include "vqs/vqsfilebytes.h"
 
 #include <wx/uiaction.h>
 
@@ -75,6 +76,8 @@ TEST_F(ScriptViewTest, PositionsConvertExactlyAfterEveryKindOfEdit)
         {"the first line feed deleted", [&] { view->DeleteRange(view->GetLineEndPosition(0), 1); }},
         {"everything replaced", [&] { view->SetText(wxString::FromUTF8(euro + "\n\n" + smile + "a\n")); }},
         {"everything deleted", [&] { view->ClearAll(); }},
+        {"a file of more lines loaded", [&] { loadText(multiByteScript + multiByteScript, "more.vqs"); }},
+        {"a file of fewer lines loaded", [&] { loadText(euro + "\n" + smile + "\r\n" + euro, "fewer.vqs"); }},
     };
     for (const auto& [what, edit] : edits) {
         edit();
@@ -193,22 +196,86 @@ TEST_F(ScriptViewTest, EditsReachTheMainWindowAsCharacterOffsetsWithTheUndoFlag)
                                                 {1, 1, "\xc3\xa9\xe2\x82\xac", true}}));
 }
 
-// Regression: only the first modification of an undone step went unreported.
-TEST_F(ScriptViewTest, RestoreChangeLeavesTheWholeStepOfAPasteOverASelectionUnreported)
+// Edits of "one two three" in one or more undo steps, the engine taking those before the one it refused.
+struct UndoneEdits {
+    const char* name;
+    std::function<void(VqScriptView*)> edit;
+    int refused;  // of the reported edits, counted from 0
+    std::vector<TextReplacement> forEngine;
+    std::string after = "one two three\n";
+};
+
+void PrintTo(const UndoneEdits& edits, std::ostream* out)
 {
+    *out << edits.name;
+}
+
+class RestoreChangeTest : public ScriptViewTest, public ::testing::WithParamInterface<UndoneEdits> {};
+
+// Regression: the first modification of the undo went unreported and the others not at all, whatever
+// the engine had taken of the step.
+TEST_P(RestoreChangeTest, TheUndoTakesBackTheEditsFromTheRefusedOnUnreportedAndGivesTheEngineTheRest)
+{
+    const UndoneEdits& undone = GetParam();
     loadText("one two three\n");
-    view->SetSelection(4, 7);
-    view->ReplaceSelection("2");  // a paste over a selection: a deletion and an insertion in one step
+    undone.edit(view);
     runPendingEvents();
-    ASSERT_EQ(edits.size(), 2u);
-    view->restoreChange(false);
+    ASSERT_LT(static_cast<size_t>(undone.refused), serials.size());
+    const size_t reported = edits.size();
+    const std::vector<TextReplacement> forEngine = view->restoreChange(serials[undone.refused]);
     runPendingEvents();
-    EXPECT_EQ(raw(), "one two three\n");
-    EXPECT_EQ(edits.size(), 2u);
+    EXPECT_EQ(raw(), undone.after);
+    EXPECT_EQ(view->GetModify(), undone.after != "one two three\n");
+    EXPECT_EQ(edits.size(), reported);
+    ASSERT_EQ(forEngine.size(), undone.forEngine.size());
+    for (size_t i = 0; i < forEngine.size(); ++i) {
+        EXPECT_EQ(forEngine[i].from, undone.forEngine[i].from) << i;
+        EXPECT_EQ(forEngine[i].to, undone.forEngine[i].to) << i;
+        EXPECT_EQ(forEngine[i].text, undone.forEngine[i].text) << i;
+    }
     view->InsertText(0, "x");
     runPendingEvents();
     EXPECT_EQ(edits.back(), (ReportedEdit{0, 0, "x", false}));
+    EXPECT_EQ(serials.back(), serials[reported - 1] + 1);
 }
+
+const auto pasteOverTwo = [](VqScriptView* view) {
+    // A deletion and an insertion in one step.
+    view->SetSelection(4, 7);
+    view->ReplaceSelection("2");
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RestoreChangeTest,
+    testing::Values(
+        UndoneEdits{"PasteWhoseDeletionWasRefused", pasteOverTwo, 0, {}},
+        UndoneEdits{"PasteWhoseInsertionWasRefused", pasteOverTwo, 1, {{4, 4, L"two"}}},
+        UndoneEdits{"BackSpacesMergedTheLastRefused",
+                    [](VqScriptView* view) {
+                        view->GotoPos(7);
+                        for (int i = 0; i < 3; ++i)
+                            view->CmdKeyExecute(wxSTC_CMD_DELETEBACK);
+                    },
+                    2,
+                    {{5, 5, L"w"}, {6, 6, L"o"}}},
+        UndoneEdits{"TypedOverASelectionAndOnInAStepOfItsOwn",
+                    [](VqScriptView* view) {
+                        pasteOverTwo(view);
+                        view->AddText("y");
+                        view->AddText("z");
+                    },
+                    0,
+                    {}},
+        UndoneEdits{"TwoStepsTheSecondRefused",
+                    [](VqScriptView* view) {
+                        pasteOverTwo(view);
+                        view->GotoPos(0);
+                        view->AddText("a");
+                    },
+                    2,
+                    {},
+                    "one 2 three\n"}),
+    [](const testing::TestParamInfo<UndoneEdits>& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptViewTest, ADebuggerStopBelowTheViewScrollsItToTheMiddleButTheLastLineDoesNot)
 {
@@ -284,12 +351,14 @@ TEST_F(ScriptViewTest, ATextThatIsNotUtf8IsRefusedAndTheEditorKeepsItsText)
     EXPECT_EQ(raw(), "var a = 1;\nvar b = 2;\n");
     EXPECT_EQ(view->filePath, path);
     EXPECT_TRUE(view->GetModify());
-    // Too large for the control's positions: refused before anything is read (a sparse file).
+    // Past the bound of a script file, here past the control's positions too: refused before anything
+    // is read (a sparse file).
     const std::filesystem::path huge = dir.path / "huge.vqs";
     std::ofstream(huge).close();
     std::filesystem::resize_file(huge, 0x80000000ULL);
     EXPECT_FALSE(view->LoadFromFile(huge.string(), text));
-    EXPECT_EQ(view->lastFileError(), "The file is too large for the editor.");
+    EXPECT_EQ(view->lastFileError(),
+              Omrel::VQS::fileReadReason({Omrel::VQS::VqsFileRead::tooLarge, 0}, Omrel::VQS::maxScriptFileBytes));
     EXPECT_EQ(raw(), "var a = 1;\nvar b = 2;\n");
     EXPECT_FALSE(view->LoadFromFile((dir.path / "missing.vqs").string(), text));
     EXPECT_TRUE(view->lastFileError().empty());

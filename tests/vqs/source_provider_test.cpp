@@ -3,6 +3,7 @@
 #include "script_fixture.h"
 
 #include "omrellib/_utf8.h"
+#include "vqs/vqsfilebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,76 @@ TEST(SourceProviderEdit, RangeOutsideTheTextIsRefusedWithAnError)
     }
     EXPECT_EQ(vqsSourceProvider.getFileContent(file, false), L"abc");
     EXPECT_TRUE(vqsSourceProvider.contentChanged(file, 3, 3, L"d"));
+}
+
+std::string tooLargeReason()
+{
+    return Omrel::toUtf8(fileReadReason({VqsFileRead::tooLarge, 0}, maxScriptFileBytes));
+}
+
+// A text of exactly this many UTF-8 bytes, most of its characters three bytes long, so that a count of
+// characters would take it for a third of its size.
+std::wstring textOfUtf8Bytes(size_t bytes)
+{
+    std::wstring text(bytes / 3, L'\u20ac');
+    text.append(bytes % 3, L'x');
+    return text;
+}
+
+// Regression: a page's text past the bound of a script file ran, though its file was refused.
+TEST(SourceProviderBound, TheTextOfAFileOrAPageIsTakenUpToTheBoundInUtf8Bytes)
+{
+    TempDir dir;
+    EXPECT_NE(tooLargeReason().find("16 MB"), std::string::npos);
+    const struct {
+        const char* name;
+        size_t bytes;
+        bool taken;
+    } cases[] = {{"atTheBound", maxScriptFileBytes, true}, {"oneByteMore", maxScriptFileBytes + 1, false}};
+    for (const auto& c : cases) {
+        const std::wstring text = textOfUtf8Bytes(c.bytes);
+        const std::wstring file = writeFile(dir, c.name, Omrel::toUtf8(text));
+        const std::string refusal = "Cannot read file " + Omrel::toUtf8(file) + ": " + tooLargeReason();
+        EXPECT_EQ(thrownMessage(file), c.taken ? "(nothing thrown)" : refusal) << c.name;
+        ASSERT_TRUE(vqsSourceProvider.discardFileContent(file));
+
+        // The page stands in for a small file of the same name, which is then never read.
+        writeFile(dir, c.name, "var small;");
+        vqsSourceProvider.overrideFileContent(file, text);
+        EXPECT_EQ(vqsSourceProvider.holdsFileContent(file), c.taken) << c.name;
+        EXPECT_EQ(thrownMessage(file), c.taken ? "(nothing thrown)" : refusal) << c.name;
+        if (!c.taken) {
+            EXPECT_THROW(VqsInputStream{file}, VqsException);
+        }
+        ASSERT_TRUE(vqsSourceProvider.discardFileContent(file));
+        EXPECT_EQ(vqsSourceProvider.getFileContent(file, true), L"var small;") << c.name;
+        ASSERT_TRUE(vqsSourceProvider.discardFileContent(file));
+    }
+}
+
+TEST(SourceProviderBound, AFileInUtf16WithinTheBoundIsRefusedWhenItsTextIsNotInUtf8)
+{
+    TempDir dir;
+    // Two bytes a character here, three in UTF-8.
+    const size_t characters = maxScriptFileBytes / 3 + 1;
+    std::string bytes = "\xFF\xFE";
+    for (size_t i = 0; i < characters; ++i)
+        bytes.append("\xAC\x20");
+    const std::wstring file = writeFile(dir, "utf16.vqs", bytes);
+    EXPECT_EQ(thrownMessage(file), "Cannot read file " + Omrel::toUtf8(file) + ": " + tooLargeReason());
+}
+
+TEST(SourceProviderBound, AnEditTakingTheTextPastTheBoundIsRefused)
+{
+    const std::wstring file = L"memory:bound.vqs";
+    vqsSourceProvider.overrideFileContent(file, textOfUtf8Bytes(maxScriptFileBytes - 2));
+    EXPECT_FALSE(vqsSourceProvider.contentChanged(file, 0, 0, L"\u20ac"));
+    EXPECT_FALSE(vqsSourceProvider.contentChanged(file, 0, 1, L"\u20ac\u20ac"));
+    EXPECT_EQ(Omrel::utf8Length(vqsSourceProvider.getFileContent(file, false)), maxScriptFileBytes - 2);
+    EXPECT_TRUE(vqsSourceProvider.contentChanged(file, 0, 1, L"\u20acxy"));
+    EXPECT_EQ(Omrel::utf8Length(vqsSourceProvider.getFileContent(file, false)), maxScriptFileBytes);
+    EXPECT_TRUE(vqsSourceProvider.contentChanged(file, 0, 3, L"\u00e9\u00e9"));
+    EXPECT_TRUE(vqsSourceProvider.discardFileContent(file));
 }
 
 TEST(SourceProviderClear, RefusedWhilePositionsAreRegistered)
