@@ -422,8 +422,9 @@ TEST_F(ScriptDocumentsTest, AScriptOpensUpToTheBoundTheEngineReadsAndPastItNotWi
             ASSERT_EQ(answers.shown.size(), 1u);
             const std::string prefix = "Cannot read file " + path.utf8_string() + ": ";
             ASSERT_EQ(engineRefusal.rfind(prefix, 0), 0u) << engineRefusal;
+            // The engine's reason ends its error's text; the box makes it a sentence.
             EXPECT_EQ(answers.shown[0].utf8_string(),
-                      "Can't open file '" + path.utf8_string() + "'\n\n" + engineRefusal.substr(prefix.size()));
+                      "Can't open file '" + path.utf8_string() + "'\n\n" + engineRefusal.substr(prefix.size()) + ".");
             EXPECT_EQ(pageCount(), 1u);
         } else {
             EXPECT_EQ(view->GetLength(), static_cast<int>(c.bytes));

@@ -203,9 +203,12 @@ TEST(SourceProviderEdit, RangeOutsideTheTextIsRefusedWithAnError)
     EXPECT_TRUE(vqsSourceProvider.contentChanged(file, 3, 3, L"d"));
 }
 
+// The reason as it ends the engine's error, whose message closes with a sentence of its own.
 std::string tooLargeReason()
 {
-    return Omrel::toUtf8(fileReadReason({VqsFileRead::tooLarge, 0}, maxScriptFileBytes));
+    std::string sentence = Omrel::toUtf8(fileReadReason({VqsFileRead::tooLarge, 0}, maxScriptFileBytes));
+    sentence.pop_back();
+    return sentence;
 }
 
 // A text of exactly this many UTF-8 bytes, most of its characters three bytes long, so that a count of
