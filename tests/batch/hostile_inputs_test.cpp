@@ -3,17 +3,14 @@
 // levels deep, one token of megabytes, bytes that are not UTF-8, NUL bytes. Each row must end with a
 // clear message within seconds, in bounded memory, without a crash. A file the programs read later
 // gets its row here.
+#include "support/batch_job.h"
 #include "support/sanitizer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,10 +20,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -225,61 +219,31 @@ protected:
         }
     }
 
-    // Runs the program with its folders in the test's own; waits for it within deadline.
+    // Runs the program with its folders in the test's own, standard output and error to one file;
+    // waits for it within a deadline.
     Outcome run(const InputFile& file)
     {
-        const std::string outPath = (dir / "out.txt").string();
         std::vector<std::string> args;
+        BatchJob job;
         if (file.report) {
-            args = {VQXML2HTML_PATH, "-i", (dir / file.path).string(), "-o", (dir / "r.html").string()};
+            job.program = VQXML2HTML_PATH;
+            args = {"-i", (dir / file.path).string(), "-o", (dir / "r.html").string()};
         } else {
-            args = {VANQUIL_PATH, "-b", "-p", (dir / "p" / "p.vqp").string(), "-r", "-t", "30"};
+            args = {"-b", "-p", (dir / "p" / "p.vqp").string(), "-r", "-t", "30"};
             if (std::string(file.name) == "RunFilter")
                 args.insert(args.end(), {"-rf", (dir / file.path).string()});
         }
-        std::vector<std::string> environment = {"HOME=" + dir.string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                                "XDG_STATE_HOME=" + (dir / "state").string(),
-                                                "VANQUIL_DATA_DIR=" + (dir / "data").string(), "LC_ALL=C.UTF-8"};
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "PATH=", 5) == 0 || std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0 ||
-                std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0 || std::strncmp(*e, "VANQUIL_AGENT_PORT=", 19) == 0)
-                environment.emplace_back(*e);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        const int output = open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         Outcome outcome;
-        if (spawned != 0)
+        const bool started = output >= 0 && job.start(dir, args, {"VANQUIL_DATA_DIR=" + (dir / "data").string(), "LC_ALL=C.UTF-8"},
+                                                      {}, output, output);
+        if (output >= 0)
+            close(output);
+        if (!started)
             return outcome;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(addressSanitizer ? 120 : 60);
-        struct rusage usage {};
-        for (;;) {
-            const pid_t waited = wait4(pid, &outcome.status, WNOHANG, &usage);
-            if (waited == pid) {
-                outcome.ended = true;
-                break;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                wait4(pid, &outcome.status, 0, &usage);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        outcome.peakKilobytes = usage.ru_maxrss;
+        outcome.status = job.endStatus(std::chrono::seconds(addressSanitizer ? 120 : 60));
+        outcome.ended = !job.hung();
+        outcome.peakKilobytes = job.peakKilobytes();
         outcome.output = readFile(dir / "out.txt");
         return outcome;
     }

@@ -4,14 +4,13 @@
 // row that aims a write at a file the run reads is refused before anything runs, with its reason on a
 // standard stream that is no such file; a row that aims nowhere harmful runs. Either way every file
 // the run reads keeps its bytes.
+#include "support/batch_job.h"
 #include "support/sanitizer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +20,7 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -181,54 +177,28 @@ protected:
         }
     }
 
-    // Runs the program with its folders in the test's own, standard output and standard error going to
-    // the files named; waits for it within a deadline.
+    // Runs the program with its folders in the test's own, standard output and standard error appended
+    // to the files named, as a shell's >> does, so that what a stream held before stays; waits for it
+    // within a deadline.
     Outcome run(const std::vector<std::string>& options, const fs::path& out, const fs::path& err)
     {
-        std::vector<std::string> args = {VANQUIL_PATH, "-b", "-p", paths[Input::project].string(), "-r", "-t", "60",
+        std::vector<std::string> args = {"-b", "-p", paths[Input::project].string(), "-r", "-t", "60",
                                          "-rf", paths[Input::runFilter].string()};
         args.insert(args.end(), options.begin(), options.end());
-        std::vector<std::string> environment = {"HOME=" + dir.string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                                "XDG_STATE_HOME=" + (dir / "state").string(),
-                                                "VANQUIL_DATA_DIR=" + (dir / "data").string(), "LC_ALL=C.UTF-8"};
-        for (char** e = environ; *e; ++e)
-            for (const char* kept : {"PATH=", "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "VANQUIL_AGENT_PORT="})
-                if (std::strncmp(*e, kept, std::strlen(kept)) == 0)
-                    environment.emplace_back(*e);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        // Appended to, as a shell's >> does, so that what a stream held before stays.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const int errorOutput = open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        BatchJob job;
+        const bool started =
+            output >= 0 && errorOutput >= 0 &&
+            job.start(dir, args, {"VANQUIL_DATA_DIR=" + (dir / "data").string(), "LC_ALL=C.UTF-8"}, {}, output, errorOutput);
+        for (const int descriptor : {output, errorOutput})
+            if (descriptor >= 0)
+                close(descriptor);
         Outcome outcome;
-        if (spawned != 0)
+        if (!started)
             return outcome;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(addressSanitizer ? 240 : 120);
-        for (;;) {
-            if (waitpid(pid, &outcome.status, WNOHANG) == pid) {
-                outcome.ended = true;
-                break;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &outcome.status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        outcome.status = job.endStatus(std::chrono::seconds(addressSanitizer ? 240 : 120));
+        outcome.ended = !job.hung();
         return outcome;
     }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The Vanquil program started as a shell starts a job: in a process group of its own, with the
 // signals' default handling (or some of them ignored, as nohup ignores SIGHUP), in a folder that is
-// also its home, without a display. Its standard output goes to the folder's "stdout" or to a
-// descriptor given, its standard error to "stderr". A job still running when the object goes is
-// killed with its group.
+// also its home, without a display. Its standard output goes to the folder's "stdout" and its
+// standard error to "stderr", or each to a descriptor given. A job still running when the object goes
+// is killed with its group. Another program of ours can be started so too.
 
 #include "support/event_loop.h"
 
@@ -37,12 +37,13 @@ public:
     BatchJob(const BatchJob&) = delete;
     BatchJob& operator=(const BatchJob&) = delete;
 
-    // settings: "NAME=value" on top of ours, HOME, XDG_* and DISPLAY left out. output: standard
-    // output's descriptor, -1 for the folder's "stdout".
+    // settings: "NAME=value" on top of ours, HOME, XDG_* and DISPLAY left out. output, errorOutput:
+    // standard output's and standard error's descriptors, -1 for the folder's "stdout" and "stderr".
     bool start(const std::filesystem::path& folder, const std::vector<std::string>& args,
-               const std::vector<std::string>& settings = {}, const std::vector<int>& ignored = {}, int output = -1)
+               const std::vector<std::string>& settings = {}, const std::vector<int>& ignored = {}, int output = -1,
+               int errorOutput = -1)
     {
-        std::vector<std::string> words = {VANQUIL_PATH};
+        std::vector<std::string> words = {program};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& word : words)
@@ -76,8 +77,11 @@ public:
         else
             posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, (folder / "stdout").c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (folder / "stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errorOutput >= 0)
+            posix_spawn_file_actions_adddup2(&files, errorOutput, STDERR_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (folder / "stderr").c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t none;
@@ -99,8 +103,9 @@ public:
         for (size_t i = 0; i < ignored.size(); ++i)
             sigaction(ignored[i], &ignore, &before[i]);
         status.reset();
+        hung_ = false;
         started = std::chrono::steady_clock::now();
-        const int failed = posix_spawn(&pid_, VANQUIL_PATH, &files, &attributes, argv.data(), envp.data());
+        const int failed = posix_spawn(&pid_, program.c_str(), &files, &attributes, argv.data(), envp.data());
         for (size_t i = 0; i < ignored.size(); ++i)
             sigaction(ignored[i], &before[i], nullptr);
         posix_spawnattr_destroy(&attributes);
@@ -129,25 +134,30 @@ public:
         if (!status)
             kill(toGroup ? -pid_ : pid_, signal);
     }
-    // The program's wait status once it has ended; ended as hung after a few minutes.
-    int endStatus()
+    // The program's wait status once it has ended; ended as hung (hung() tells) after the time given.
+    int endStatus(std::chrono::milliseconds patience = std::chrono::minutes(3))
     {
-        if (!waitUntil([&] { return ended(); }, std::chrono::minutes(3), std::chrono::milliseconds(10))) {
+        if (!waitUntil([&] { return ended(); }, patience, std::chrono::milliseconds(10))) {
             send(SIGKILL, true);
             waitpid(pid_, nullptr, 0);
             status = -1;
+            hung_ = true;
         }
         return *status;
     }
+    bool hung() const { return hung_; }
     // Once it has ended: how long it ran, and the most memory it held at once.
     std::chrono::duration<double> runTime() const { return finished - started; }
     long peakKilobytes() const { return usage_.ru_maxrss; }
 
     static int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
+    std::string program = VANQUIL_PATH;
+
 private:
     pid_t pid_ = 0;
     std::optional<int> status;
+    bool hung_ = false;
     struct rusage usage_ {};
     std::chrono::steady_clock::time_point started;
     std::chrono::steady_clock::time_point finished;
