@@ -1,5 +1,6 @@
 // The main frame's project: opening, creating, saving and closing it, the Project pane, the first
 // idle moment, and the settings written when the window closes.
+#include "gui/box_answer.h"
 #include "gui/main_view_fixture.h"
 #include "ide/htmlview.h"
 #include "ide/ideguiapp.h"
@@ -26,28 +27,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// Answers every message box with one answer and keeps their texts.
-class BoxAnswer : public wxModalDialogHook {
-public:
-    explicit BoxAnswer(int answer) : answer(answer) { Register(); }
-    ~BoxAnswer() override { Unregister(); }
-    std::vector<std::string> texts;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        texts.push_back(box->GetMessage().ToStdString(wxConvUTF8));
-        return answer;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    int answer;
-};
 
 const char* const twoScripts = R"(<?xml version="1.0" encoding="utf-8"?>
 <Project App="Vanquil" Version="1.0">

@@ -2,6 +2,7 @@
 // backup), each aimed at a file the IDE reads: by its name or through a link; and through a link that
 // leads nowhere. A write that would reach a file the IDE reads is refused and that file keeps its
 // bytes; a link that leads to no file the IDE reads is followed, and makes its file.
+#include "gui/box_answer.h"
 #include "gui/main_view_fixture.h"
 #include "ide/vqscriptview.h"
 #include "support/temp_dir.h"
@@ -100,25 +101,6 @@ void PrintTo(const Row& row, std::ostream* out)
 {
     *out << writerName(row.writer) << aimName(row.aim) << inputName(row.input);
 }
-
-// Answers every message box with OK and keeps their texts.
-class Boxes : public wxModalDialogHook {
-public:
-    Boxes() { Register(); }
-    ~Boxes() override { Unregister(); }
-    std::vector<std::string> texts;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        texts.push_back(box->GetMessage().utf8_string());
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 class IdeWrittenFiles : public MainViewTest, public ::testing::WithParamInterface<Row> {
 protected:
@@ -229,7 +211,7 @@ TEST_P(IdeWrittenFiles, NoWriteReachesAFileTheIdeReads)
     // of their lines are not this test's.
     const wxLogNull quiet;
     openFrame();
-    Boxes boxes;
+    BoxAnswer boxes(wxID_OK);
     ASSERT_TRUE(frame->openProject(paths[Input::project].string(), true, true));
     switch (row.writer) {
     case Writer::workspace:
