@@ -8,6 +8,7 @@
 // the machine, are not run: they must be the README's. A file shown under a path of the checkout must
 // be that file as it is.
 #include "support/help_pages.h"
+#include "support/sanitizer.h"
 #include "support/shell_quote.h"
 #include "support/temp_dir.h"
 
@@ -58,11 +59,14 @@ protected:
 
     // Runs a shell command in the page's folder as a user would, with no display, a home of its own and
     // the build's programs first on the PATH, as the README has them; its standard output and error go
-    // to one file. The exit status.
+    // to one file. The exit status. Under the address sanitizer a program's leak check at its exit runs
+    // in a process of its own: an application that ends as its agent is let go would leave one for the
+    // end of the run to find, end and count, which no page shows.
     int run(const std::string& command)
     {
-        const std::string line = "cd " + shellQuote(dir.string()) +
-                                 " && env -u DISPLAY HOME=" + shellQuote(dir.string()) +
+        const std::string line = "cd " + shellQuote(dir.string()) + " && env -u DISPLAY" +
+                                 (addressSanitizer ? " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"" : "") +
+                                 " HOME=" + shellQuote(dir.string()) +
                                  " PATH=" + shellQuote(binFolder) + ":\"$PATH\"" +
                                  " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) +
                                  " XDG_CONFIG_HOME=" + shellQuote((dir / "config").string()) +
