@@ -7,6 +7,7 @@
 #include "support/batch_job.h"
 #include "support/sanitizer.h"
 #include "support/temp_dir.h"
+#include "support/written_file_aims.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Writer { messages, report, traceLog, classCache, standardOutput, standardError, bothStandardStreams };
-enum class Aim { name, link, linkToNothing, classFileToBe, notAClassFile };
-enum class Input {
-    none,
-    project,
-    script,
-    include,
-    runFilter,
-    projectClassFile,
-    programClassFile,
-    classCache,
-    preferences,
-    globalClassFile,
-};
 
 const char* writerName(Writer writer)
 {
@@ -53,53 +41,6 @@ const char* writerName(Writer writer)
     case Writer::bothStandardStreams: return "BothStandardStreams";
     }
     return "?";
-}
-
-const char* aimName(Aim aim)
-{
-    switch (aim) {
-    case Aim::name: return "IsTheName";
-    case Aim::link: return "IsALinkTo";
-    case Aim::linkToNothing: return "IsALinkToNothing";
-    case Aim::classFileToBe: return "IsAClassFileToBe";
-    case Aim::notAClassFile: return "IsNoClassFileToBe";
-    }
-    return "?";
-}
-
-const char* inputName(Input input)
-{
-    switch (input) {
-    case Input::none: return "";
-    case Input::project: return "Project";
-    case Input::script: return "Script";
-    case Input::include: return "Include";
-    case Input::runFilter: return "RunFilter";
-    case Input::projectClassFile: return "ProjectClassFile";
-    case Input::programClassFile: return "ProgramClassFile";
-    case Input::classCache: return "ClassCache";
-    case Input::preferences: return "Preferences";
-    case Input::globalClassFile: return "GlobalClassFile";
-    }
-    return "?";
-}
-
-// What the refusal calls each file the run reads.
-const char* description(Input input)
-{
-    switch (input) {
-    case Input::project: return "the project file";
-    case Input::script: return "the script file";
-    case Input::include: return "the included file";
-    case Input::runFilter: return "the run filter file";
-    case Input::projectClassFile:
-    case Input::programClassFile: return "the class file";
-    case Input::classCache: return "the class cache";
-    case Input::preferences: return "the preferences file";
-    case Input::globalClassFile: return "the global class file";
-    case Input::none: break;
-    }
-    return "";
 }
 
 const Input everyInput[] = {Input::project,          Input::script,           Input::include,

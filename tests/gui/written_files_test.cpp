@@ -6,6 +6,7 @@
 #include "gui/main_view_fixture.h"
 #include "ide/vqscriptview.h"
 #include "support/temp_dir.h"
+#include "support/written_file_aims.h"
 
 #include <gmock/gmock.h>
 #include <wx/log.h>
@@ -23,19 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Writer { workspace, preferences, backup };
-enum class Aim { name, link, linkToNothing };
-enum class Input {
-    none,
-    project,
-    script,
-    include,
-    projectClassFile,
-    classCache,
-    programClassFile,
-    globalClassFile,
-    preferences,
-    workspace
-};
 
 const char* writerName(Writer writer)
 {
@@ -45,50 +33,6 @@ const char* writerName(Writer writer)
     case Writer::backup: return "Backup";
     }
     return "?";
-}
-
-const char* aimName(Aim aim)
-{
-    switch (aim) {
-    case Aim::name: return "IsTheName";
-    case Aim::link: return "IsALinkTo";
-    case Aim::linkToNothing: return "IsALinkToNothing";
-    }
-    return "?";
-}
-
-const char* inputName(Input input)
-{
-    switch (input) {
-    case Input::none: return "";
-    case Input::project: return "Project";
-    case Input::script: return "Script";
-    case Input::include: return "Include";
-    case Input::projectClassFile: return "ProjectClassFile";
-    case Input::classCache: return "ClassCache";
-    case Input::programClassFile: return "ProgramClassFile";
-    case Input::globalClassFile: return "GlobalClassFile";
-    case Input::preferences: return "Preferences";
-    case Input::workspace: return "Workspace";
-    }
-    return "?";
-}
-
-const char* description(Input input)
-{
-    switch (input) {
-    case Input::project: return "the project file";
-    case Input::script: return "the script file";
-    case Input::include: return "the included file";
-    case Input::projectClassFile:
-    case Input::programClassFile: return "the class file";
-    case Input::classCache: return "the class cache";
-    case Input::globalClassFile: return "the global class file";
-    case Input::preferences: return "the preferences file";
-    case Input::workspace: return "the workspace file";
-    case Input::none: break;
-    }
-    return "";
 }
 
 struct Row {
