@@ -421,9 +421,12 @@ VqsProcessClass::VqsProcessClass()
                       L"Write string and a line end to process standard input stream.", L"");
     registerImpMethod(L"read", &VqsProcessImp::read, 0,
                       L"Read string from process standard output stream. Returns false when the process was not "
-                      L"launched with PROCESS_REDIRECT_CONSOLE or has no standard output.",
+                      L"launched with PROCESS_REDIRECT_CONSOLE or has no standard output. One call takes at most 1 MiB; "
+                      L"the next takes the rest.",
                       L"");
-    registerImpMethod(L"readError", &VqsProcessImp::readError, 0, L"Read string from process error output stream.",
+    registerImpMethod(L"readError", &VqsProcessImp::readError, 0,
+                      L"Read string from process error output stream. One call takes at most 1 MiB; the next takes "
+                      L"the rest.",
                       L"");
     registerImpMethod(L"isRunning", &VqsProcessImp::isRunning, 0, L"Return true if the process running.", L"");
     registerImpMethod(L"isTerminated", &VqsProcessImp::isTerminated, 0,
