@@ -249,23 +249,27 @@ void ProcessTracker::adoptChildrenOfOurs(std::vector<std::pair<pid_t, uint32_t>>
         procfs::ProcStat stat;
         if (members.count(child) != 0 || !procfs::readStat(child, stat) || isRoot(child, stat.start))
             return;
+        // One that cleared its environment, or ended and has none left to read, is known by the group
+        // it stayed in, if any; every root leads a group of its own, so this is never a root.
+        uint32_t groupMark = 0;
+        for (const auto& [treeMark, tree] : trees)
+            if (!tree.starting && stat.group == tree.root.leader)
+                groupMark = treeMark;
+        if (!stat.living()) {
+            if (groupMark != 0)
+                waitpid(child, nullptr, WNOHANG);
+            return;
+        }
         uint32_t mark = 0;
         if (procfs::readTreeMark(child, self, mark)) {
             const auto tree = trees.find(mark);
             // The root of a start under way, before the start has named it.
             if (tree != trees.end() && tree->second.starting)
                 return;
-            if (!stat.living()) {
-                waitpid(child, nullptr, WNOHANG);
-                return;
-            }
+        } else if (groupMark != 0) {
+            mark = groupMark;
         } else {
-            // One that cleared its environment is known by the group it stayed in, if any.
-            for (const auto& [treeMark, tree] : trees)
-                if (!tree.starting && stat.group == tree.root.leader)
-                    mark = treeMark;
-            if (mark == 0 || !stat.living())
-                return;
+            return;
         }
         members[child] = {stat.start, mark};
         pending.emplace_back(child, mark);

@@ -151,4 +151,19 @@ TEST_F(ProcessTree, AnAdoptedOrphanIsReapedAndNoOtherChildIs)
     EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
+// Regression: an orphan that ended before any pass of the tracker saw it running has no environment
+// left to read; it stayed a zombie for as long as the program ran, and kept its tree known.
+TEST_F(ProcessTree, AnOrphanThatEndsBeforeItIsSeenIsReapedToo)
+{
+    const VqsValue process = start("for i in 1 2 3 4 5 6; do (sleep 0.01 & echo $! >>orphans.pids); done\n");
+    EXPECT_TRUE(pumpUntil([&] { return imp(process)->state == VqsProcessImp::stTerminated; }));
+    std::ifstream pids(dir / "orphans.pids");
+    long orphan = 0;
+    int count = 0;
+    for (; pids >> orphan; ++count)
+        EXPECT_TRUE(pumpUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(orphan)); }))
+            << orphan;
+    EXPECT_EQ(count, 6);
+}
+
 } // namespace
