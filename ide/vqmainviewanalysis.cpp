@@ -167,8 +167,14 @@ void VqMainView::askAboutChange(VqScriptView& view, const std::wstring& name, in
     if (!page)
         return;
     // The undo steps of the refused edit may hold edits the engine took before it: they go back in
-    // the engine too, or it would run other text than the page shows.
-    for (const TextReplacement& edit : page->restoreChange(refusedSerial)) {
+    // the engine too, or it would run other text than the page shows. Without the steps, the page keeps
+    // text the engine never took.
+    const std::optional<std::vector<TextReplacement>> reversal = page->restoreChange(refusedSerial);
+    if (!reversal) {
+        endRunForChange(*page, name);
+        return;
+    }
+    for (const TextReplacement& edit : *reversal) {
         if (passEditToEngine(*page, name, edit) != EngineEdit::taken) {
             endRunForChange(*page, name);
             return;

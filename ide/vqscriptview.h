@@ -93,7 +93,8 @@ public:
     // Takes back, unreported, every edit the page reported from the one with this serial on, which the
     // engine did not take, with the undo steps they belong to. The other edits of those steps the engine
     // did take: returned, in order, the undo's edits that take them back, for the engine to take too.
-    [[nodiscard]] std::vector<TextReplacement> restoreChange(int firstUntaken);
+    // None when the undo history no longer reaches back that far (a save can clear it).
+    [[nodiscard]] std::optional<std::vector<TextReplacement>> restoreChange(int firstUntaken);
     // Edits reported from now on belong to a new generation; those still queued are void.
     void startChangeGeneration() { ++changeGeneration; }
     int currentChangeGeneration() const { return changeGeneration; }

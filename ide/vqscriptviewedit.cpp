@@ -398,7 +398,7 @@ void VqScriptView::OnNewLineInserted(wxCommandEvent& event)
             placeBookmark(i, line + lineFeeds);
 }
 
-std::vector<TextReplacement> VqScriptView::restoreChange(int firstUntaken)
+std::optional<std::vector<TextReplacement>> VqScriptView::restoreChange(int firstUntaken)
 {
     // Edits reported before and still queued would bring back into the engine what the undo takes away.
     startChangeGeneration();
@@ -416,5 +416,8 @@ std::vector<TextReplacement> VqScriptView::restoreChange(int firstUntaken)
     restoringChange = false;
     if (marks)
         putBackMarks(*marks);
-    return std::exchange(restore, {}).forEngine;
+    Restore done = std::exchange(restore, {});
+    if (done.untaken > 0)
+        return std::nullopt;
+    return std::move(done.forEngine);
 }

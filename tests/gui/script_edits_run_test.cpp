@@ -106,6 +106,27 @@ TEST_F(ScriptEditsRunTest, AnUndoTheEngineCannotFollowStopsTheRunWithTheMessageA
     EXPECT_EQ(engineText(path()), std::nullopt);
 }
 
+// Regression: No to an edit whose undo a save without undo history had cleared left the edit on the
+// page and the run going on with the text the engine had.
+TEST_F(ScriptEditsRunTest, NoToAnEditThatCanNoLongerBeUndoneStopsTheRun)
+{
+    VqScriptView* view = openScript();
+    editPrefs.undoAfterSave = false;
+    runner->run();
+    ASSERT_TRUE(breakWithPage(view));
+    BoxReply no(wxID_NO);
+    selectLine(view, breakLine);
+    view->ReplaceSelection("");
+    // Saved before the engine's answer came.
+    ASSERT_TRUE(view->SaveToFile(path()));
+    runPendingEvents();
+    EXPECT_EQ(no.count, 2);
+    EXPECT_EQ(no.asked, cannotContinue);
+    stopped();
+    EXPECT_EQ(engineText(path()), std::nullopt);
+    EXPECT_EQ(utf8(view->GetText()), "var a = 1;\ntrace(\"first \" + a);\n\ntrace(\"second \" + b);\n");
+}
+
 class QueuedEditTest : public ScriptEditsRunTest, public ::testing::WithParamInterface<int> {};
 
 // Regression: an edit made at the break whose report was still queued when the command resumed the run

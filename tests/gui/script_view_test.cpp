@@ -222,7 +222,9 @@ TEST_P(RestoreChangeTest, TheUndoTakesBackTheEditsFromTheRefusedOnUnreportedAndG
     runPendingEvents();
     ASSERT_LT(static_cast<size_t>(undone.refused), serials.size());
     const size_t reported = edits.size();
-    const std::vector<TextReplacement> forEngine = view->restoreChange(serials[undone.refused]);
+    const std::optional<std::vector<TextReplacement>> restored = view->restoreChange(serials[undone.refused]);
+    ASSERT_TRUE(restored.has_value());
+    const std::vector<TextReplacement>& forEngine = *restored;
     runPendingEvents();
     EXPECT_EQ(raw(), undone.after);
     EXPECT_EQ(view->GetModify(), undone.after != "one two three\n");
