@@ -31,19 +31,19 @@ VqsException cannotRead(const std::wstring& fileName, const std::wstring& reason
     return VqsException(L"Cannot read file " + fileName + (reason.empty() ? L"" : L": " + asClause(reason)));
 }
 
-// A text is bound as a script file is, in the bytes of its UTF-8: whether from a file or a page.
-bool withinScriptBound(std::wstring_view text)
-{
-    // At most four bytes a character: only a long text needs counting.
-    return text.size() <= maxScriptFileBytes / 4 || utf8Length(text) <= maxScriptFileBytes;
-}
-
-// The same for the text with [from, to) replaced by newText, without building it.
+// A text is bound as a script file is, in the bytes of its UTF-8, whether from a file or a page: here
+// the text with [from, to) replaced by newText, without building it.
 bool editWithinScriptBound(std::wstring_view text, size_t from, size_t to, std::wstring_view newText)
 {
+    // At most four bytes a character: only a long text needs counting.
     if (text.size() - (to - from) + newText.size() <= maxScriptFileBytes / 4)
         return true;
     return utf8Length(text) - utf8Length(text.substr(from, to - from)) + utf8Length(newText) <= maxScriptFileBytes;
+}
+
+bool withinScriptBound(std::wstring_view text)
+{
+    return editWithinScriptBound(text, 0, 0, {});
 }
 
 VqsException tooLarge(const std::wstring& fileName)
