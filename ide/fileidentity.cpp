@@ -59,6 +59,16 @@ std::optional<FileIdentity> identify(const wxString& name)
     return missing;
 }
 
+bool sameKeptFile(const std::optional<FileIdentity>& one, const std::optional<FileIdentity>& other)
+{
+    return one && other && *one == *other && !S_ISCHR(one->mode);
+}
+
+wxString namedFileText(const wxString& what, const wxString& name)
+{
+    return what + wxS(" '") + name + wxS("'");
+}
+
 wxString sameFileReason(const wxString& one, const wxString& other)
 {
     const wxString text = one + wxS(" and ") + other + wxS(" are the same file.");

@@ -31,6 +31,13 @@ std::optional<FileIdentity> identify(const wxString& name);
 // a folder is missing; a chain of links that goes round ends at the system's limit.
 std::vector<std::filesystem::path> placesAlongLinks(const wxString& name);
 
+// Whether two names lead to one file that keeps what is written to it: a terminal or /dev/null
+// takes anything and keeps nothing.
+bool sameKeptFile(const std::optional<FileIdentity>& one, const std::optional<FileIdentity>& other);
+
+// How the program names a file in what it says: "what 'name'".
+wxString namedFileText(const wxString& what, const wxString& name);
+
 // "One and other are the same file.", begun with a capital letter: how the program says that a
 // write would reach a file it reads.
 wxString sameFileReason(const wxString& one, const wxString& other);

@@ -36,10 +36,8 @@ wxString knownInputWrittenAt(const wxString& what, const wxString& name)
         // The file itself, which the program read before it writes it.
         if (input.description == what && input.name == name)
             continue;
-        const std::optional<FileIdentity> read = identify(input.name);
-        // A terminal or /dev/null takes anything and keeps nothing.
-        if (read && *read == *written && !S_ISCHR(read->mode))
-            return sameFileReason(what + wxS(" '") + name + wxS("'"), input.description + wxS(" '") + input.name + wxS("'"));
+        if (sameKeptFile(identify(input.name), written))
+            return sameFileReason(namedFileText(what, name), namedFileText(input.description, input.name));
     }
     return {};
 }

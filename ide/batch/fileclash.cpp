@@ -35,7 +35,7 @@ struct NamedFile {
 
 NamedFile namedFile(const wxString& what, const wxString& name, FileRole role = FileRole::other)
 {
-    return {what + wxS(" '") + name + wxS("'"), identify(name), role};
+    return {namedFileText(what, name), identify(name), role};
 }
 
 NamedFile standardStream(const wxString& what, int descriptor)
@@ -45,15 +45,9 @@ NamedFile standardStream(const wxString& what, int descriptor)
             FileRole::standardStream};
 }
 
-bool sameFile(const NamedFile& one, const NamedFile& other)
-{
-    // A terminal or /dev/null takes anything and keeps nothing.
-    return one.identity && other.identity && *one.identity == *other.identity && !S_ISCHR(one.identity->mode);
-}
-
 bool clash(const NamedFile& written, const NamedFile& other)
 {
-    if (!sameFile(written, other))
+    if (!sameKeptFile(written.identity, other.identity))
         return false;
     const auto roles = [&](FileRole first, FileRole second) {
         return (written.role == first && other.role == second) || (written.role == second && other.role == first);
@@ -131,7 +125,8 @@ bool readThrough(const RunInput& input, const fs::path& cachePlace)
 
 bool isInput(const NamedFile& stream, const std::vector<NamedFile>& inputs)
 {
-    return std::any_of(inputs.begin(), inputs.end(), [&](const NamedFile& input) { return sameFile(stream, input); });
+    return std::any_of(inputs.begin(), inputs.end(),
+                       [&](const NamedFile& input) { return sameKeptFile(stream.identity, input.identity); });
 }
 
 } // namespace
@@ -224,8 +219,8 @@ RunFileClash runFileClash(const RunFileNames& names)
         if (const std::vector<fs::path> places = placesAlongLinks(names.classCache); !places.empty())
             for (const RunInput& input : names.inputs)
                 if (readThrough(input, places.front())) {
-                    result.reason = sameFileReason(wxS("the class cache '") + names.classCache + wxS("'"),
-                                                   input.description + wxS(" '") + input.name + wxS("'"));
+                    result.reason = sameFileReason(namedFileText(wxS("the class cache"), names.classCache),
+                                                   namedFileText(input.description, input.name));
                     return result;
                 }
     return result;
