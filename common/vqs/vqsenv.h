@@ -22,6 +22,9 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class wxDir;
 
 namespace Omrel::VQS {
 
@@ -77,6 +80,11 @@ public:
     static constexpr const wchar_t* globalClassFileName = L"flex_classes.xml";
     static constexpr const wchar_t* classFolderName = L"classinfo";
     static constexpr const wchar_t* classCacheName = L"_cachedClassInfo.xml";
+    // Whether reading a class folder takes a file of this name for a class file: a visible "*.xml".
+    static bool isClassFileName(const std::wstring& name);
+    // The names of the class files an open folder holds, sorted so that which of two descriptions of
+    // one class wins does not depend on the order the file system lists them in.
+    static std::vector<std::wstring> classFileNames(const wxDir& folder);
 
     // Far deeper than a class description goes (ClassInfo, Methods, Method, Argument), and far below
     // what a walk of a tree that recurses per level survives; deeper files and texts are refused.

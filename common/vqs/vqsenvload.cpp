@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 
 DBG_UNIT_REGISTER()
@@ -21,18 +22,6 @@ DBG_UNIT_REGISTER()
 namespace Omrel::VQS {
 
 namespace {
-
-// The names of the plain, visible "*.xml" files of an open folder, sorted so that which of two
-// descriptions of one class wins does not depend on the order the file system lists them in.
-std::vector<std::wstring> xmlFileNames(const wxDir& dir)
-{
-    std::vector<std::wstring> names;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxS("*.xml"), wxDIR_FILES); more; more = dir.GetNext(&name))
-        names.push_back(name.ToStdWstring());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // What a record takes in the list of class files sent to the agent.
 size_t recordBytes(const std::wstring& fileName, const std::wstring& xml)
@@ -145,6 +134,21 @@ void VqsEnv::load(const std::wstring& path, std::string_view bytes, VqsEnvClassM
     }
 }
 
+bool VqsEnv::isClassFileName(const std::wstring& name)
+{
+    return wxMatchWild(wxS("*.xml"), name, true);
+}
+
+std::vector<std::wstring> VqsEnv::classFileNames(const wxDir& folder)
+{
+    std::vector<std::wstring> names;
+    wxString name;
+    for (bool more = folder.GetFirst(&name, wxS("*.xml"), wxDIR_FILES); more; more = folder.GetNext(&name))
+        names.push_back(name.ToStdWstring());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, VqsEnvClassFiles& files)
 {
     {
@@ -168,7 +172,7 @@ void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Vqs
     DBG_TRACE(L"ENV: Looking for custom class files in: %s", folder.c_str());
     // The other folder's records travel in the same list.
     size_t bytesInList = listBytes(&files == &globalClassFiles ? projectClassFiles : globalClassFiles);
-    for (const std::wstring& name : xmlFileNames(dir)) {
+    for (const std::wstring& name : classFileNames(dir)) {
         if (programStopRequested())
             break;
         const std::wstring path = folder + L"/" + name;

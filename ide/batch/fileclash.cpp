@@ -8,7 +8,6 @@
 #include "vqs/vqsincludes.h"
 
 #include <wx/dir.h>
-#include <wx/filefn.h>
 #include <wx/log.h>
 
 #include <unistd.h>
@@ -61,27 +60,22 @@ bool clash(const NamedFile& written, const NamedFile& other)
 
 using Omrel::VQS::VqsEnv;
 
-// Whether the folder's reading takes a file of this name for a class file: a visible "*.xml".
-bool classFileName(const fs::path& name)
-{
-    return wxMatchWild(wxS("*.xml"), wxString(name.filename().c_str(), *wxConvFileName), true);
-}
-
-// Every class file the run reads from the folder: its plain, visible "*.xml" files.
+// Every class file the run reads from the folder.
 void addClassFolder(const wxString& folder, RunFileNames& names)
 {
     names.classFolders.push_back(folder);
     if (!wxDir::Exists(folder))
         return;
-    wxArrayString files;
+    wxDir dir;
     {
         wxLogNull quiet;
-        wxDir::GetAllFiles(folder, &files, wxS("*.xml"), wxDIR_FILES);
+        dir.Open(folder);
     }
-    files.Sort();
-    for (const wxString& file : files)
-        if (wxFileName(file).GetFullName() != VqsEnv::classCacheName)
-            names.inputs.push_back({wxS("the class file"), file});
+    if (!dir.IsOpened())
+        return;
+    for (const std::wstring& name : VqsEnv::classFileNames(dir))
+        if (name != VqsEnv::classCacheName)
+            names.inputs.push_back({wxS("the class file"), folder + wxS("/") + name});
 }
 
 // The project's scripts, the files they include by a literal name and its class folder, with the
@@ -110,7 +104,7 @@ void addProjectFiles(const wxString& projectName, RunFileNames& names)
 std::optional<RunInput> classFileToBe(const wxString& output, const std::vector<fs::path>& classFolders)
 {
     for (const fs::path& place : placesAlongLinks(output))
-        if (classFileName(place) &&
+        if (VqsEnv::isClassFileName(wxString(place.filename().c_str(), *wxConvFileName).ToStdWstring()) &&
             std::find(classFolders.begin(), classFolders.end(), place.parent_path()) != classFolders.end())
             return RunInput{wxS("the class file"), wxString(place.c_str(), *wxConvFileName)};
     return std::nullopt;
