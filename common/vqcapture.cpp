@@ -1,6 +1,5 @@
 #include "vqcapture.h"
 
-#include "vqs/vqsprocessgroups.h"
 #include "vqs/vqsprocesstree.h"
 
 #include <fcntl.h>
@@ -109,16 +108,13 @@ CaptureOutcome runAndCapture(const std::vector<std::string>& argv, std::string& 
         return CaptureOutcome::failed;
     // Only our end waits for nothing: the helper writes as it would to any pipe.
     fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
-    ProcessTracker& tracker = ProcessTracker::get();
-    const uint32_t mark = tracker.prepareStart();
     pid_t pid = 0;
     int spawned = 0;
-    TreeRoot root;
-    {
-        const Omrel::VQS::GroupStart starting;
+    ProcessTracker& tracker = ProcessTracker::get();
+    const TreeRoot root = tracker.start(true, [&](uint32_t mark) {
         spawned = spawnHelper(argv, pipeFds[1], mark, pid);
-        root = tracker.started(mark, spawned == 0 ? pid : 0, true);
-    }
+        return spawned == 0 ? pid : 0;
+    });
     close(pipeFds[1]);
     if (spawned != 0) {
         close(pipeFds[0]);

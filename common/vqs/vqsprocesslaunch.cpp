@@ -1,6 +1,5 @@
 #include "vqs/vqsprocesslaunch.h"
 
-#include "vqs/vqsprocessgroups.h"
 #include "vqs/vqsprocesstree.h"
 
 #include <wx/cmdline.h>
@@ -40,15 +39,15 @@ TreeRoot launchProcess(const std::vector<std::wstring>& args, wxProcess* process
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     ProcessTracker& tracker = ProcessTracker::get();
-    const uint32_t mark = tracker.prepareStart();
-    const GroupStart starting;
-    // The toolkit's start hands our environment on as it is; with an environment of its own, its
-    // child would rebuild it between fork and exec, which another thread holding a lock then may
-    // leave waiting for ever.
-    tracker.markOwnEnvironment(mark);
-    const long pid = wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, process);
-    tracker.markOwnEnvironment(0);
-    return tracker.started(mark, static_cast<pid_t>(pid > 0 ? pid : 0), endsWithProgram);
+    return tracker.start(endsWithProgram, [&](uint32_t mark) {
+        // The toolkit's start hands our environment on as it is; with an environment of its own, its
+        // child would rebuild it between fork and exec, which another thread holding a lock then may
+        // leave waiting for ever.
+        tracker.markOwnEnvironment(mark);
+        const long pid = wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, process);
+        tracker.markOwnEnvironment(0);
+        return static_cast<pid_t>(pid);
+    });
 }
 
 

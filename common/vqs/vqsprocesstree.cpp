@@ -92,6 +92,21 @@ ProcessTracker::ProcessTracker() : self(getpid()), inheritedMarks(inheritedMarkV
     recorder = std::thread([this] { recordLoop(); });
 }
 
+TreeRoot ProcessTracker::start(bool endsWithProgram, const std::function<pid_t(uint32_t mark)>& spawn)
+{
+    const uint32_t mark = prepareStart();
+    const GroupStart starting;
+    pid_t pid = 0;
+    try {
+        pid = spawn(mark);
+    } catch (...) {
+        // A start left under way would keep its mark's orphans from being adopted.
+        started(mark, 0, false);
+        throw;
+    }
+    return started(mark, pid > 0 ? pid : 0, endsWithProgram);
+}
+
 uint32_t ProcessTracker::prepareStart()
 {
     std::lock_guard guard(lock);

@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,8 +32,10 @@ public:
     ProcessTracker(const ProcessTracker&) = delete;
     ProcessTracker& operator=(const ProcessTracker&) = delete;
 
-    // Before a start: the mark of the tree it begins.
-    uint32_t prepareStart();
+    // Starts the root of a new tree: spawn starts it with the tree's mark and returns its id (0 or less:
+    // nothing started). A tree that ends with the program is ended when a signal ends the program at
+    // once.
+    TreeRoot start(bool endsWithProgram, const std::function<pid_t(uint32_t mark)>& spawn);
     // The variable and its value that give the new process the mark, with the marks this program
     // itself inherited before it.
     std::pair<std::string, std::string> markVariable(uint32_t mark) const;
@@ -41,9 +44,6 @@ public:
     // rewritten in place: no other thread reads its value, and a child started meanwhile by another
     // thread with our environment leaves the variable out (vqcapture.cpp).
     void markOwnEnvironment(uint32_t mark);
-    // After the start (pid 0: nothing started). A tree that ends with the program is ended when a
-    // signal ends the program at once.
-    TreeRoot started(uint32_t mark, pid_t pid, bool endsWithProgram);
     void setEndsWithProgram(const TreeRoot& root, bool ends);
     // Kills what of the tree still runs, the root included.
     TreeEnding end(const TreeRoot& root);
@@ -52,6 +52,10 @@ public:
 
 private:
     ProcessTracker();
+    // Before a start: the mark of the tree it begins.
+    uint32_t prepareStart();
+    // After the start (pid 0: nothing started).
+    TreeRoot started(uint32_t mark, pid_t pid, bool endsWithProgram);
 
     struct Tree {
         TreeRoot root;
