@@ -2,6 +2,8 @@
 
 #include "ide/fileidentity.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -11,6 +13,12 @@ namespace {
 std::mutex knownLock; // the update check's worker writes the preferences too
 std::vector<RunInput> known;
 std::set<std::pair<wxString, wxString>> knownNames;
+
+std::vector<RunInput> knownInputs()
+{
+    const std::lock_guard lock(knownLock);
+    return known;
+}
 
 } // namespace
 
@@ -27,12 +35,7 @@ wxString knownInputWrittenAt(const wxString& what, const wxString& name)
     const std::optional<FileIdentity> written = identify(name);
     if (!written)
         return {};
-    std::vector<RunInput> inputs;
-    {
-        const std::lock_guard lock(knownLock);
-        inputs = known;
-    }
-    for (const RunInput& input : inputs) {
+    for (const RunInput& input : knownInputs()) {
         // The file itself, which the program read before it writes it.
         if (input.description == what && input.name == name)
             continue;
@@ -40,4 +43,24 @@ wxString knownInputWrittenAt(const wxString& what, const wxString& name)
             return sameFileReason(namedFileText(what, name), namedFileText(input.description, input.name));
     }
     return {};
+}
+
+wxString readThroughReason(const wxString& what, const wxString& name, const std::vector<RunInput>& inputs)
+{
+    const std::vector<std::filesystem::path> places = placesAlongLinks(name);
+    if (places.empty())
+        return {};
+    for (const RunInput& input : inputs) {
+        if (input.description == what && input.name == name)
+            continue;
+        const std::vector<std::filesystem::path> read = placesAlongLinks(input.name);
+        if (std::find(read.begin(), read.end(), places.front()) != read.end())
+            return sameFileReason(namedFileText(what, name), namedFileText(input.description, input.name));
+    }
+    return {};
+}
+
+wxString knownInputReadThrough(const wxString& what, const wxString& name)
+{
+    return readThroughReason(what, name, knownInputs());
 }

@@ -21,3 +21,11 @@ void addKnownInputs(const std::vector<RunInput>& inputs);
 // be written: it leads to another file the program reads ("The workspace file '…' and the project
 // file '…' are the same file."). Empty when it may. Any thread.
 wxString knownInputWrittenAt(const wxString& what, const wxString& name);
+
+// Why a file that is written by replacing its name (the class cache), what it is to the user and its
+// name, may not be written there: one of the inputs, other than itself, is read through that name.
+// Empty when it may.
+wxString readThroughReason(const wxString& what, const wxString& name, const std::vector<RunInput>& inputs);
+
+// The same against the known files. Any thread.
+wxString knownInputReadThrough(const wxString& what, const wxString& name);

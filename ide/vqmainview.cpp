@@ -1,5 +1,6 @@
 #include "ide/vqmainview.h"
 
+#include "ide/knowninputs.h"
 #include "ide/vqbpview.h"
 #include "ide/vqconfig.h"
 #include "ide/vqmessageview.h"
@@ -131,6 +132,7 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
         runner->userMessageCallback = &VqMainView::onUserMessage;
     }
     Omrel::VQS::vqsEnv.projectClassListChanged = &VqMainView::onEnvProjectClassListChange;
+    Omrel::VQS::vqsEnv.cacheRefusal = &VqMainView::classCacheRefusal;
     bindRunBridge();
     restartMessages();
     DBG_TRACE(L"VqMainView::VqMainView() finished");
@@ -140,6 +142,7 @@ VqMainView::~VqMainView()
 {
     unbindAnalysis();
     Omrel::VQS::vqsEnv.projectClassListChanged = nullptr;
+    Omrel::VQS::vqsEnv.cacheRefusal = nullptr;
     unbindRunBridge();
     {
         // From here no entry point and no runner callback reaches this frame.
@@ -214,6 +217,11 @@ void VqMainView::onEnvProjectClassListChange()
         return;
     wxCommandEvent event(VQ_ENV_PROJECT_CLASS_LIST_CHANGE, mainView->GetId());
     mainView->GetEventHandler()->AddPendingEvent(event);
+}
+
+std::wstring VqMainView::classCacheRefusal(const std::wstring& cachePath)
+{
+    return knownInputReadThrough(wxS("the class cache"), cachePath).ToStdWstring();
 }
 
 void VqMainView::OnScriptViewUpdateInfo(wxObject* userData)

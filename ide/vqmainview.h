@@ -127,6 +127,8 @@ public:
     static void processEvent(wxCommandEvent& event);
     static void breakpointChanged(wxWindow* window, wxString file);
     static void onEnvProjectClassListChange();
+    // Why the run may not replace the class cache at this path: a file the IDE read goes through it.
+    static std::wstring classCacheRefusal(const std::wstring& cachePath);
     static void OnScriptViewUpdateInfo(wxObject* userData);
     // The runner's state-change callback, on the thread that changed the state; window work goes to
     // the main thread.

@@ -91,6 +91,9 @@ public:
     static constexpr int maxClassNesting = 32;
 
     void (*projectClassListChanged)() = nullptr;
+    // Why the class cache may not be replaced at this path (empty when it may): the IDE knows files
+    // of projects opened since its start that a run's own check never saw.
+    std::wstring (*cacheRefusal)(const std::wstring& cachePath) = nullptr;
     VqsEnvClassMap globalClasses;
     VqsEnvClassMap projectClasses;
     VqsEnvClassFiles globalClassFiles;

@@ -32,10 +32,14 @@ std::wstring tooDeepReason()
     return L"Elements nested deeper than " + std::to_wstring(VqsEnv::maxClassNesting) + L" levels.";
 }
 
+void reportClassCacheNotSaved(const std::wstring& path, const std::wstring& reason)
+{
+    reportError(L"Cannot save class cache " + path + L": " + reason);
+}
+
 void reportClassCacheTooLarge(const std::wstring& path, size_t maxBytes)
 {
-    reportError(L"Cannot save class cache " + path + L": it would be larger than " +
-                std::to_wstring(maxBytes / (1024 * 1024)) + L" MB.");
+    reportClassCacheNotSaved(path, L"it would be larger than " + std::to_wstring(maxBytes / (1024 * 1024)) + L" MB.");
 }
 
 void receivedClassError(const std::wstring& reason, const std::wstring& text)

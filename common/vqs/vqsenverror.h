@@ -13,6 +13,9 @@ void loadEnvError(const std::wstring& path, const std::wstring& reason = {});
 // Why a class file nested deeper than classes go is refused.
 std::wstring tooDeepReason();
 
+// A merged class cache that is not written: "Cannot save class cache " + path + ": " + reason.
+void reportClassCacheNotSaved(const std::wstring& path, const std::wstring& reason);
+
 // A merged class cache larger than a class file may be is not written.
 void reportClassCacheTooLarge(const std::wstring& path, size_t maxBytes);
 

@@ -231,10 +231,12 @@ void VqsEnv::addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Ve
         }
     }
 
+    // A file read through the cache's name is neither read as the cache nor moved aside nor replaced.
+    const std::wstring refusal = cacheRefusal ? cacheRefusal(cachePath.ToStdWstring()) : std::wstring();
     std::optional<std::string> cache;
     try {
         // Whatever stands there, a FIFO or a link too, is read or moved aside, never written through.
-        if (taken(cachePath)) {
+        if (refusal.empty() && taken(cachePath)) {
             std::string bytes;
             const VqsFileReadResult read = readFileBytes(cachePath.ToStdWstring(), bytes, maxClassFileBytes);
             MergedCache merged(receivedNames, received);
@@ -246,7 +248,7 @@ void VqsEnv::addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Ve
                              merged.tooDeep ? tooDeepReason() : refusalReason(read, maxClassFileBytes));
             }
         }
-        if (!cache) // a new cache always reads
+        if (refusal.empty() && !cache) // a new cache always reads
             cache = MergedCache(receivedNames, received).merge(emptyCache);
     } catch (const LoadStopped&) {
         DBG_TRACE(L"ENV: Class cache merge stopped; the cache is left as it was");
@@ -260,7 +262,10 @@ void VqsEnv::addProjectCustomXMLs(std::wstring cacheFolder, const Containers::Ve
             replaceClass(projectClasses, r.cls.release(), L"Overriding class %1% info from application");
         rebuildDualData();
     }
-    saveCache(*cache, cachePath);
+    if (cache)
+        saveCache(*cache, cachePath);
+    else
+        reportClassCacheNotSaved(cachePath.ToStdWstring(), refusal);
     if (projectClassListChanged)
         projectClassListChanged();
 }

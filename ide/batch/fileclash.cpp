@@ -110,13 +110,6 @@ std::optional<RunInput> classFileToBe(const wxString& output, const std::vector<
     return std::nullopt;
 }
 
-// Whether a file the run reads is reached through the cache's name, which the run replaces.
-bool readThrough(const RunInput& input, const fs::path& cachePlace)
-{
-    const std::vector<fs::path> places = placesAlongLinks(input.name);
-    return std::find(places.begin(), places.end(), cachePlace) != places.end();
-}
-
 bool isInput(const NamedFile& stream, const std::vector<NamedFile>& inputs)
 {
     return std::any_of(inputs.begin(), inputs.end(),
@@ -209,13 +202,8 @@ RunFileClash runFileClash(const RunFileNames& names)
                 return result;
             }
     }
+    // The cache is written by replacing its name: what matters is a file read through that name.
     if (!names.classCache.empty())
-        if (const std::vector<fs::path> places = placesAlongLinks(names.classCache); !places.empty())
-            for (const RunInput& input : names.inputs)
-                if (readThrough(input, places.front())) {
-                    result.reason = sameFileReason(namedFileText(wxS("the class cache"), names.classCache),
-                                                   namedFileText(input.description, input.name));
-                    return result;
-                }
+        result.reason = readThroughReason(wxS("the class cache"), names.classCache, names.inputs);
     return result;
 }

@@ -5,6 +5,7 @@
 #include "gui/box_answer.h"
 #include "gui/main_view_fixture.h"
 #include "ide/vqscriptview.h"
+#include "vqs/vqsenv.h"
 #include "support/temp_dir.h"
 #include "support/written_file_aims.h"
 
@@ -202,6 +203,47 @@ TEST_P(IdeWrittenFiles, NoWriteReachesAFileTheIdeReads)
         EXPECT_EQ(boxes.texts, std::vector<std::string>{"Can't save file '" + writerPath.string() + "'\n\n" + reason});
     } else {
         EXPECT_TRUE(boxes.texts.empty());
+    }
+}
+
+// A project the IDE opens after its start whose script or include is read through the class cache's
+// name: a run that stores received classes keeps that file as it is. Regression: the cache replaced it.
+TEST_F(MainViewTest, AFileReadThroughTheCacheNameOfAProjectOpenedLaterKeepsItsBytes)
+{
+    struct Case {
+        const char* name;
+        bool include;  // else the script
+        bool throughALink;
+    };
+    const Case cases[] = {{"the script is the cache", false, false},
+                          {"the script is a link to the cache", false, true},
+                          {"the include is the cache", true, false}};
+    openFrame();
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const fs::path folder = dir.path / "p" / "classinfo";
+        const fs::path cache = folder / "_cachedClassInfo.xml";
+        fs::create_directories(folder);
+        const fs::path script = c.include || c.throughALink ? dir.path / "p" / "s.vqs" : cache;
+        const fs::path include = c.include ? cache : dir.path / "p" / "inc.vqs";
+        const std::string scriptText = "include \"" + include.string() + "\";\ntrace(\"ran\");\n";
+        const std::string includeText = "var included = 1;\n";
+        std::ofstream(c.throughALink ? cache : script, std::ios::binary) << scriptText;
+        if (c.throughALink)
+            fs::create_symlink(cache, script);
+        std::ofstream(include, std::ios::binary) << includeText;
+        const fs::path project = dir.path / "p" / "p.vqp";
+        std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Project App=\"Vanquil\" Version=\"1.0\">\n"
+                                  " <Scripts>\n  <Script File=\"" + script.string() + "\"/>\n </Scripts>\n</Project>\n";
+        ASSERT_TRUE(frame->openProject(project.string(), true, true)) << c.name;
+
+        Omrel::VQS::vqsEnv.addProjectCustomXMLs(folder.wstring(), {LR"(<ClassInfo Name="Received"/>)"});
+        EXPECT_EQ(readFile(script), scriptText) << c.name;
+        EXPECT_EQ(readFile(include), includeText) << c.name;
+        EXPECT_EQ(fs::is_symlink(script), c.throughALink) << c.name;
+        EXPECT_FALSE(fs::exists(folder / "_cachedClassInfo.xml.bad")) << c.name;
+        EXPECT_TRUE(Omrel::VQS::vqsEnv.classExists(L"Received")) << c.name;
+        ASSERT_TRUE(frame->closeProject(true)) << c.name;
     }
 }
 
