@@ -45,6 +45,7 @@ protected:
     {
         vqsEnv.clear();
         vqsEnv.projectClassListChanged = nullptr;
+        vqsEnv.cacheRefusal = nullptr;
         traceLog = std::make_unique<TraceLog>();
     }
     void TearDown() override
@@ -52,6 +53,7 @@ protected:
         traceLog.reset();
         vqsEnv.clear();
         vqsEnv.projectClassListChanged = nullptr;
+        vqsEnv.cacheRefusal = nullptr;
     }
 
     // The texts of the trace lines written so far, without their prefixes.

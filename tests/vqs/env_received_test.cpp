@@ -443,3 +443,17 @@ TEST_F(EnvReceived, ACacheThatWouldPassItsBoundIsNotWrittenAndTheOldOneStays)
     EXPECT_TRUE(traced("Cannot save class cache " + cache.string() + ": it would be larger than 32 MB."));
     EXPECT_NE(parentOf(L"Big2"), L"<none>");
 }
+
+// Where the program refuses the cache's name, whatever stands there stays as it is, is neither read
+// as the cache nor moved aside, and the received classes are still taken.
+TEST_F(EnvReceived, ACacheNameThatIsRefusedIsLeftAloneAndTheRefusalSaid)
+{
+    writeFile(cache, "var kept = 1;\n");
+    vqsEnv.cacheRefusal = [](const std::wstring&) { return std::wstring(L"The reason."); };
+    receive({LR"(<ClassInfo Name="X"/>)"});
+    EXPECT_EQ(readFile(cache), "var kept = 1;\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "_cachedClassInfo.xml.bad"));
+    EXPECT_TRUE(traced("Cannot save class cache " + cache.string() + ": The reason."));
+    EXPECT_NE(parentOf(L"X"), L"<none>");
+    EXPECT_EQ(callbackCalls, 1);
+}
