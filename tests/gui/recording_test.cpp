@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,7 +40,9 @@ protected:
     // The project launches vqsimapp, whose user plays the steps file; the file is read at each launch.
     void writeProject(const std::string& script)
     {
-        app.writeProject(std::string(VQSIMAPP_PATH) + " --user " + (app.dir / "steps").string(), script);
+        // A copy that an unprivileged run can reach, where its runner made one.
+        const char* const copy = std::getenv("VANQUIL_TEST_SIMAPP");
+        app.writeProject(std::string(copy ? copy : VQSIMAPP_PATH) + " --user " + (app.dir / "steps").string(), script);
     }
     void writeSteps(const std::string& steps) { std::ofstream(app.dir / "steps") << steps; }
 
