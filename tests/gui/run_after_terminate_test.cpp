@@ -52,6 +52,20 @@ std::set<std::string> socketsOnPort(unsigned short port)
     return sockets;
 }
 
+// Whether the process ignores the signal, as it started or since.
+bool ignores(long pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// Whether this test program's caller gave it SIGPIPE ignored: read as it is loaded, before the
+// toolkit and the web view's libraries ignore it for themselves.
+const bool pipeSignalIgnoredByCaller = ignores(getpid(), SIGPIPE);
+
 // This process's children that run the web view's own programs.
 std::vector<pid_t> webViewProcesses()
 {
@@ -148,6 +162,9 @@ TEST_F(RunAfterTerminate, TheRunAfterTheResultsPageAndTerminateApplicationListen
 
     runToTheEnd();
     EXPECT_EQ(texts(umtError), "");
+    // Launched after the web view's libraries ignored SIGPIPE in this process: it finds the signal as
+    // this program's caller gave it.
+    EXPECT_EQ(ignores(launched, SIGPIPE), pipeSignalIgnoredByCaller);
     EXPECT_EQ(listed(umtVerification, "1 script(s) succeeded"), 1);
     EXPECT_EQ(traces(), (std::vector<wxString>{"ran"}));
     command(ID_TERMINATE);
