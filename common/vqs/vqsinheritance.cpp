@@ -17,7 +17,7 @@ struct CallersSignals {
     CallersSignals()
     {
         pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-        // The C library's own two signals (32 and 33) are its business: neither set holds them.
+        // Without the C library's own two signals (32 and 33), which it sets as it likes.
         sigfillset(&notIgnored);
         for (int signal = 1; signal < NSIG; ++signal) {
             struct sigaction found {};
