@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,21 +34,28 @@ uint64_t programSignals(const std::string& hex)
 struct Found {
     uint64_t ignored = 0; // SigIgn
     uint64_t blocked = 0; // SigBlk
-    std::string descriptors; // its open descriptors, by number
+    std::string descriptors; // its open descriptors, by number, as "0 1 2"
 };
 
 Found readFound(const std::filesystem::path& file)
 {
     Found found;
+    std::set<int> descriptors;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("SigIgn:", 0) == 0)
             found.ignored = programSignals(line.substr(7));
         else if (line.rfind("SigBlk:", 0) == 0)
             found.blocked = programSignals(line.substr(7));
-        else
-            found.descriptors += (found.descriptors.empty() ? "" : " ") + line;
+        else if (const size_t arrow = line.find(" -> "); arrow != std::string::npos) {
+            // "... <fd> -> <target>": the listing's own folder aside.
+            const std::string target = line.substr(arrow + 4);
+            if (!(target.rfind("/proc/", 0) == 0 && target.size() > 3 && target.substr(target.size() - 3) == "/fd"))
+                descriptors.insert(std::stoi(line.substr(line.rfind(' ', arrow - 1) + 1)));
+        }
     }
+    for (const int fd : descriptors)
+        found.descriptors += (found.descriptors.empty() ? "" : " ") + std::to_string(fd);
     return found;
 }
 
@@ -103,10 +111,13 @@ protected:
         std::filesystem::create_directories(dir / "bin");
         std::filesystem::create_directories(dir / "share" / "applications");
         std::filesystem::create_directories(dir / "p");
-        // Writes what it found as it started to $1, in a shell of its own that holds nothing more;
-        // then prints $2 and ends, or without $2 runs on until it is ended.
-        program("vqprobe", "exec /bin/sh -c 'grep -E \"^Sig(Ign|Blk):\" /proc/$$/status > \"$0.part\"; "
-                           "ls /proc/$$/fd | sort -n >> \"$0.part\"; mv \"$0.part\" \"$0\"; "
+        // Writes what it found as it started to $1, from a shell of its own that holds nothing more:
+        // its signal handling as the shell itself reads it (a command it starts could see it in the
+        // middle of a fork), its descriptors as a copy of it lists them; then prints $2 and ends, or
+        // without $2 runs on until it is ended.
+        program("vqprobe", "exec /bin/sh -c 'while read -r key value; do case $key in SigIgn:|SigBlk:) "
+                           "echo \"$key $value\";; esac; done < /proc/self/status > \"$0.part\"; "
+                           "(exec ls -l /proc/self/fd >> \"$0.part\"); mv \"$0.part\" \"$0\"; "
                            "if [ -n \"$1\" ]; then echo \"$1\"; else exec sleep 3600; fi' \"$@\"");
         program("xdg-mime", "echo vqtable.desktop");
         program("vqbrowser", "exec sleep 3600");
