@@ -7,6 +7,7 @@
 #include "support/report_conversion.h"
 #include "support/sanitizer.h"
 #include "support/temp_dir.h"
+#include "vqs/vqsfilebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,13 @@ enum class Launch {
     agentAllowingOthers,  // the same, with further agents allowed to connect
 };
 
+// The class cache the project holds when the run starts.
+enum class Cache {
+    none,
+    unreadable,
+    nearTheBound,  // so near a class file's bound that one more class takes it past
+};
+
 struct Row {
     const char* name;
     Launch launch;
@@ -44,8 +52,7 @@ struct Row {
     // The preferences' [Runner] lines; what the default browser's query prints or does.
     std::string preferences = "";
     std::string browserQuery = "exit 0";
-    // The class cache the project holds when the run starts; none when empty.
-    std::string classCache = "";
+    Cache classCache = Cache::none;
     std::vector<std::string> environment = {};
 };
 
@@ -93,7 +100,7 @@ const Row rows[] = {
      "Safari couldn't be found in the path! Please add the directory containing safari to your PATH environment",
      false, 5, {}, "Launch=Safari\n"},
     {"SafariPageNotWritten", Launch::nothing, "openBrowser(" + url + ", BR_STANDALONE);\n",
-     "Could not create temporary file.", false, 5, {}, "Launch=Safari\n", "exit 0", "",
+     "Could not create temporary file.", false, 5, {}, "Launch=Safari\n", "exit 0", Cache::none,
      {"TMPDIR={dir}/bin/plain", "PATH={dir}/safari:{dir}/bin:/usr/bin:/bin"}},
     {"AirDebugLauncherNotFound", Launch::nothing, "openBrowser(" + url + ", BR_AIR);\n",
      "AIR Debug Launcher ADL.EXE cannot be found at {dir}/adl.", false, 5, {}, "ADLExePath={dir}/adl\n"},
@@ -114,7 +121,11 @@ const Row rows[] = {
      "Class descriptions not stored: more than 10000 descriptions or 16 MB received.", false, 5},
     {"ClassCacheUnreadable", Launch::nothingManyAgents, agentWithClasses + "many-classes --class-count 1" + untilConnected,
      "Cannot load environment file {dir}/p/classinfo/_cachedClassInfo.xml", false, 5, {}, "", "exit 0",
-     "<AllClasses><ClassInfo"},
+     Cache::unreadable},
+    {"ClassCacheWouldBeTooLarge", Launch::nothingManyAgents,
+     agentWithClasses + "many-classes --class-count 1 --class-size 5000" + untilConnected,
+     "Cannot save class cache {dir}/p/classinfo/_cachedClassInfo.xml: it would be larger than 32 MB.", false, 5, {},
+     "", "exit 0", Cache::nearTheBound},
     // The launch's error counts for the script, not against the error limit; a registered error does both,
     // and the limit's code outranks the failed script's.
     {"LaunchFailureUnderAnErrorLimit", Launch::nothing, "openBrowser(" + url + ");\ntrace('after');\n",
@@ -122,6 +133,20 @@ const Row rows[] = {
     {"RegisteredErrorReachingTheErrorLimit", Launch::nothing, "verify(false);\ntrace('never');\n",
      "Error limit exceed. Terminating...", false, 9, {"-e", "1"}},
 };
+
+// A cache of small classes up to a little below a class file's bound.
+std::string cacheNearTheBound()
+{
+    const std::string end = "</AllClasses>\n";
+    std::string text = "<AllClasses>\n";
+    const std::string description(900, 'x');
+    for (int i = 0;; ++i) {
+        const std::string element = " <ClassInfo Name=\"C" + std::to_string(i) + "\" Description=\"" + description + "\"/>\n";
+        if (text.size() + element.size() + end.size() > Omrel::VQS::maxClassFileBytes - 1000)
+            return text + end;
+        text += element;
+    }
+}
 
 // Every "from" in the text replaced by "to".
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -184,8 +209,11 @@ TEST_P(ScriptVerdict, SummaryExitCodeReportAndPageAgree)
     // A Safari that a row may put on the search path; never started.
     write(dir / "safari" / "safari", "#!/bin/sh\nexit 0\n");
     chmod((dir / "safari" / "safari").c_str(), 0755);
-    if (!row.classCache.empty())
-        write(dir / "p" / "classinfo" / "_cachedClassInfo.xml", row.classCache);
+    const fs::path cache = dir / "p" / "classinfo" / "_cachedClassInfo.xml";
+    if (row.classCache == Cache::unreadable)
+        write(cache, "<AllClasses><ClassInfo");
+    else if (row.classCache == Cache::nearTheBound)
+        write(cache, cacheNearTheBound());
     std::vector<std::string> args = {"-b", "-p", "p/t.vqp", "-r", "-t", "170", "-o", "messages.txt", "-ox",
                                      "report.xml"};
     args.insert(args.end(), row.options.begin(), row.options.end());
