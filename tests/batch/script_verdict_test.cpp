@@ -5,7 +5,6 @@
 // succeeds everywhere.
 #include "support/batch_job.h"
 #include "support/report_conversion.h"
-#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 #include "vqs/vqsfilebytes.h"
 
@@ -214,8 +213,8 @@ TEST_P(ScriptVerdict, SummaryExitCodeReportAndPageAgree)
         write(cache, "<AllClasses><ClassInfo");
     else if (row.classCache == Cache::nearTheBound)
         write(cache, cacheNearTheBound());
-    std::vector<std::string> args = {"-b", "-p", "p/t.vqp", "-r", "-t", "170", "-o", "messages.txt", "-ox",
-                                     "report.xml"};
+    // No time limit, whose code would outrank the one looked for: a run that hangs is ended below.
+    std::vector<std::string> args = {"-b", "-p", "p/t.vqp", "-r", "-o", "messages.txt", "-ox", "report.xml"};
     args.insert(args.end(), row.options.begin(), row.options.end());
     // No browser, no launcher and no default browser but what the row gives; the row's settings come
     // first, and so are the ones the program reads.
@@ -226,7 +225,9 @@ TEST_P(ScriptVerdict, SummaryExitCodeReportAndPageAgree)
     environment.push_back("XDG_DATA_HOME=" + (dir / "share").string());
     BatchJob job;
     ASSERT_TRUE(job.start(dir, args, environment));
-    const int status = job.endStatus(std::chrono::seconds(addressSanitizer ? 400 : 200));
+    // Within the test's own time-out; the cache near its bound takes the sanitizer build on a busy
+    // machine two minutes.
+    const int status = job.endStatus(std::chrono::seconds(280));
     const std::string messages = readFile(dir / "messages.txt");
     ASSERT_FALSE(job.hung()) << messages;
 
