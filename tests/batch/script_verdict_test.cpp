@@ -116,9 +116,11 @@ const Row rows[] = {
      "Duplicate Agent/Application id=vqsimapp. Connection refused.", false, 5},
     {"ClassNestedTooDeep", Launch::nothingManyAgents, agentWithClasses + "deep-class" + untilConnected,
      "Class description nested deeper than 32 levels received from application: ", false, 5},
-    {"ClassesPastTheBound", Launch::nothingManyAgents, agentWithClasses + "many-classes --class-count 10001" + untilConnected,
+    {"ClassesPastTheBound", Launch::nothingManyAgents,
+     agentWithClasses + "many-classes --class-count 10001" + untilConnected,
      "Class descriptions not stored: more than 10000 descriptions or 16 MB received.", false, 5},
-    {"ClassCacheUnreadable", Launch::nothingManyAgents, agentWithClasses + "many-classes --class-count 1" + untilConnected,
+    {"ClassCacheUnreadable", Launch::nothingManyAgents,
+     agentWithClasses + "many-classes --class-count 1" + untilConnected,
      "Cannot load environment file {dir}/p/classinfo/_cachedClassInfo.xml", false, 5, {}, "", "exit 0",
      Cache::unreadable},
     {"ClassCacheWouldBeTooLarge", Launch::nothingManyAgents,
@@ -140,7 +142,8 @@ std::string cacheNearTheBound()
     std::string text = "<AllClasses>\n";
     const std::string description(900, 'x');
     for (int i = 0;; ++i) {
-        const std::string element = " <ClassInfo Name=\"C" + std::to_string(i) + "\" Description=\"" + description + "\"/>\n";
+        const std::string element =
+            " <ClassInfo Name=\"C" + std::to_string(i) + "\" Description=\"" + description + "\"/>\n";
         if (text.size() + element.size() + end.size() > Omrel::VQS::maxClassFileBytes - 1000)
             return text + end;
         text += element;

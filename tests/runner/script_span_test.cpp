@@ -43,8 +43,9 @@ TEST_P(ScriptSpanTest, AMessageAfterTheScriptThreadEndedCountsForItsScript)
 
     EXPECT_EQ(runner->scriptsStarted, 2);
     EXPECT_EQ(runner->scriptsSucceeded, late.failsTheScript ? 1 : 2);
-    const std::vector<std::wstring> summary = {late.failsTheScript ? L"1 script(s) succeeded" : L"2 script(s) succeeded",
-                                               late.failsTheScript ? L"1 script(s) failed" : L"0 script(s) failed"};
+    const std::vector<std::wstring> summary = {
+        late.failsTheScript ? L"1 script(s) succeeded" : L"2 script(s) succeeded",
+        late.failsTheScript ? L"1 script(s) failed" : L"0 script(s) failed"};
     const std::vector<std::wstring> all = texts();
     EXPECT_NE(std::search(all.begin(), all.end(), summary.begin(), summary.end()), all.end())
         << testing::PrintToString(all);
