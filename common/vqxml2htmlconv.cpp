@@ -200,7 +200,9 @@ GDateTime XmlRptScript::getEnd() const { return messages.empty() ? start : messa
 void XmlRptScript::finish()
 {
     scripts = 1;
-    passed = errors == 0 ? 1 : 0;
+    passed = std::none_of(messages.begin(), messages.end(), [](const auto& message) { return failsScript(*message); })
+                 ? 1
+                 : 0;
 }
 
 XmlRptGroup::~XmlRptGroup()

@@ -105,15 +105,16 @@ VqRunnerBase::State VqRunnerBase::getState() const
 
 void VqRunnerBase::setProject(VqProjectDPBase* dp)
 {
+    for (RunnerModule* module : modules)
+        module->beforeSetProject(dp);
+    // The stop counts the script it ends, into the run it ends.
+    stop(sfProjectChange);
     if (dp) {
         scriptsStarted = 0;
         scriptsSucceeded = 0;
         failureResult = frNone;
         errorCount = 0;
     }
-    for (RunnerModule* module : modules)
-        module->beforeSetProject(dp);
-    stop(sfProjectChange);
     projectProvider = dp;
     setState(dp ? stProjectSet : stInited);
     restartFromFirst = dp != nullptr;
@@ -276,6 +277,8 @@ void VqRunnerBase::stop(StopFlag flag)
             for (RunnerModule* module : modules)
                 module->afterScriptThreadTerminate();
         }
+        // No marker follows: the script's span ends with the run.
+        countScript(scriptSpan.close());
         onExecFinishing();
         currentNode = VqProjectNode();
         if (projectProvider)

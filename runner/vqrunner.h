@@ -7,6 +7,7 @@
 #include "omrellib/_vector.h"
 #include "runner/longtimer.h"
 #include "runner/runnermodule.h"
+#include "runner/scriptspan.h"
 #include "runner/scriptthread.h"
 #include "vqprojectnode.h"
 #include "vqs/vqserrorbase.h"
@@ -148,7 +149,8 @@ public:
     VqProjectNode currentNode;
     int scriptsStarted = 0;
     int scriptsSucceeded = 0;
-    bool errorInScript = false;
+    // The current script's messages, which decide whether it counts as succeeded.
+    ScriptSpan scriptSpan;
     bool debugMode = false;
     std::atomic<int> lastBreakLine{-1};  // written by the script thread; the front end reads it while parked
     int launchTimeout = 60000;
@@ -167,6 +169,10 @@ public:
     Omrel::Containers::Vector<RunnerModule*> modules;  // owned
 
 private:
+    // Every message of a run leaves through here, a script's span taking note of it first.
+    void deliverUserMessage(const VqUserMessage& message);
+    // The open span's script counts as succeeded when its span says so.
+    void countScript(bool succeeded);
     void onLaunchTimer(wxTimerEvent& event);
     void onLimitTimer(wxTimerEvent& event);
     void endProject();

@@ -152,7 +152,6 @@ void VqRunnerBase::debugBreak(std::wstring text)
 
 void VqRunnerBase::registerError(const std::wstring& text)
 {
-    errorInScript = true;
     debugBreak(text);
     if (breakOnErrors() || errorLimit == 0)
         return;
