@@ -123,23 +123,13 @@ void VqMainView::OnScriptChanged(VqScriptChangedEvent& event)
         askAboutChange(*view, name, event.serial);
 }
 
-VqMainView::EngineEdit VqMainView::passEditToEngine(VqScriptView& view, const std::wstring& name,
-                                                    const TextReplacement& edit)
+EngineEdit VqMainView::passEditToEngine(VqScriptView& view, const std::wstring& name, const TextReplacement& edit)
 {
-    // A job's stream stands in the text: the provider could not replace a range it reads.
-    analyseThread.terminate();
-    try {
-        const auto apply = [&] { return vqsSourceProvider.contentChanged(name, edit.from, edit.to, edit.text); };
-        if (!debugPosition.followEdit(name, edit.shift(), apply))
-            return EngineEdit::refused;
-    } catch (const Omrel::VQS::VqsException& error) {
-        // The engine read the script before this page's text reached it: no edit can be carried over.
-        DBG_TRACE(L"VqMainView::passEditToEngine - %ls", error.message.c_str());
-        return EngineEdit::otherText;
-    }
+    const EngineEdit result = editEngineCopy(debugPosition, name, edit);
     // The marker may have been put back on the line that held the statement before the edit.
-    view.refreshDebugLine();
-    return EngineEdit::taken;
+    if (result == EngineEdit::taken)
+        view.refreshDebugLine();
+    return result;
 }
 
 void VqMainView::endRunForChange(VqScriptView& view, const std::wstring& name)
