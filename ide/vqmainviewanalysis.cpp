@@ -52,7 +52,11 @@ bool VqMainView::synchronizeSourceProvider(const wxString& path, const wxString&
         return true;
     }
     const std::wstring held = vqsSourceProvider.getFileContent(name, false);
-    if (held == content || vqsSourceProvider.contentChanged(name, 0, static_cast<int>(held.length()), content))
+    if (held == content)
+        return true;
+    // A script that does not stand still reads the text at any moment: it cannot take the change.
+    if ((!runner || runner->scriptStandsStill()) &&
+        vqsSourceProvider.contentChanged(name, 0, static_cast<int>(held.length()), content))
         return true;
     const bool dropped = stopRunForChange(name);
     wxMessageBox(wxS("Currently running file content has been changed. Can't continue execution."), wxS("Vanquil"),
@@ -93,7 +97,9 @@ void VqMainView::OnAnalizeEnd(wxThreadEvent&)
 
 void VqMainView::OnScriptChanged(VqScriptChangedEvent& event)
 {
-    if (!runner || runner->getState() == VqRunnerBase::stRunning)
+    // A script that runs or steps reads its text: its pages are read-only meanwhile, and what comes all the
+    // same was made for a text the run's start replaced.
+    if (!runner || runner->scriptExecutes())
         return;
     // The edit was queued: its page may have been closed since, and is then only an address.
     VqScriptView* view = nullptr;
