@@ -220,9 +220,10 @@ TEST_P(EditThenCommandTest, TheCommandGoesOnAsThePageShowsTheScript)
     } else {
         // A step stops at the statement that follows the break's line; a run at the second breakpoint.
         const bool step = next == ID_STEP_INTO;
-        const auto [line, offset] = shownAt(view, step && !joined ? "trace(\"b" : "trace(\"c");
+        const std::pair<int, int> shown = shownAt(view, step && !joined ? "trace(\"b" : "trace(\"c");
+        const int line = shown.first;
         ASSERT_TRUE(waitForBreak());
-        EXPECT_EQ(breakPosition().second, offset);
+        EXPECT_EQ(breakPosition().second, shown.second);
         EXPECT_TRUE(runEventsUntil([&] { return executionLine() == line; })) << executionLine() << " for " << line;
         const std::vector<wxString> before =
             step && !joined ? std::vector<wxString>{"a 1", "a2"} : std::vector<wxString>{"a 1", "a2", "b 2"};
