@@ -42,11 +42,13 @@ void onMessengerStateChange(VqRunnerFlex* module, VqMessenger* m, VqMessenger::S
     module->_onMessengerStateChange(m, newState);
 }
 
-wxThreadEvent* messengerEvent(wxEventType type, const VqRunnerFlex::MessengerPtr& m, const std::wstring& appId)
+wxThreadEvent* messengerEvent(wxEventType type, const VqRunnerFlex::MessengerPtr& m, const std::wstring& appId,
+                              bool afterTheEnd = false)
 {
     auto* event = new wxThreadEvent(type);
     event->SetPayload(m);
     event->SetString(appId);
+    event->SetInt(afterTheEnd ? 1 : 0);
     return event;
 }
 
@@ -285,13 +287,15 @@ void VqRunnerFlex::_onMessengerStateChange(VqMessenger* m, VqMessenger::State ne
         if (curMessenger.get() == m)
             curMessenger.reset();
         // The run learns of the loss now, not when the queued event is handled: a script that
-        // fails for want of an agent and ends first must not end the run as a script failure.
-        if (!allowMulti() && !acceptAlways() && runner->getState() > VqRunnerBase::stProjectSet &&
+        // fails for want of an agent and ends first must not end the run as a script failure. Once
+        // the run's result is final, the end of the run may well have ended the application.
+        const bool afterTheEnd = runner->resultIsFinal();
+        if (!allowMulti() && !acceptAlways() && !afterTheEnd && runner->getState() > VqRunnerBase::stProjectSet &&
             runner->failureResult == VqRunnerBase::frNone) {
             runner->failureResult = VqRunnerBase::frAgentLost;
             runner->writeUserMessage(umtError, L"Unexpected Agent disconnection. Will terminate.", 0);
         }
-        QueueEvent(messengerEvent(VQ_MESSENGER_DISCONNECT_EVT, holderOf(m), m->appId));
+        QueueEvent(messengerEvent(VQ_MESSENGER_DISCONNECT_EVT, holderOf(m), m->appId, afterTheEnd));
     } else if (const MessengerPtr accepted = holderOf(m)) {
         QueueEvent(messengerEvent(VQ_DELETE_MESSENGER_EVT, accepted, std::wstring()));
     }
@@ -313,11 +317,15 @@ void VqRunnerFlex::onMessengerDisconnect(wxThreadEvent& event)
     // Gone already when the module disconnected it itself.
     if (!removeMessenger(m.get()))
         return;
-    if (!allowMulti() && !acceptAlways()) {
+    const bool singleAgent = !allowMulti() && !acceptAlways();
+    // Lost once the run's result was final: told as a loss that fails nothing.
+    if (!singleAgent || event.GetInt() != 0)
+        runner->writeUserMessage(umtInfo, L"Agent disconnected. Application id=" + event.GetString().ToStdWstring(),
+                                 0);
+    if (singleAgent) {
         runner->stop(VqRunnerBase::sfFailure);
         return;
     }
-    runner->writeUserMessage(umtInfo, L"Agent disconnected. Application id=" + event.GetString().ToStdWstring(), 0);
     if (recordAckCount > 0)
         --recordAckCount;
     const VqRunnerBase::State state = runner->getState();

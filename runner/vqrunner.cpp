@@ -125,6 +125,7 @@ void VqRunnerBase::setProject(VqProjectDPBase* dp)
         scriptsStarted = 0;
         scriptsSucceeded = 0;
         failureResult = frNone;
+        projectEnded = false;
         errorCount = 0;
     }
     projectProvider = dp;
@@ -157,6 +158,7 @@ bool VqRunnerBase::launch(std::wstring launchAction)
     scriptsSucceeded = 0;
     errorCount = 0;
     failureResult = frNone;
+    projectEnded = false;
     if (state <= stBeforeLaunching)
         setState(stLaunched);
     return true;

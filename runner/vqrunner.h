@@ -170,6 +170,13 @@ public:
     wxTimer launchTimer;
     LongTimer limitTimer;
     int failureResult = frNone;
+    // The run's project has ended, its summary written; cleared when a launch, a run or a project
+    // begins another. Read on any thread.
+    std::atomic<bool> projectEnded{false};
+    // Set by a front end for which the end of the project is the end of the run (the batch console):
+    // the result the project ended with is then final, and a lost agent no longer changes it.
+    std::atomic<bool> endIsFinal{false};
+    bool resultIsFinal() const { return endIsFinal && projectEnded; }
     int errorLimit = 0;
     int errorCount = 0;
     bool errorLimitReached = false;

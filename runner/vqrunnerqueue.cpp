@@ -35,6 +35,7 @@ void VqRunnerBase::runNextScript()
         return;
     }
     if (restartFromFirst) {
+        projectEnded = false;
         scriptsStarted = 0;
         scriptsSucceeded = 0;
         VqsGlobalImp::startingRun();
@@ -55,6 +56,7 @@ void VqRunnerBase::runNextScript()
 
 void VqRunnerBase::endProject()
 {
+    projectEnded = true;
     if (userMessageCallback)
         DBG_TRACE(L"VqRunnerBase::runNextScript. Execution finished. Sending umtEndProject message");
     deliverUserMessage(VqUserMessage(umtEndProject, 0, wxString(), nullptr, VqProjectNode()));

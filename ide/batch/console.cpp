@@ -49,6 +49,9 @@ VqConsole::VqConsole(VqBackgroundWriter& output, bool toStandardOutput, VqBackgr
     if (runner) {
         runner->stateChangeCallback = &VqConsole::onRunnerStateChange;
         runner->userMessageCallback = &VqConsole::onUserMessage;
+        // The end of the project closes the console: what happens until it is gone, such as the
+        // agent of an application that the run's end ended going away, changes nothing.
+        runner->endIsFinal = true;
     }
 }
 
@@ -60,6 +63,7 @@ VqConsole::~VqConsole()
         runner->setProject(nullptr);
         runner->userMessageCallback = nullptr;
         runner->stateChangeCallback = nullptr;
+        runner->endIsFinal = false;
     }
     std::unique_ptr<VqLogXmlWriter> writer;
     {
