@@ -59,6 +59,7 @@ wxBEGIN_EVENT_TABLE(VqScriptView, wxStyledTextCtrl)
     EVT_STC_STYLENEEDED(wxID_ANY, VqScriptView::OnStyleNeeded)
     EVT_STC_MODIFIED(wxID_ANY, VqScriptView::OnModified)
     EVT_STC_CHARADDED(wxID_ANY, VqScriptView::OnCharAdded)
+    EVT_STC_AUTOCOMP_SELECTION(wxID_ANY, VqScriptView::OnAutoCompSelection)
     EVT_STC_DWELLSTART(wxID_ANY, VqScriptView::OnDwellStart)
     EVT_STC_DWELLEND(wxID_ANY, VqScriptView::OnDwellEnd)
     EVT_STC_MARGINCLICK(wxID_ANY, VqScriptView::OnMarginClick)
@@ -156,7 +157,8 @@ VqScriptView::VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointMana
     keywords.set(1, blankSeparated(globalNames));
     loadEnvKeywords();
 
-    SetModEventMask(0x1FFF);
+    // And the check of each insertion, which holds the page to the bound of a script.
+    SetModEventMask(0x1FFF | wxSTC_MOD_INSERTCHECK);
     for (const MarkerLook& look : markerLooks()) {
         if (look.image < 0) {
             MarkerDefine(look.marker, wxSTC_MARK_BACKGROUND, wxNullColour, look.background);
