@@ -25,6 +25,7 @@
 #include <wx/recguard.h>
 #include <wx/toolbar.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -280,6 +281,11 @@ public:
     std::vector<wxFileName> pendingFileChanges;
 
 private:
+    // The status bar's fields: the help texts, one unused, the caret's line and column, the insert mode.
+    static constexpr std::array<int, 5> statusWidths{-1, 60, 60, 60, 50};
+    std::array<int, 5> shownStatusWidths = statusWidths;
+    // A field as wide as its widest text needs, and never narrower than its own width.
+    void fitStatusField(int field, const wxString& widest);
     void createProjectPane();
     void makeProjectCurrent(VqProject* newProject);
     void showStartPage();

@@ -218,7 +218,6 @@ void VqScriptView::refreshPreferences()
     SetMarginMask(0, 0xFFFFFF);
     SetMarginSensitive(0, true);
     SetMarginType(1, wxSTC_MARGIN_NUMBER);
-    SetMarginWidth(1, editPrefs.lineNumbers ? 32 : 0);
     SetMarginMask(1, 0);
 
     const bool rebuild = editPrefs.syntaxHighlight != lastSyntaxHighlight || editPrefs.fontName != lastFontName ||
@@ -252,6 +251,25 @@ void VqScriptView::refreshPreferences()
     }
     if (!editPrefs.autoCheckSyntax)
         clearAllSyntaxErrorMarkers();
+    // The font of the numbers may have changed.
+    lineNumberDigits = 0;
+    fitLineNumberMargin();
+}
+
+void VqScriptView::fitLineNumberMargin()
+{
+    if (!editPrefs.lineNumbers) {
+        SetMarginWidth(1, 0);
+        lineNumberDigits = 0;
+        return;
+    }
+    const int digits = static_cast<int>(std::to_string(GetLineCount()).size());
+    if (digits == lineNumberDigits)
+        return;
+    lineNumberDigits = digits;
+    // The largest number and a little room on either side; never narrower than a few digits take.
+    const int widest = TextWidth(wxSTC_STYLE_LINENUMBER, wxString(static_cast<size_t>(digits), '9'));
+    SetMarginWidth(1, std::max(32, widest + 8));
 }
 
 void VqScriptView::OnStyleNeeded(wxStyledTextEvent& event)

@@ -61,6 +61,8 @@ public:
     VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointManager);
 
     void refreshPreferences();
+    // The line-number margin as wide as the page's largest line number, when line numbers are shown.
+    void fitLineNumberMargin();
     // Read-only while the file is write-protected, while a script runs, and while the runner runs
     // or debugs when the preferences say so.
     void refreshReadOnly();
@@ -265,6 +267,7 @@ private:
     // The control was made read-only for the refused insertion under way, so that it leaves no step.
     bool insertionRefused = false;
     bool boundNoticeShown = false;
+    int lineNumberDigits = 0;
     // Called for the control's check of an insertion of this many bytes.
     void holdToBound(int insertedBytes);
     // The action's share of a modification notification.

@@ -257,8 +257,11 @@ void VqScriptView::OnModified(wxStyledTextEvent& event)
             SetReadOnly(false);
         return;
     }
-    if (type & (modInsert | modDelete))
+    if (type & (modInsert | modDelete)) {
         followLines(event.GetPosition(), event.GetLinesAdded());
+        if (event.GetLinesAdded() != 0)
+            fitLineNumberMargin();
+    }
     if ((type & modMarker) || !notifyChanges)
         return;
     noteActionModification(type);
