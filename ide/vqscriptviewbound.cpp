@@ -5,17 +5,15 @@
 
 #include <wx/frame.h>
 #include <wx/statusbr.h>
+#include <wx/weakref.h>
 
 namespace {
 
-const wxString boundNotice = wxString::Format(wxS("Nothing was inserted: a script holds at most %d MB of text as UTF-8."),
-                                              static_cast<int>(Omrel::VQS::maxScriptFileBytes / Omrel::VQS::mebibyte));
-
-// Runs when the scope is left, by return or by exception.
-struct AtScopeEnd {
-    std::function<void()> run;
-    ~AtScopeEnd() { run(); }
-};
+wxString boundNotice()
+{
+    return wxString::Format(wxS("Nothing was inserted: a script holds at most %d MB of text as UTF-8."),
+                            static_cast<int>(Omrel::VQS::maxScriptFileBytes / Omrel::VQS::mebibyte));
+}
 
 } // namespace
 
@@ -32,14 +30,19 @@ bool VqScriptView::ProcessEvent(wxEvent& event)
 bool VqScriptView::editAsOneAction(const std::function<void()>& edit)
 {
     actions.emplace_back();
-    bool refused = false;
-    {
-        const AtScopeEnd end{[&] {
-            refused = actions.back().refusals > 0;
-            endAction();
-        }};
+    // A command of the action may close the page: its end is then nobody's.
+    const wxWeakRef<VqScriptView> page(this);
+    try {
         edit();
+    } catch (...) {
+        if (page)
+            endAction();
+        throw;
     }
+    if (!page)
+        return true;
+    const bool refused = actions.back().refusals > 0;
+    endAction();
     return !refused;
 }
 
@@ -131,7 +134,7 @@ void VqScriptView::tellBoundRefusal(bool refused)
     boundNoticeShown = refused;
     auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
     if (frame && frame->GetStatusBar())
-        frame->SetStatusText(refused ? boundNotice : wxString(), 0);
+        frame->SetStatusText(refused ? boundNotice() : wxString(), 0);
 }
 
 void VqScriptView::OnAutoCompSelection(wxStyledTextEvent& event)

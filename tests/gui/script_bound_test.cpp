@@ -222,4 +222,16 @@ TEST_F(ScriptBoundTest, RecordedTextThePageCannotTakeGoesIntoANewPage)
               "'" + path + "' would hold more than 16 MB of text as UTF-8: the recorded text goes into a new page.");
 }
 
+// Every event of a page is an action of the user's that ends after the page handled it: the page's
+// own Close Page ends the page first.
+TEST_F(ScriptBoundTest, ClosePageFromThePagesOwnMenuEndsThePageAndItsAction)
+{
+    VqScriptView* view = open(writeFile("small.vqs", "var a = 1;\n"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(giveKeyboardFocus(view));
+    // As the page's context menu sends it.
+    sendMenuCommand(view, wxID_CLOSE);
+    EXPECT_EQ(pageCount(), 0u);
+}
+
 } // namespace
