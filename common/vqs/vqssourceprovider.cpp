@@ -33,13 +33,14 @@ VqsException cannotRead(const std::wstring& fileName, const std::wstring& reason
     return VqsException(L"Cannot read file " + fileName + (reason.empty() ? L"" : L": " + asClause(reason)));
 }
 
-// The file's text itself is what passes the bound, not the bytes the file takes: a UTF-16 file within
-// the bound may hold more.
+// A script's text and its length in UTF-8.
 struct ScriptText {
     std::wstring text;
     size_t utf8Bytes;
 };
 
+// The text itself passes the bound, not the bytes of its file: a file in UTF-16 within the bound may
+// hold more, and a page has no file yet.
 VqsException tooMuchText(const std::wstring& fileName)
 {
     return cannotRead(fileName, L"The file holds more than " + std::to_wstring(maxScriptFileBytes / mebibyte) +
