@@ -110,7 +110,7 @@ bool VqsInputStream::canChangeContent(int fromPos, int toPos)
 
 void VqsInputStream::applyChange(FileText& file, const VqsTextChange& change)
 {
-    file.text.replace(change.from, change.to - change.from, change.inserted);
+    change.applyTo(file.text);
     file.revision = change.revisionAfter;
     file.tokens.reset(file.text.size(), m_Lexers > 0);
 }

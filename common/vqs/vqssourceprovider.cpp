@@ -77,7 +77,9 @@ VqsSourceProvider::~VqsSourceProvider()
 
 void VqsSourceProvider::cache(const std::wstring& fileName, const std::wstring& text, size_t utf8Bytes)
 {
-    m_FileContents.insert(fileName, text);
+    // The map copies what it is given: the text with its room goes in afterwards.
+    m_FileContents.insert(fileName, std::wstring());
+    *m_FileContents.lookup(fileName) = withRoomToGrow(text);
     m_PosSets.insert(fileName, new VqsLexerPosSet);
     m_Facts.insert(fileName, {++m_LastRevision, utf8Bytes});
     m_LineIndexes.erase(fileName);
@@ -94,15 +96,16 @@ VqsLexerPosSet* VqsSourceProvider::posSet(const std::wstring& fileName) const
 std::wstring VqsSourceProvider::getFileContent(const std::wstring& fileName, bool readIfMissing)
 {
     std::lock_guard lock(m_CS);
+    // A reader's copy takes the edits made to the cached text: it gets the same room to grow.
     if (const std::wstring* cached = m_FileContents.lookup(fileName))
-        return *cached;
+        return withRoomToGrow(*cached);
     if (m_Refused.contains(fileName))
         throw tooMuchText(fileName);
     DBG_ASSERT_TEXT(readIfMissing, "0");
     const ScriptText read = readScriptFile(fileName);
     DBG_TRACE(L"read %s: %d characters", fileName.c_str(), static_cast<int>(read.text.size()));
     cache(fileName, read.text, read.utf8Bytes);
-    return read.text;
+    return withRoomToGrow(read.text);
 }
 
 bool VqsSourceProvider::holdsFileContent(const std::wstring& fileName)
@@ -187,7 +190,7 @@ bool VqsSourceProvider::contentChanged(const std::wstring& fileName, int fromPos
     DBG_ASSERT(applied);
     VqsTextChange change{fromPos, toPos, newText, facts->revision, ++m_LastRevision};
     // The text first: a lexer re-reading its token below may look at line numbers of the new text.
-    text->replace(fromPos, toPos - fromPos, newText);
+    change.applyTo(*text);
     *facts = {change.revisionAfter, utf8Bytes};
     m_LineIndexes.erase(fileName);
     for (VqsInputStream* stream : m_Streams)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Omrel::VQS {
 
@@ -13,6 +14,13 @@ struct VqsTextChange {
     std::wstring inserted;
     uint64_t revisionBefore;
     uint64_t revisionAfter;
+
+    // Makes the edit where the text lies, growing it with room to spare.
+    void applyTo(std::wstring& text) const;
 };
+
+// A copy of a text that edits are made to, with room for what they add: a key that grew a long script
+// by one character would otherwise move all of it to a new place.
+std::wstring withRoomToGrow(std::wstring_view text);
 
 } // namespace Omrel::VQS
