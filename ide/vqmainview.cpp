@@ -26,11 +26,6 @@ DBG_UNIT_REGISTER()
 VqMainView* VqMainView::mainView = nullptr;
 std::recursive_mutex VqMainView::mainViewLock;
 
-namespace {
-
-const int statusWidths[] = {-1, 60, 60, 60, 50};
-
-} // namespace
 
 VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
     : wxFrame(nullptr, wxID_ANY, wxS("Vanquil"), pos, size, style)
@@ -68,8 +63,8 @@ VqMainView::VqMainView(const wxPoint& pos, const wxSize& size, long style)
     recentScripts.Load(*config);
     config->SetPath(wxS("/"));
 
-    CreateStatusBar(WXSIZEOF(statusWidths));
-    SetStatusWidths(WXSIZEOF(statusWidths), statusWidths);
+    CreateStatusBar(static_cast<int>(statusWidths.size()));
+    SetStatusWidths(static_cast<int>(statusWidths.size()), statusWidths.data());
 
     SetMenuBar(PopulateMenubar());
     PopulateToolbar();

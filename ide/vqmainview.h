@@ -26,7 +26,9 @@
 #include <wx/recguard.h>
 #include <wx/toolbar.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -280,6 +282,11 @@ public:
     std::vector<wxFileName> pendingFileChanges;
 
 private:
+    // The status bar's fields: the help texts, one unused, the caret's line and column, the insert mode.
+    static constexpr std::array<int, 5> statusWidths{-1, 60, 60, 60, 50};
+    std::array<int, 5> shownStatusWidths = statusWidths;
+    // A field as wide as its widest text needs, and never narrower than its own width.
+    void fitStatusField(int field, const wxString& widest);
     void createProjectPane();
     void makeProjectCurrent(VqProject* newProject);
     void showStartPage();
@@ -332,6 +339,9 @@ private:
     // Stops the run with reason 1 and drops the engine's copy of the script; false when a script that
     // did not stop in time still reads it.
     bool stopRunForChange(const std::wstring& name);
+    // While no script runs, the engine's copy of a script that cannot follow an edit is only what the
+    // next run would replace: it makes way for the page's text. False when something still holds it.
+    bool replaceIdleEngineCopy(const std::wstring& name, const std::function<std::wstring()>& pageText);
     void bindAnalysis();
     void unbindAnalysis();
     void OnUpdateNotify(wxCommandEvent& event);

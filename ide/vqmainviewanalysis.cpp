@@ -1,6 +1,6 @@
 // The frame's side of the background analysis and of edits while a script stands still: an edit
-// reaches the engine's copy of the script, or stops the run, or is taken back; each finished analysis
-// goes to the editor of its script.
+// reaches the engine's copy of the script, or stops the run, or is taken back, or while nothing runs
+// the copy gives way to the page's text; each finished analysis goes to the editor of its script.
 #include "ide/analysethread.h"
 #include "ide/vqmainview.h"
 #include "ide/vqnotebook.h"
@@ -9,6 +9,7 @@
 #include "runner/vqrunner.h"
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqssourceprovider.h"
+#include "vqs/vqsvalueimp.h"
 
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
@@ -58,6 +59,8 @@ bool VqMainView::synchronizeSourceProvider(const wxString& path, const wxString&
     if ((!runner || runner->scriptStandsStill()) &&
         vqsSourceProvider.contentChanged(name, 0, static_cast<int>(held.length()), content))
         return true;
+    if (replaceIdleEngineCopy(name, [&] { return content; }))
+        return true;
     const bool dropped = stopRunForChange(name);
     wxMessageBox(wxS("Currently running file content has been changed. Can't continue execution."), wxS("Vanquil"),
                  wxOK | wxICON_WARNING, this);
@@ -77,6 +80,21 @@ bool VqMainView::stopRunForChange(const std::wstring& name)
         return true;
     DBG_TRACE(L"VqMainView::stopRunForChange - the stopped script still holds %ls", name.c_str());
     return false;
+}
+
+bool VqMainView::replaceIdleEngineCopy(const std::wstring& name, const std::function<std::wstring()>& pageText)
+{
+    if (runner && runner->scriptThread.running())
+        return false;
+    // An analysis leaves the cycles it built to a later collection, and their functions keep positions
+    // in the text.
+    Omrel::VQS::vqsComplexValueManager.GC();
+    if (!vqsSourceProvider.discardFileContent(name)) {
+        DBG_TRACE(L"VqMainView::replaceIdleEngineCopy - %ls is still held", name.c_str());
+        return false;
+    }
+    vqsSourceProvider.overrideFileContent(name, pageText());
+    return true;
 }
 
 void VqMainView::OnAnalizeEnd(wxThreadEvent&)
@@ -114,16 +132,15 @@ void VqMainView::OnScriptChanged(VqScriptChangedEvent& event)
         return;
     const int start = event.GetInt();
     const int end = static_cast<int>(event.GetExtraLong());
-    switch (passEditToEngine(*view, name, {start, end, start == end ? event.GetString().ToStdWstring() : L""})) {
-    case EngineEdit::taken:
+    const EngineEdit outcome =
+        passEditToEngine(*view, name, {start, end, start == end ? event.GetString().ToStdWstring() : L""});
+    if (outcome == EngineEdit::taken)
         return;
-    case EngineEdit::otherText:
-        endRunForChange(*view, name);
+    // The page's edits still queued are in the text it gives now.
+    view->startChangeGeneration();
+    if (replaceIdleEngineCopy(name, [view] { return view->GetText().ToStdWstring(); }))
         return;
-    case EngineEdit::refused:
-        break;
-    }
-    if (event.GetClientData())
+    if (outcome == EngineEdit::otherText || event.GetClientData())
         endRunForChange(*view, name);
     else
         askAboutChange(*view, name, event.serial);

@@ -6,6 +6,7 @@
 #include "ide/vqprojectview.h"
 #include "ide/vqscriptview.h"
 #include "runner/vqrunner.h"
+#include "vqs/vqsfilebytes.h"
 #include "vqs/vqsprocessrequest.h"
 #include "vqs/vqsprocessrequesthandler.h"
 
@@ -176,30 +177,50 @@ void VqMainView::OnUpdateBreakpointViewCommand(wxUpdateUIEvent& event)
         breakpointView->listView->ProcessWindowEventLocally(event);
 }
 
+namespace {
+
+// The recorded text on a line of its own above the caret's line; false when the bound of a script
+// refused it, and the page is as it was.
+bool insertRecorded(VqScriptView& view, const std::wstring& text)
+{
+    return view.editAsOneAction([&] {
+        view.BeginUndoAction();
+        view.GotoPos(view.PositionFromLine(view.GetCurrentLine()));
+        view.AddText(wxS("\r\n"));
+        view.GotoPos(view.PositionFromLine(view.GetCurrentLine() - 1));
+        view.AddText(text);
+        view.GotoPos(view.PositionFromLine(view.GetCurrentLine() + 1));
+        view.EndUndoAction();
+    });
+}
+
+} // namespace
+
 void VqMainView::onRecord(std::wstring text)
 {
     if (!mainView)
         return;
-    VqScriptView* view = mainView->getCurrentScriptView();
-    if (view && view->GetReadOnly()) {
-        // A locked page would take nothing: the text goes where it can be kept, and the tester is told
-        // in a note that is no part of the run that follows.
+    // A page that cannot take the text leaves it to a new page, and the tester is told in a note that
+    // is no part of the run that follows.
+    const auto intoNewPage = [](VqScriptView* page, const wxString& why) {
         const VqUserMessage note(umtWarning, umcNotOfARun,
-                                 "'" + getScriptName(view) + "' is read-only: the recorded text goes into a new page.",
+                                 "'" + getScriptName(page) + "' " + why + ": the recorded text goes into a new page.",
                                  nullptr, VqProjectNode());
         onUserMessage(&note);
-        view = nullptr;
-    }
+        return mainView->openNewScriptView();
+    };
+    VqScriptView* view = mainView->getCurrentScriptView();
     if (!view)
         view = mainView->openNewScriptView();
+    else if (view->GetReadOnly())
+        view = intoNewPage(view, wxS("is read-only"));
     if (!view)
         return;
-    view->BeginUndoAction();
-    view->GotoPos(view->PositionFromLine(view->GetCurrentLine()));
-    view->AddText(wxS("\r\n"));
-    view->GotoPos(view->PositionFromLine(view->GetCurrentLine() - 1));
-    view->AddText(text);
-    view->GotoPos(view->PositionFromLine(view->GetCurrentLine() + 1));
-    view->EndUndoAction();
+    if (!insertRecorded(*view, text)) {
+        view = intoNewPage(view, wxString::Format(wxS("would hold more than %d MB of text as UTF-8"),
+                                                  static_cast<int>(Omrel::VQS::maxScriptFileBytes / Omrel::VQS::mebibyte)));
+        if (!view || !insertRecorded(*view, text))
+            return;
+    }
     view->EnsureCaretVisible();
 }

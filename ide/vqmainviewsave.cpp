@@ -11,7 +11,10 @@
 
 #include <wx/filedlg.h>
 #include <wx/log.h>
+#include <wx/statusbr.h>
 #include <wx/wupdlock.h>
+
+#include <algorithm>
 
 DBG_UNIT_REGISTER()
 
@@ -150,7 +153,7 @@ void VqMainView::refreshScriptViewCaption(VqScriptView* view)
 
 void VqMainView::OnScriptUpdateInfo(wxCommandEvent&)
 {
-    wxString line, column, insertMode;
+    wxString line, column, insertMode, lastLine;
     if (VqScriptView* view = getCurrentScriptView()) {
         const int caret = view->GetCurrentPos();
         const int caretLine = view->LineFromPosition(caret);
@@ -159,13 +162,29 @@ void VqMainView::OnScriptUpdateInfo(wxCommandEvent&)
             line = wxString::Format(wxS("Ln %d"), caretLine + 1);
         if (caretColumn >= 0)
             column = wxString::Format(wxS("Col %d"), caretColumn + 1);
+        lastLine = wxString::Format(wxS("Ln %d"), view->GetLineCount());
         overtypeMode = view->GetOvertype();
         insertMode = overtypeMode ? wxS("OVR") : wxS("INS");
         refreshScriptViewCaption(view);
     }
+    // A long script's line numbers take more than the field's width: it is sized for the page's last.
+    fitStatusField(stLine, lastLine);
+    fitStatusField(stColumn, column);
     SetStatusText(line, stLine);
     SetStatusText(column, stColumn);
     SetStatusText(insertMode, stInsertMode);
+}
+
+void VqMainView::fitStatusField(int field, const wxString& widest)
+{
+    // The field's borders and the room the bar keeps around a text.
+    constexpr int padding = 16;
+    const int needed = widest.empty() ? 0 : GetStatusBar()->GetTextExtent(widest).x + padding;
+    const int width = std::max(statusWidths[static_cast<size_t>(field)], needed);
+    if (width == shownStatusWidths[static_cast<size_t>(field)])
+        return;
+    shownStatusWidths[static_cast<size_t>(field)] = width;
+    SetStatusWidths(static_cast<int>(shownStatusWidths.size()), shownStatusWidths.data());
 }
 
 void VqMainView::OnScriptSavePoint(wxStyledTextEvent& event)

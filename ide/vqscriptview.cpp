@@ -59,6 +59,7 @@ wxBEGIN_EVENT_TABLE(VqScriptView, wxStyledTextCtrl)
     EVT_STC_STYLENEEDED(wxID_ANY, VqScriptView::OnStyleNeeded)
     EVT_STC_MODIFIED(wxID_ANY, VqScriptView::OnModified)
     EVT_STC_CHARADDED(wxID_ANY, VqScriptView::OnCharAdded)
+    EVT_STC_AUTOCOMP_SELECTION(wxID_ANY, VqScriptView::OnAutoCompSelection)
     EVT_STC_DWELLSTART(wxID_ANY, VqScriptView::OnDwellStart)
     EVT_STC_DWELLEND(wxID_ANY, VqScriptView::OnDwellEnd)
     EVT_STC_MARGINCLICK(wxID_ANY, VqScriptView::OnMarginClick)
@@ -156,7 +157,8 @@ VqScriptView::VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointMana
     keywords.set(1, blankSeparated(globalNames));
     loadEnvKeywords();
 
-    SetModEventMask(0x1FFF);
+    // And the check of each insertion, which holds the page to the bound of a script.
+    SetModEventMask(0x1FFF | wxSTC_MOD_INSERTCHECK);
     for (const MarkerLook& look : markerLooks()) {
         if (look.image < 0) {
             MarkerDefine(look.marker, wxSTC_MARK_BACKGROUND, wxNullColour, look.background);
@@ -216,7 +218,6 @@ void VqScriptView::refreshPreferences()
     SetMarginMask(0, 0xFFFFFF);
     SetMarginSensitive(0, true);
     SetMarginType(1, wxSTC_MARGIN_NUMBER);
-    SetMarginWidth(1, editPrefs.lineNumbers ? 32 : 0);
     SetMarginMask(1, 0);
 
     const bool rebuild = editPrefs.syntaxHighlight != lastSyntaxHighlight || editPrefs.fontName != lastFontName ||
@@ -250,6 +251,25 @@ void VqScriptView::refreshPreferences()
     }
     if (!editPrefs.autoCheckSyntax)
         clearAllSyntaxErrorMarkers();
+    // The font of the numbers may have changed.
+    lineNumberDigits = 0;
+    fitLineNumberMargin();
+}
+
+void VqScriptView::fitLineNumberMargin()
+{
+    if (!editPrefs.lineNumbers) {
+        SetMarginWidth(1, 0);
+        lineNumberDigits = 0;
+        return;
+    }
+    const int digits = static_cast<int>(std::to_string(GetLineCount()).size());
+    if (digits == lineNumberDigits)
+        return;
+    lineNumberDigits = digits;
+    // The largest number and a little room on either side; never narrower than a few digits take.
+    const int widest = TextWidth(wxSTC_STYLE_LINENUMBER, wxString(static_cast<size_t>(digits), '9'));
+    SetMarginWidth(1, std::max(32, widest + 8));
 }
 
 void VqScriptView::OnStyleNeeded(wxStyledTextEvent& event)

@@ -5,7 +5,8 @@
 // look, preferences, focus, positions), vqscriptviewfile.cpp (load, save, changes on disk),
 // vqscriptviewedit.cpp (execution line, breakpoints, modification notifications),
 // vqscriptviewcommands.cpp (keys, edit commands, go to line, help on a word), vqscriptviewbookmarks.cpp
-// (the ten bookmarks), vqscriptviewmenu.cpp (the context menu), vqscriptviewfind.cpp (find and replace).
+// (the ten bookmarks), vqscriptviewmenu.cpp (the context menu), vqscriptviewfind.cpp (find and replace),
+// vqscriptviewbound.cpp (the page held to the bound of a script).
 
 #include "ide/analysepositions.h"
 #include "ide/analysethread.h"
@@ -21,6 +22,7 @@
 #include <wx/stc/stc.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -59,6 +61,8 @@ public:
     VqScriptView(wxWindow* parent, VqBreakpointManager* breakpointManager);
 
     void refreshPreferences();
+    // The line-number margin as wide as the page's largest line number, when line numbers are shown.
+    void fitLineNumberMargin();
     // Read-only while the file is write-protected, while a script runs, and while the runner runs
     // or debugs when the preferences say so.
     void refreshReadOnly();
@@ -99,6 +103,14 @@ public:
     void startChangeGeneration() { ++changeGeneration; }
     int currentChangeGeneration() const { return changeGeneration; }
 
+    // A script's text is held to the bound of a script file, in UTF-8 bytes as the page holds it: text
+    // that would take it past is not inserted. Each event the page takes is one action of the user's;
+    // this runs an edit as one more. When the bound refused text of it, what else it changed is taken
+    // back when those changes are whole undo steps of their own, and the user is told once (in the
+    // status bar). False when the bound refused text of it.
+    bool editAsOneAction(const std::function<void()>& edit);
+    bool ProcessEvent(wxEvent& event) override;
+
     // Asks for an analysis of this script at the caret, through the view's own event queue.
     void analyse();
     void analyseEnd(AnalyseThread::Results& results);
@@ -116,6 +128,7 @@ public:
     void OnNewLineInserted(wxCommandEvent& event);
     void OnCheckSyntax(wxCommandEvent& event);
     void OnCharAdded(wxStyledTextEvent& event);
+    void OnAutoCompSelection(wxStyledTextEvent& event);
     void OnDwellStart(wxStyledTextEvent& event);
     void OnDwellEnd(wxStyledTextEvent& event);
     void OnMarginClick(wxStyledTextEvent& event);
@@ -227,8 +240,44 @@ private:
     // The bytes of the text, NUL bytes included.
     std::string rawText();
     // Reports an edit to the main window, or while restoreChange undoes, leaves it unreported or keeps
-    // it for the engine.
+    // it for the engine; within an action, once the action is done.
     void reportEdit(int position, int endOffset, const wxString& text, bool undo);
+    struct ReportedEdit {
+        int position;
+        int endOffset;
+        wxString text;
+        bool undo;
+    };
+    void postEdit(const ReportedEdit& edit);
+
+    // One action on the page, from its start to its end (editAsOneAction).
+    struct Action {
+        int modifications = 0;
+        int stepsBegun = 0;  // undo steps its modifications began
+        bool firstBeganStep = false;  // its changes are whole undo steps of their own
+        int refusals = 0;  // insertions the bound refused
+        bool refusedWithin = false;  // an action run within it was refused
+        std::vector<ReportedEdit> reports;
+        bool analyse = false;  // its edits ask for an analysis
+        std::optional<LineMarks> marksBefore;
+    };
+    std::vector<Action> actions;
+    // The undo that takes back a refused action's changes: none of it is reported or counted.
+    bool rollingBack = false;
+    // The control was made read-only for the refused insertion under way, so that it leaves no step.
+    bool insertionRefused = false;
+    bool boundNoticeShown = false;
+    int lineNumberDigits = 0;
+    // Called for the control's check of an insertion of this many bytes.
+    void holdToBound(int insertedBytes);
+    // The action's share of a modification notification.
+    void noteActionModification(int modificationType);
+    void endAction();
+    // Takes back the action's changes, unreported, with the marks they moved.
+    void rollBack(const Action& action);
+    // Edits reported from now on get serials after these, which wait for their action's end.
+    int pendingReports() const;
+    void tellBoundRefusal(bool refused);
     // Marker 14 and the red indicator for every diagnostic, ranges clamped to the text.
     void markSyntaxErrors();
     void showCompletion(const AnalyseThread::Results& results);

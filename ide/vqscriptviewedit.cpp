@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -221,22 +222,49 @@ void VqScriptView::reportEdit(int position, int endOffset, const wxString& text,
             restore.forEngine.push_back({position, endOffset, position == endOffset ? text.ToStdWstring() : L""});
         return;
     }
+    // Taken back before anyone heard of it.
+    if (rollingBack)
+        return;
+    // An action the bound refuses is taken back whole: its edits are reported once it is done.
+    if (!actions.empty()) {
+        actions.back().reports.push_back({position, endOffset, text, undo});
+        return;
+    }
+    postEdit({position, endOffset, text, undo});
+}
+
+void VqScriptView::postEdit(const ReportedEdit& edit)
+{
     VqScriptChangedEvent event(VQ_SCRIPT_CHANGED, GetId(), changeGeneration, ++reportedEdits);
-    event.SetInt(position);
-    event.SetExtraLong(endOffset);
-    event.SetString(text);
+    event.SetInt(edit.position);
+    event.SetExtraLong(edit.endOffset);
+    event.SetString(edit.text);
     event.SetEventObject(this);
-    event.SetClientData(reinterpret_cast<void*>(static_cast<uintptr_t>(undo ? 1 : 0)));
+    event.SetClientData(reinterpret_cast<void*>(static_cast<uintptr_t>(edit.undo ? 1 : 0)));
     VqMainView::processEvent(event);
 }
 
 void VqScriptView::OnModified(wxStyledTextEvent& event)
 {
     const int type = event.GetModificationType();
-    if (type & (modInsert | modDelete))
+    if (type & wxSTC_MOD_INSERTCHECK) {
+        holdToBound(event.GetLength());
+        return;
+    }
+    // An insertion the bound refused: nothing went in.
+    if ((type & (modBeforeInsert | modInsert)) && event.GetLength() == 0) {
+        if ((type & modInsert) && std::exchange(insertionRefused, false))
+            SetReadOnly(false);
+        return;
+    }
+    if (type & (modInsert | modDelete)) {
         followLines(event.GetPosition(), event.GetLinesAdded());
+        if (event.GetLinesAdded() != 0)
+            fitLineNumberMargin();
+    }
     if ((type & modMarker) || !notifyChanges)
         return;
+    noteActionModification(type);
     if (!restoringChange)
         noteMarksOfStep(type);
     const bool marksFollow = !(restoringChange && restore.marksPutBack);
@@ -259,8 +287,11 @@ void VqScriptView::OnModified(wxStyledTextEvent& event)
     }
     if (type & (modInsert | modDelete)) {
         if (editPrefs.autoCodeComplete || editPrefs.autoCheckSyntax) {
-            wxCommandEvent check(VQ_CHECK_SYNTAX, GetId());
-            GetEventHandler()->AddPendingEvent(check);
+            // After the edit's report, which gives the engine the text to analyse.
+            if (actions.empty())
+                analyse();
+            else
+                actions.back().analyse = true;
         } else {
             executionPoints.clear();
             syntaxErrors.clear();
@@ -315,8 +346,10 @@ void VqScriptView::noteMarksOfStep(int type)
     // The control says which typed edit begins a step; a redo step begins with its first modification.
     const bool beginsStep = (type & modUser) ? (type & modStartAction) != 0 : (type & modRedo) && !redoStepOpen;
     if (beginsStep) {
-        // A deletion was reported before it was made; an insertion is reported once this returns.
-        const int firstEdit = (type & modInsert) ? reportedEdits + 1 : reportedEdits;
+        // A deletion was reported before it was made; an insertion is reported once this returns. Reports
+        // that wait for their action's end get their serials in turn.
+        const int reported = reportedEdits + pendingReports();
+        const int firstEdit = (type & modInsert) ? reported + 1 : reported;
         if (marksBeforeEdit)
             marksBeforeSteps.emplace_back(firstEdit, *marksBeforeEdit);
         else

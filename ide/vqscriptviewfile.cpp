@@ -88,6 +88,7 @@ bool VqScriptView::load(const wxString& path, wxString& text)
     AddTextRaw(bytes.data(), static_cast<int>(bytes.size()));
     SetModEventMask(reported);
     indexAllLines();
+    fitLineNumberMargin();
     SetEmptySelection(0);
     EmptyUndoBuffer();
     SetSavePoint();

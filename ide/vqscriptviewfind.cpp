@@ -158,8 +158,10 @@ void VqScriptView::OnFindDialog(wxFindDialogEvent& event)
         if (!find(text, flags, start, end))
             cantFind(text);
     } else if (type == wxEVT_FIND_REPLACE) {
-        if (selectionIsMatch(*this, text, flags))
-            replaceSelection(*this, event.GetReplaceString(), flags);
+        // A replacement past the bound of a script leaves the match, and the search, where they are.
+        const auto replace = [&] { replaceSelection(*this, event.GetReplaceString(), flags); };
+        if (selectionIsMatch(*this, text, flags) && !editAsOneAction(replace))
+            return;
         if (!find(text, flags, start, end))
             cantFind(text);
     } else if (type == wxEVT_FIND_REPLACE_ALL) {
@@ -167,11 +169,15 @@ void VqScriptView::OnFindDialog(wxFindDialogEvent& event)
             cantFind(text);
             return;
         }
+        // Each replacement is an edit of its own: those that fit the bound of a script stay, and the
+        // first that does not ends the command, as every later one grows the text alike.
+        const auto replace = [&] { replaceSelection(*this, event.GetReplaceString(), flags); };
         int count = 0;
-        do {
-            replaceSelection(*this, event.GetReplaceString(), flags);
+        while (editAsOneAction(replace)) {
             ++count;
-        } while (find(text, flags, start, end));
+            if (!find(text, flags, start, end))
+                break;
+        }
         wxMessageBox(wxString::Format(wxS("%d occurrence%s replaced"), count, count >= 2 ? wxS("s") : wxS("")),
                      wxS("Vanquil"), wxOK | wxICON_EXCLAMATION, this);
         focusOpenDialogs();

@@ -185,8 +185,9 @@ void VqsEnv::loadCustomClassXmlDir(std::wstring folder, VqsEnvClassMap& map, Vqs
                 continue;
             const size_t bytesOfFile = recordBytes(name, *text);
             if (bytesInList + bytesOfFile > maxClassListBytes) {
-                loadEnvError(path, L"The class files of the program and the project together would be larger than " +
-                                       std::to_wstring(maxClassListBytes / mebibyte) + L" MB.");
+                // Counted in the text the agent gets, not in the files' bytes.
+                loadEnvError(path, L"The class files of the program and the project together would hold more than " +
+                                       std::to_wstring(maxClassListBytes / mebibyte) + L" MB of text as UTF-8.");
                 continue;
             }
             bytesInList += bytesOfFile;

@@ -60,8 +60,16 @@ VqsInputStream::FileText& VqsInputStream::textOf(const std::wstring& fileName)
     // the whole text at each return would cost the length of the script each time.
     const uint64_t revision = vqsSourceProvider.textRevision(fileName);
     const auto kept = m_Texts.find(fileName);
-    if (revision != 0 && kept != m_Texts.end() && kept->second.revision == revision)
-        return kept->second;
+    if (revision != 0 && kept != m_Texts.end()) {
+        if (kept->second.revision == revision)
+            return kept->second;
+        // A few edits behind, as the analysis of a page is after each key: the same edits are made here.
+        if (const auto changes = vqsSourceProvider.changesSince(fileName, kept->second.revision)) {
+            for (const VqsTextChange& change : *changes)
+                applyChange(kept->second, change);
+            return kept->second;
+        }
+    }
     // Read first: a file that cannot be read leaves the stream as it was.
     std::wstring text = vqsSourceProvider.getFileContent(fileName, true);
     FileText& file = m_Texts[fileName];
@@ -100,16 +108,30 @@ bool VqsInputStream::canChangeContent(int fromPos, int toPos)
     return m_Pos < fromPos || m_Pos >= toPos;
 }
 
-void VqsInputStream::contentChanged(const std::wstring& newText, int fromPos, int toPos, int newLen)
+void VqsInputStream::applyChange(FileText& file, const VqsTextChange& change)
+{
+    change.applyTo(file.text);
+    file.revision = change.revisionAfter;
+    file.tokens.reset(file.text.size(), m_Lexers > 0);
+}
+
+void VqsInputStream::contentChanged(const std::wstring& newText, const VqsTextChange& change)
 {
     std::lock_guard lock(m_CS);
-    m_Current->text = newText;
-    m_Current->tokens.reset(newText.size(), m_Lexers > 0);
+    // A copy of the text the edit was made to takes the same edit: a key in a long script must not copy
+    // the script. Another copy takes the whole new text.
+    if (m_Current->revision == change.revisionBefore) {
+        applyChange(*m_Current, change);
+    } else {
+        m_Current->text = newText;
+        m_Current->revision = change.revisionAfter;
+        m_Current->tokens.reset(newText.size(), m_Lexers > 0);
+    }
     bind(*m_Current);
-    if (m_Pos >= toPos)
-        m_Pos += newLen - (toPos - fromPos);
-    else if (m_Pos >= fromPos)
-        m_Pos = fromPos;
+    if (m_Pos >= change.to)
+        m_Pos += static_cast<int>(change.inserted.size()) - (change.to - change.from);
+    else if (m_Pos >= change.from)
+        m_Pos = change.from;
 }
 
 } // namespace Omrel::VQS

@@ -6,6 +6,7 @@
 #include "omrellib/_assert.h"
 #include "vqs/vqslexerpos.h"
 #include "vqs/vqslineindex.h"
+#include "vqs/vqstextchange.h"
 #include "vqs/vqstokencache.h"
 
 #include <atomic>
@@ -56,7 +57,8 @@ public:
     std::wstring pos2descr(int offset);
 
     bool canChangeContent(int fromPos, int toPos);
-    void contentChanged(const std::wstring& newText, int fromPos, int toPos, int newLen);
+    // The bound file's text after the provider's change; the read position follows it.
+    void contentChanged(const std::wstring& newText, const VqsTextChange& change);
 
     // The tokens already scanned from the bound text; the owning thread's lexer reads and fills it.
     VqsTokenCache& tokens() { return m_Current->tokens; }
@@ -75,6 +77,8 @@ private:
     };
 
     void bind(FileText& file);
+    // Makes the edit to a copy of the text it was made to.
+    void applyChange(FileText& file, const VqsTextChange& change);
     // The stream's text of a file, taken anew from the provider only when the provider's changed.
     FileText& textOf(const std::wstring& fileName);
 

@@ -9,6 +9,8 @@
 #include "vqs/vqsinput.h"
 #include "vqs/vqslexer.h"
 
+#include <algorithm>
+
 DBG_UNIT_REGISTER()
 
 namespace Omrel::VQS {
@@ -31,28 +33,23 @@ VqsException cannotRead(const std::wstring& fileName, const std::wstring& reason
     return VqsException(L"Cannot read file " + fileName + (reason.empty() ? L"" : L": " + asClause(reason)));
 }
 
-// A text is bound as a script file is, in the bytes of its UTF-8, whether from a file or a page: here
-// the text with [from, to) replaced by newText, without building it.
-bool editWithinScriptBound(std::wstring_view text, size_t from, size_t to, std::wstring_view newText)
+// A script's text and its length in UTF-8.
+struct ScriptText {
+    std::wstring text;
+    size_t utf8Bytes;
+};
+
+// The text itself passes the bound, not the bytes of its file: a file in UTF-16 within the bound may
+// hold more, and a page has no file yet.
+VqsException tooMuchText(const std::wstring& fileName)
 {
-    // At most four bytes a character: only a long text needs counting.
-    if (text.size() - (to - from) + newText.size() <= maxScriptFileBytes / 4)
-        return true;
-    return utf8Length(text) - utf8Length(text.substr(from, to - from)) + utf8Length(newText) <= maxScriptFileBytes;
+    return cannotRead(fileName, L"The file holds more than " + std::to_wstring(maxScriptFileBytes / mebibyte) +
+                                    L" MB of text as UTF-8.");
 }
 
-bool withinScriptBound(std::wstring_view text)
-{
-    return editWithinScriptBound(text, 0, 0, {});
-}
-
-VqsException tooLarge(const std::wstring& fileName)
-{
-    return cannotRead(fileName, fileReadReason({VqsFileRead::tooLarge, 0}, maxScriptFileBytes));
-}
-
-// The whole file, or VqsException naming the file and why it could not be read or decoded.
-std::wstring readScriptFile(const std::wstring& fileName)
+// The whole file, or VqsException naming the file and why it could not be read or decoded. A text is
+// bound as a script file is, in the bytes of its UTF-8, whether from a file or a page.
+ScriptText readScriptFile(const std::wstring& fileName)
 {
     std::string bytes;
     const VqsFileReadResult read = readFileBytes(fileName, bytes, maxScriptFileBytes);
@@ -64,9 +61,10 @@ std::wstring readScriptFile(const std::wstring& fileName)
     if (!decoded.error.empty())
         throw cannotRead(fileName, decoded.error);
     // UTF-16 can take fewer bytes than the same text in UTF-8.
-    if (!withinScriptBound(decoded.text))
-        throw tooLarge(fileName);
-    return std::move(decoded.text);
+    const size_t utf8Bytes = utf8Length(decoded.text);
+    if (utf8Bytes > maxScriptFileBytes)
+        throw tooMuchText(fileName);
+    return {std::move(decoded.text), utf8Bytes};
 }
 
 } // namespace
@@ -77,17 +75,15 @@ VqsSourceProvider::~VqsSourceProvider()
     dropAll();
 }
 
-void VqsSourceProvider::cache(const std::wstring& fileName, const std::wstring& text)
+void VqsSourceProvider::cache(const std::wstring& fileName, const std::wstring& text, size_t utf8Bytes)
 {
-    m_FileContents.insert(fileName, text);
+    // The map copies what it is given: the text with its room goes in afterwards.
+    m_FileContents.insert(fileName, std::wstring());
+    *m_FileContents.lookup(fileName) = withRoomToGrow(text);
     m_PosSets.insert(fileName, new VqsLexerPosSet);
-    textChanged(fileName);
-}
-
-void VqsSourceProvider::textChanged(const std::wstring& fileName)
-{
-    m_Revisions.insert(fileName, ++m_LastRevision);
+    m_Facts.insert(fileName, {++m_LastRevision, utf8Bytes});
     m_LineIndexes.erase(fileName);
+    m_RecentChanges.erase(fileName);
 }
 
 VqsLexerPosSet* VqsSourceProvider::posSet(const std::wstring& fileName) const
@@ -100,16 +96,16 @@ VqsLexerPosSet* VqsSourceProvider::posSet(const std::wstring& fileName) const
 std::wstring VqsSourceProvider::getFileContent(const std::wstring& fileName, bool readIfMissing)
 {
     std::lock_guard lock(m_CS);
-    std::wstring text;
-    if (m_FileContents.find(fileName, text))
-        return text;
+    // A reader's copy takes the edits made to the cached text: it gets the same room to grow.
+    if (const std::wstring* cached = m_FileContents.lookup(fileName))
+        return withRoomToGrow(*cached);
     if (m_Refused.contains(fileName))
-        throw tooLarge(fileName);
+        throw tooMuchText(fileName);
     DBG_ASSERT_TEXT(readIfMissing, "0");
-    text = readScriptFile(fileName);
-    DBG_TRACE(L"read %s: %d characters", fileName.c_str(), static_cast<int>(text.size()));
-    cache(fileName, text);
-    return text;
+    const ScriptText read = readScriptFile(fileName);
+    DBG_TRACE(L"read %s: %d characters", fileName.c_str(), static_cast<int>(read.text.size()));
+    cache(fileName, read.text, read.utf8Bytes);
+    return withRoomToGrow(read.text);
 }
 
 bool VqsSourceProvider::holdsFileContent(const std::wstring& fileName)
@@ -122,26 +118,25 @@ bool VqsSourceProvider::holdsFileContent(const std::wstring& fileName)
 uint64_t VqsSourceProvider::textRevision(const std::wstring& fileName)
 {
     std::lock_guard lock(m_CS);
-    uint64_t revision = 0;
-    m_Revisions.find(fileName, revision);
-    return revision;
+    const TextFacts* facts = m_Facts.lookup(fileName);
+    return facts ? facts->revision : 0;
 }
 
 void VqsSourceProvider::overrideFileContent(const std::wstring& fileName, const std::wstring& text)
 {
     std::lock_guard lock(m_CS);
-    std::wstring cached;
-    if (m_FileContents.find(fileName, cached)) {
-        if (cached != text)
+    if (const std::wstring* cached = m_FileContents.lookup(fileName)) {
+        if (*cached != text)
             throw VqsException(L"File content is different from previously read source. Ignoring changes.");
         return;
     }
-    if (!withinScriptBound(text)) {
+    const size_t utf8Bytes = utf8Length(text);
+    if (utf8Bytes > maxScriptFileBytes) {
         m_Refused.insert(fileName);
         return;
     }
     m_Refused.erase(fileName);
-    cache(fileName, text);
+    cache(fileName, text, utf8Bytes);
 }
 
 bool VqsSourceProvider::discardFileContent(const std::wstring& fileName)
@@ -162,23 +157,28 @@ bool VqsSourceProvider::discardFileContent(const std::wstring& fileName)
     delete set;
     m_PosSets.remove(fileName);
     m_FileContents.remove(fileName);
-    m_Revisions.remove(fileName);
+    m_Facts.remove(fileName);
     m_LineIndexes.erase(fileName);
+    m_RecentChanges.erase(fileName);
     return true;
 }
 
 bool VqsSourceProvider::contentChanged(const std::wstring& fileName, int fromPos, int toPos, const std::wstring& newText)
 {
     std::lock_guard lock(m_CS);
-    std::wstring text;
+    // Edited where it lies: a key in a long script must not copy the script.
+    std::wstring* text = m_FileContents.lookup(fileName);
+    TextFacts* facts = m_Facts.lookup(fileName);
     VqsLexerPosSet* set = posSet(fileName);
-    DBG_ASSERT_TEXT(set && m_FileContents.find(fileName, text), "0");
+    DBG_ASSERT_TEXT(set && text && facts, "0");
     // The editor reports ranges; one outside the cached text means editor and cache disagree.
-    if (fromPos < 0 || fromPos > toPos || static_cast<size_t>(toPos) > text.size())
+    if (fromPos < 0 || fromPos > toPos || static_cast<size_t>(toPos) > text->size())
         throw VqsException(L"Edit range " + std::to_wstring(fromPos) + L" to " + std::to_wstring(toPos) +
-                           L" lies outside the " + std::to_wstring(text.size()) + L" characters of " + fileName);
+                           L" lies outside the " + std::to_wstring(text->size()) + L" characters of " + fileName);
     const int newLen = static_cast<int>(newText.size());
-    if (!editWithinScriptBound(text, fromPos, toPos, newText))
+    const std::wstring_view removed = std::wstring_view(*text).substr(fromPos, toPos - fromPos);
+    const size_t utf8Bytes = facts->utf8Bytes - utf8Length(removed) + utf8Length(newText);
+    if (utf8Bytes > maxScriptFileBytes)
         return false;
     if (!set->adjust(fromPos, toPos, newLen, false))
         return false;
@@ -188,18 +188,49 @@ bool VqsSourceProvider::contentChanged(const std::wstring& fileName, int fromPos
 
     const bool applied = set->adjust(fromPos, toPos, newLen, true);
     DBG_ASSERT(applied);
-    text.replace(fromPos, toPos - fromPos, newText);
-    // Cache first: a lexer re-reading its token below may look at line numbers of the new text.
-    m_FileContents.insert(fileName, text);
-    textChanged(fileName);
+    VqsTextChange change{fromPos, toPos, newText, facts->revision, ++m_LastRevision};
+    // The text first: a lexer re-reading its token below may look at line numbers of the new text.
+    change.applyTo(*text);
+    *facts = {change.revisionAfter, utf8Bytes};
+    m_LineIndexes.erase(fileName);
     for (VqsInputStream* stream : m_Streams)
         if (stream->getFileName() == fileName)
-            stream->contentChanged(text, fromPos, toPos, newLen);
+            stream->contentChanged(*text, change);
     // After the streams: a lexer reads its stream's already moved read position.
     for (VqsLexer* lexer : m_Lexers)
         if (lexer->getInputStream()->getFileName() == fileName)
             lexer->adjustPositionAfterChange(fromPos, toPos, newLen);
+    keepChange(fileName, std::move(change));
     return true;
+}
+
+void VqsSourceProvider::keepChange(const std::wstring& fileName, VqsTextChange change)
+{
+    // Enough for the keys typed while an analysis starts again; a reader further behind copies the text.
+    constexpr size_t maxKept = 64, maxKeptCharacters = 64 * 1024;
+    std::deque<VqsTextChange>& kept = m_RecentChanges[fileName];
+    kept.push_back(std::move(change));
+    size_t characters = 0;
+    for (const VqsTextChange& each : kept)
+        characters += each.inserted.size();
+    while (!kept.empty() && (kept.size() > maxKept || characters > maxKeptCharacters)) {
+        characters -= kept.front().inserted.size();
+        kept.pop_front();
+    }
+}
+
+std::optional<std::vector<VqsTextChange>> VqsSourceProvider::changesSince(const std::wstring& fileName,
+                                                                           uint64_t revision)
+{
+    std::lock_guard lock(m_CS);
+    const auto kept = m_RecentChanges.find(fileName);
+    if (kept == m_RecentChanges.end())
+        return std::nullopt;
+    const auto first = std::find_if(kept->second.begin(), kept->second.end(),
+                                    [revision](const VqsTextChange& change) { return change.revisionBefore == revision; });
+    if (first == kept->second.end())
+        return std::nullopt;
+    return std::vector<VqsTextChange>(first, kept->second.end());
 }
 
 int VqsSourceProvider::registeredPositionCount() const
@@ -227,8 +258,9 @@ void VqsSourceProvider::dropAll()
         delete it.data();
     m_PosSets.clear();
     m_FileContents.clear();
-    m_Revisions.clear();
+    m_Facts.clear();
     m_LineIndexes.clear();
+    m_RecentChanges.clear();
     m_Refused.clear();
 }
 
@@ -237,10 +269,10 @@ bool VqsSourceProvider::lineAndColumn(const std::wstring& fileName, int offset, 
     std::lock_guard lock(m_CS);
     auto index = m_LineIndexes.find(fileName);
     if (index == m_LineIndexes.end()) {
-        std::wstring text;
-        if (!m_FileContents.find(fileName, text))
+        const std::wstring* text = m_FileContents.lookup(fileName);
+        if (!text)
             return false;
-        index = m_LineIndexes.emplace(fileName, VqsLineIndex(text)).first;
+        index = m_LineIndexes.emplace(fileName, VqsLineIndex(*text)).first;
     }
     line = index->second.lineOf(offset);
     column = index->second.columnOf(offset);

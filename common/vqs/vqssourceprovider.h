@@ -7,12 +7,16 @@
 #include "omrellib/_vector.h"
 #include "vqs/vqslexerpos.h"
 #include "vqs/vqslineindex.h"
+#include "vqs/vqstextchange.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Omrel::VQS {
 
@@ -35,6 +39,9 @@ public:
     // twice; 0 when the file is not cached. A reader that keeps a copy of the text takes it anew only
     // when this changed, instead of copying and comparing the whole text at every return to the file.
     uint64_t textRevision(const std::wstring& fileName);
+    // The edits that took the file's text from that revision to the current one, oldest first, for a
+    // reader that keeps a copy of the text; none when they are no longer all kept.
+    std::optional<std::vector<VqsTextChange>> changesSince(const std::wstring& fileName, uint64_t revision);
     // Caches editor text for a file; throws VqsException when the cache holds a different text. A text
     // whose UTF-8 bytes pass the bound of a script file is not taken: reading the name then fails as
     // reading such a file does.
@@ -62,9 +69,14 @@ public:
     std::recursive_mutex& criticalSection() { return m_CS; }
 
 private:
-    void cache(const std::wstring& fileName, const std::wstring& text);
-    // The cached text changed: it gets a new revision and its line index goes.
-    void textChanged(const std::wstring& fileName);
+    // A cached text's revision, and its length in UTF-8, which the bound of a script file limits.
+    struct TextFacts {
+        uint64_t revision;
+        size_t utf8Bytes;
+    };
+
+    void cache(const std::wstring& fileName, const std::wstring& text, size_t utf8Bytes);
+    void keepChange(const std::wstring& fileName, VqsTextChange change);
     VqsLexerPosSet* posSet(const std::wstring& fileName) const;
     int registeredPositionCount() const;
     void dropAll();
@@ -76,8 +88,10 @@ private:
     std::recursive_mutex m_CS;
     // Line starts of cached texts, built on the first line query and dropped with any change.
     std::map<std::wstring, VqsLineIndex> m_LineIndexes;
-    // The revision of each cached text; entered and dropped with it.
-    Containers::Map<std::wstring, uint64_t> m_Revisions;
+    // Entered and dropped with each cached text.
+    Containers::Map<std::wstring, TextFacts> m_Facts;
+    // The last edits of each cached text, a few and short; dropped with the text.
+    std::map<std::wstring, std::deque<VqsTextChange>> m_RecentChanges;
     uint64_t m_LastRevision = 0;
     // Names whose page text was too large to take: none of them is cached.
     std::set<std::wstring> m_Refused;

@@ -7,6 +7,7 @@ namespace Omrel::VQS {
 namespace {
 
 constexpr size_t textBlockLength = 16384;
+constexpr size_t minIndexSize = 4096;
 
 } // namespace
 
@@ -23,12 +24,15 @@ void VqsTokenCache::reset(size_t textLength, bool lexerReading)
 
 const VqsCachedToken& VqsTokenCache::add(int pos, const VqsCachedToken& token)
 {
-    if (m_Index.empty())
-        m_Index.assign(m_TextLength + 1, nullptr);
     const VqsCachedToken& added = m_Tokens.emplace_back(token);
     const size_t at = static_cast<size_t>(pos);
-    if (at < m_Index.size())
-        m_Index[at] = &added;
+    if (at > m_TextLength)
+        return added;
+    // Grown as the reading gets on, not for the whole text at its first token: a reading given up
+    // early, as the analysis of a long script is at each key, fills little of it.
+    if (at >= m_Index.size())
+        m_Index.resize(std::min(m_TextLength + 1, std::max({at + 1, 2 * m_Index.size(), minIndexSize})), nullptr);
+    m_Index[at] = &added;
     return added;
 }
 

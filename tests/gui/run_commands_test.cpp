@@ -105,10 +105,20 @@ TEST_F(RunCommandsTest, AScriptPastTheBoundFailsAlikeFromItsFileAndFromItsPage)
 
     writeScript("big.vqs", L"trace('small');\n");
     VqScriptView* view = addEditor(scriptPath("big.vqs"));
+    // Edits of a page stop at the bound; the text comes in unchecked, as a load puts it in.
+    const int reported = view->GetModEventMask();
+    view->SetModEventMask(0);
     view->SetText(big);
+    view->SetModEventMask(reported);
     command(ID_RUN_WITHOUT_DEBUG);
     ASSERT_TRUE(waitForProjectEnd());
-    EXPECT_EQ(errors(), fromTheFile);
+    // The page's text passes the bound, not a file's bytes: the reason says which.
+    std::vector<wxString> fromThePage = errors();
+    ASSERT_EQ(fromThePage.size(), fromTheFile.size());
+    EXPECT_TRUE(fromThePage[0].Contains(": The file holds more than 16 MB of text as UTF-8")) << fromThePage[0];
+    EXPECT_TRUE(fromTheFile[0].Contains(": The file is larger than 16 MB")) << fromTheFile[0];
+    fromThePage[0] = fromTheFile[0];
+    EXPECT_EQ(fromThePage, fromTheFile);
     EXPECT_TRUE(traces().empty());
 }
 

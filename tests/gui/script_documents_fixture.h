@@ -105,6 +105,17 @@ private:
     wxDialog* pendingFile = nullptr;
 };
 
+// A script of exactly this many bytes: a statement, then lines of comment.
+inline std::string scriptOfBytes(size_t bytes)
+{
+    std::string text = "var last = 1;\n";
+    const std::string line = "// " + std::string(60, 'x') + "\n";
+    while (text.size() + line.size() <= bytes)
+        text += line;
+    text.append(bytes - text.size(), ' ');
+    return text;
+}
+
 class ScriptDocumentsTest : public MainViewTest {
 protected:
     void SetUp() override

@@ -382,17 +382,6 @@ TEST_F(ScriptDocumentsTest, AFileThatCannotBeReadShowsWhyAndOpensNoPage)
     }
 }
 
-// A script of exactly this many bytes: a statement, then lines of comment.
-std::string scriptOfBytes(size_t bytes)
-{
-    std::string text = "var last = 1;\n";
-    const std::string line = "// " + std::string(60, 'x') + "\n";
-    while (text.size() + line.size() <= bytes)
-        text += line;
-    text.append(bytes - text.size(), ' ');
-    return text;
-}
-
 // Regression: a script the engine refuses for its size opened all the same, holding the window for
 // seconds, and its page's text then ran.
 TEST_F(ScriptDocumentsTest, AScriptOpensUpToTheBoundTheEngineReadsAndPastItNotWithTheEnginesReason)

@@ -254,6 +254,8 @@ TEST_F(EnvLoad, AClassFileThatWouldMakeTheListLargerThanTheAgentLinkCarriesIsLef
     EXPECT_FALSE(vqsEnv.classExists(L"B"));
     EXPECT_TRUE(vqsEnv.classExists(L"C"));
     EXPECT_EQ(combinedLength(), 2);
+    // The bound counts the text the agent gets, in UTF-8, not the files' bytes, and the reason says so.
     EXPECT_TRUE(traced("Cannot load environment file " + (dir / "project" / "b.xml").string() +
-                       ": The class files of the program and the project together would be larger than 48 MB."));
+                       ": The class files of the program and the project together would hold more than 48 MB of "
+                       "text as UTF-8."));
 }

@@ -187,6 +187,52 @@ TEST(SourceProviderEdit, StreamsMoveOrRefuse)
     EXPECT_EQ(stream.getChar(), VqsInputStream::EndOfStream);
 }
 
+// The stream makes the edit to its own copy when that copy is the text edited, else takes the new text.
+TEST(SourceProviderEdit, AStreamHoldingAnotherTextOfTheFileTakesTheWholeEditedText)
+{
+    const std::wstring file = cacheScript(L"old text");
+    VqsInputStream stream(file);
+    // The stream keeps its copy through a clearing, and the name comes back with another text.
+    vqsSourceProvider.clearBuffers();
+    vqsSourceProvider.overrideFileContent(file, L"new");
+    ASSERT_TRUE(vqsSourceProvider.contentChanged(file, 3, 3, L"er"));
+    std::wstring read;
+    for (int c = stream.getChar(); c != VqsInputStream::EndOfStream; c = stream.getChar())
+        read += static_cast<wchar_t>(c);
+    EXPECT_EQ(read, L"newer");
+}
+
+// Edits made while the stream read another file reach it when it comes back: a few are made to its copy,
+// many or long ones bring the whole text.
+TEST(SourceProviderEdit, AStreamComingBackToAnEditedFileReadsTheEditedText)
+{
+    const struct {
+        int edits;
+        size_t insertedLength;
+    } cases[] = {{1, 1}, {5, 2}, {200, 1}, {2, 70000}};
+    for (const auto& c : cases) {
+        const std::wstring file = cacheScript(L"end");
+        const std::wstring other = cacheScript(L"x");
+        VqsInputStream stream(file);
+        stream.setFileName(other);
+        std::wstring expected = L"end";
+        for (int i = 0; i < c.edits; ++i) {
+            const std::wstring inserted(c.insertedLength, static_cast<wchar_t>(L'a' + i % 26));
+            const int at = static_cast<int>(expected.size() / 2);
+            ASSERT_TRUE(vqsSourceProvider.contentChanged(file, at, at + 1, inserted));
+            expected.replace(at, 1, inserted);
+        }
+        stream.setFileName(file);
+        std::wstring read;
+        for (int ch = stream.getChar(); ch != VqsInputStream::EndOfStream; ch = stream.getChar())
+            read += static_cast<wchar_t>(ch);
+        EXPECT_EQ(read, expected) << c.edits << " edits";
+        stream.setFileName(L"");
+        ASSERT_TRUE(vqsSourceProvider.discardFileContent(file));
+        ASSERT_TRUE(vqsSourceProvider.discardFileContent(other));
+    }
+}
+
 TEST(SourceProviderEdit, RangeOutsideTheTextIsRefusedWithAnError)
 {
     const std::wstring file = cacheScript(L"abc");
@@ -211,6 +257,12 @@ std::string tooLargeReason()
     return sentence;
 }
 
+// The reason when the text, not the file's bytes, passes the bound.
+std::string tooMuchTextReason()
+{
+    return "The file holds more than 16 MB of text as UTF-8";
+}
+
 // A text of exactly this many UTF-8 bytes, most of its characters three bytes long, so that a count of
 // characters would take it for a third of its size.
 std::wstring textOfUtf8Bytes(size_t bytes)
@@ -233,15 +285,15 @@ TEST(SourceProviderBound, TheTextOfAFileOrAPageIsTakenUpToTheBoundInUtf8Bytes)
     for (const auto& c : cases) {
         const std::wstring text = textOfUtf8Bytes(c.bytes);
         const std::wstring file = writeFile(dir, c.name, Omrel::toUtf8(text));
-        const std::string refusal = "Cannot read file " + Omrel::toUtf8(file) + ": " + tooLargeReason();
-        EXPECT_EQ(thrownMessage(file), c.taken ? "(nothing thrown)" : refusal) << c.name;
+        const std::string refusal = "Cannot read file " + Omrel::toUtf8(file) + ": ";
+        EXPECT_EQ(thrownMessage(file), c.taken ? "(nothing thrown)" : refusal + tooLargeReason()) << c.name;
         ASSERT_TRUE(vqsSourceProvider.discardFileContent(file));
 
         // The page stands in for a small file of the same name, which is then never read.
         writeFile(dir, c.name, "var small;");
         vqsSourceProvider.overrideFileContent(file, text);
         EXPECT_EQ(vqsSourceProvider.holdsFileContent(file), c.taken) << c.name;
-        EXPECT_EQ(thrownMessage(file), c.taken ? "(nothing thrown)" : refusal) << c.name;
+        EXPECT_EQ(thrownMessage(file), c.taken ? "(nothing thrown)" : refusal + tooMuchTextReason()) << c.name;
         if (!c.taken) {
             EXPECT_THROW(VqsInputStream{file}, VqsException);
         }
@@ -251,6 +303,7 @@ TEST(SourceProviderBound, TheTextOfAFileOrAPageIsTakenUpToTheBoundInUtf8Bytes)
     }
 }
 
+// Regression: a UTF-16 file within the bound was refused as larger than the bound, which its size is not.
 TEST(SourceProviderBound, AFileInUtf16WithinTheBoundIsRefusedWhenItsTextIsNotInUtf8)
 {
     TempDir dir;
@@ -260,7 +313,8 @@ TEST(SourceProviderBound, AFileInUtf16WithinTheBoundIsRefusedWhenItsTextIsNotInU
     for (size_t i = 0; i < characters; ++i)
         bytes.append("\xAC\x20");
     const std::wstring file = writeFile(dir, "utf16.vqs", bytes);
-    EXPECT_EQ(thrownMessage(file), "Cannot read file " + Omrel::toUtf8(file) + ": " + tooLargeReason());
+    ASSERT_LE(bytes.size(), maxScriptFileBytes);
+    EXPECT_EQ(thrownMessage(file), "Cannot read file " + Omrel::toUtf8(file) + ": " + tooMuchTextReason());
 }
 
 TEST(SourceProviderBound, AnEditTakingTheTextPastTheBoundIsRefused)
