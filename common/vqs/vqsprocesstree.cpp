@@ -276,7 +276,7 @@ void ProcessTracker::adoptChildrenOfOurs(std::vector<std::pair<pid_t, uint32_t>>
             return;
         }
         uint32_t mark = 0;
-        if (procfs::readTreeMark(child, self, mark)) {
+        if (procfs::readTreeMark(child, stat, self, mark) == procfs::TreeMark::carried) {
             const auto tree = trees.find(mark);
             // The root of a start under way, before the start has named it.
             if (tree != trees.end() && tree->second.starting)
