@@ -120,6 +120,34 @@ TEST_F(TreeEnd, AChildThatAForkFinishesAfterTheLastLookEndsToo)
     }
 }
 
+// The count says what the end ended: a process that was ending by itself when it was found is not
+// among them. Giving back many mappings holds the process in its end for a while.
+TEST_F(TreeEnd, AProcessThatWasEndingByItselfIsNotCounted)
+{
+    int go[2];
+    ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+    const SlowToFork memory;
+    const pid_t root = fork();
+    if (root == 0) {
+        setpgid(0, 0);
+        char byte = 0;
+        (void)!read(go[0], &byte, 1);
+        _exit(0);
+    }
+    close(go[0]);
+    procfs::ProcStat stat;
+    ASSERT_TRUE(waitUntil([&] { return procfs::readStat(root, stat) && stat.state == 'S'; }));
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+
+    const TreeEnding ending = end({root, stat.start, 0});
+    int status = 0;
+    ASSERT_EQ(waitpid(root, &status, 0), root);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(ending.leaders, 0);
+    EXPECT_EQ(ending.others, 0);
+}
+
 bool runs(pid_t pid, const std::string& program)
 {
     std::string name;
