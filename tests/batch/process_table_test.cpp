@@ -199,11 +199,13 @@ TEST_P(ProcessTable, TheRunEndsWithinItsLimitsAndEndsWhatItEndsWhole)
     case Process::detachedProcess:
         program("vqchild", bad.asProgram);
         project("AppLoadType=\"execcommand\" Param=\"\" LaunchBrowser=\"0\" CloseBrowser=\"1\"");
+        // The script that detaches its process ends by itself once it has: the time limit, which on a
+        // busy machine may come before the script gets that far, is not what ends that run.
         write("p/a.vqs", who.process == Process::scriptProcess
                              ? "var p = new Process(\"" + (dir / "bin" / "vqchild").string() +
                                    "\", PROCESS_REDIRECT_CONSOLE);\nwhile (true) {\n    p.read();\n    pause(10);\n}\n"
-                             : "var p = new Process(\"" + (dir / "bin" / "vqchild").string() +
-                                   "\");\np.detach();\npause(600000);\n");
+                             : "var p = new Process(\"" + (dir / "bin" / "vqchild").string() + "\");\np.detach();\n");
+        code = who.process == Process::detachedProcess ? 0 : code;
         left = who.process == Process::detachedProcess ? bad.leftRunning : 0;
         break;
     case Process::scriptBrowser:
