@@ -2,6 +2,7 @@
 // child of a fork that finishes only after the end has looked for the last time, and an orphan of
 // ours whose mark an exec hides while it puts the orphan's next program in place.
 #include "support/event_loop.h"
+#include "support/many_arguments.h"
 #include "support/marked_processes.h"
 #include "vqs/vqsprocesstreeend.h"
 #include "vqs/vqsprocfs.h"
@@ -9,9 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,14 +154,6 @@ bool runs(pid_t pid, const std::string& program)
     return name == program;
 }
 
-// As many arguments as the stack's bound lets a program take (a quarter of it, 6 MB at most, with
-// the pointers to them): an exec that puts them in place takes a while.
-std::vector<std::string> longArgumentList(rlim_t stackBound)
-{
-    const rlim_t room = std::min<rlim_t>(stackBound / 4, 6 * 1024 * 1024) - 256 * 1024;
-    return std::vector<std::string>(room / (sizeof "x" + sizeof(char*)), "x");
-}
-
 // Regression: an orphan is known by its mark alone once its parent has ended, and while an exec puts
 // its next program in place its environment cannot be read: the end passed it by. The orphan here is
 // a child of this program that carries the tree's mark, whose exec takes a while (a long argument
@@ -170,37 +161,15 @@ std::vector<std::string> longArgumentList(rlim_t stackBound)
 TEST_F(TreeEnd, AnOrphanWhoseMarkAnExecHidesEndsToo)
 {
     const uint32_t treeMark = 4'000'000'000u;
-    std::vector<std::string> words = {"sh", "-c", "read line; exec sh -c 'exec sleep 300' \"$@\"", "sh"};
-    // Our own stack's bound is what the child takes; it is put back once the child has started.
-    rlimit stack{};
-    getrlimit(RLIMIT_STACK, &stack);
-    const rlimit ownStack = stack;
-    stack.rlim_cur = std::min<rlim_t>(stack.rlim_max, 32 * 1024 * 1024);
-    setrlimit(RLIMIT_STACK, &stack);
-    const std::vector<std::string> many = longArgumentList(stack.rlim_cur);
-    words.insert(words.end(), many.begin(), many.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> settings = {"PATH=/usr/bin:/bin", std::string(testMarkVariable) + "=" + mark,
-                                         std::string(procfs::treeMarkVariable) + "=" + std::to_string(getpid()) +
-                                             "." + std::to_string(treeMark)};
-    std::vector<char*> envp;
-    for (std::string& setting : settings)
-        envp.push_back(setting.data());
-    envp.push_back(nullptr);
     int input[2];
     ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, input[0], STDIN_FILENO);
-    pid_t orphan = 0;
-    const int spawned = posix_spawnp(&orphan, "sh", &files, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    setrlimit(RLIMIT_STACK, &ownStack);
+    const pid_t orphan = spawnWithManyArguments(
+        {"sh", "-c", "read line; exec sh -c 'exec sleep 300' \"$@\"", "sh"},
+        {"PATH=/usr/bin:/bin", std::string(testMarkVariable) + "=" + mark,
+         std::string(procfs::treeMarkVariable) + "=" + std::to_string(getpid()) + "." + std::to_string(treeMark)},
+        input[0]);
     close(input[0]);
-    ASSERT_EQ(spawned, 0);
+    ASSERT_NE(orphan, 0);
     // Its first program in place and waiting for the line that starts the next.
     procfs::ProcStat stat;
     ASSERT_TRUE(waitUntil([&] { return procfs::readStat(orphan, stat) && stat.codeStart != 0 && stat.state == 'S'; }));
