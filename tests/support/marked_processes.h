@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/patience.h"
 #include "support/process_gone.h"
 
 inline constexpr char testMarkVariable[] = "VQ_TEST_MARK";
@@ -99,8 +100,15 @@ inline size_t markedRunning(const std::string& mark, const std::string& program,
     return count;
 }
 
+// Kills them, and what they start meanwhile, until none runs (or the patience of a test is out): a
+// process killed in a fork may leave the fork's child, and a tree may still be forming.
 inline void killMarkedProcesses(const std::string& mark)
 {
-    for (const pid_t pid : markedProcesses(mark))
-        kill(pid, SIGKILL);
+    const auto giveUp = std::chrono::steady_clock::now() + testPatience;
+    for (std::vector<pid_t> left = markedProcesses(mark); !left.empty() && std::chrono::steady_clock::now() < giveUp;
+         left = markedProcesses(mark)) {
+        for (const pid_t pid : left)
+            kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
