@@ -1,5 +1,6 @@
 #include "vqcapture.h"
 
+#include "vqs/vqsinheritance.h"
 #include "vqs/vqsprocesstree.h"
 
 #include <fcntl.h>
@@ -45,16 +46,16 @@ int spawnHelper(const std::vector<std::string>& argv, int output, uint32_t mark,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Whatever another thread opened without the close-on-exec mark an instant ago is not its own.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    // A group of its own, so that it ends with what it started; a reader that goes away ends it as
-    // it ends any writer, whatever this program ignores.
+    // A group of its own, so that it ends with what it started. Signals as this program's caller
+    // gave them, whichever thread starts it and whatever this program handles for itself.
     posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t byDefault;
-    sigemptyset(&byDefault);
-    sigaddset(&byDefault, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &byDefault);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&attributes, &Omrel::VQS::callersSignalMask());
+    posix_spawnattr_setsigdefault(&attributes, &Omrel::VQS::signalsNotIgnoredByCaller());
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));

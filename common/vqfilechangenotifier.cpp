@@ -1,6 +1,7 @@
 #include "vqfilechangenotifier.h"
 
 #include "omrellib/_debug.h"
+#include "vqs/vqsinheritance.h"
 
 #include <wx/evtloop.h>
 #include <wx/fswatcher.h>
@@ -136,6 +137,8 @@ bool VqFileChangeNotifier::createEventStream()
             return true;
         }
         data->watcher = std::make_unique<wxFileSystemWatcher>();
+        // The toolkit's descriptor for the changes, opened without the mark.
+        Omrel::VQS::markDescriptorsCloseOnExec();
         data->watcher->SetOwner(data.get());
     }
     // Changes the watch folder by folder, so the folders that stay miss no change meanwhile.

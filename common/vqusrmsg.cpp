@@ -117,6 +117,11 @@ void VqUserMessageQueue::clear()
     count = 0;
 }
 
+bool failsScript(const VqUserMessage& message)
+{
+    return message.type == umtError && !(message.code & umcNotOfARun);
+}
+
 bool VqUserMessageList::save(VqLogXmlWriter* writer) const
 {
     if (!writer || !writer->isOk())

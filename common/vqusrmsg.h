@@ -67,6 +67,11 @@ protected:
     VqUserMessage& operator=(const VqUserMessage&) = default;
 };
 
+// Whether a message fails the script whose span it falls in, from the script's start-of-script marker
+// to the next marker: an Error of the run. The results page's Pass or Fail and the run's count of
+// scripts that succeeded both go by it.
+bool failsScript(const VqUserMessage& message);
+
 // Filled on any thread, drained on the main thread. Owns what it holds.
 class VqUserMessageQueue {
 public:

@@ -2,6 +2,7 @@
 
 #include "omrellib/_exception.h"
 #include "omrellib/_utf8.h"
+#include "vqfileidentity.h"
 #include "vqs/vqsafewrite.h"
 #include "vqtreewalk.h"
 #include "vqxmlutil.h"
@@ -12,8 +13,6 @@
 #include <wx/log.h>
 
 #include <algorithm>
-
-#include <sys/stat.h>
 
 using Omrel::DateTime::GDateTime;
 using Omrel::DateTime::GTimeDuration;
@@ -57,10 +56,7 @@ std::vector<std::unique_ptr<XmlRptBaseNode>>* childrenOf(XmlRptBaseNode& node)
 // Refuses an output path that names the input file, also through another path to it.
 void checkDistinctFiles(const std::wstring& xmlFile, const std::wstring& htmlFile)
 {
-    struct stat in{};
-    struct stat out{};
-    if (stat(Omrel::toUtf8(xmlFile).c_str(), &in) == 0 && stat(Omrel::toUtf8(htmlFile).c_str(), &out) == 0 &&
-        in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+    if (sameKeptFile(identify(xmlFile), identify(htmlFile)))
         throw ExceptionBase(L"Output file " + htmlFile + L" is the input file");
 }
 
@@ -204,7 +200,9 @@ GDateTime XmlRptScript::getEnd() const { return messages.empty() ? start : messa
 void XmlRptScript::finish()
 {
     scripts = 1;
-    passed = errors == 0 ? 1 : 0;
+    passed = std::none_of(messages.begin(), messages.end(), [](const auto& message) { return failsScript(*message); })
+                 ? 1
+                 : 0;
 }
 
 XmlRptGroup::~XmlRptGroup()

@@ -77,7 +77,7 @@ public:
 
     Omrel::DateTime::GDateTime getStart() const override;
     Omrel::DateTime::GDateTime getEnd() const override;
-    // Counts the script, as passed when it has no error; called once its messages are read.
+    // Counts the script, as passed when none of its messages fails it; called once its messages are read.
     void finish();
 
     Omrel::DateTime::GDateTime start;

@@ -1,6 +1,7 @@
 #include "ide/htmlview.h"
 
 #include "omrellib/_debug.h"
+#include "vqs/vqsinheritance.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -12,6 +13,9 @@ HtmlView::HtmlView(wxWindow* parent, const WebViewModule& module)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    // The web view starts processes of its own, which inherit every descriptor without the
+    // close-on-exec mark; the toolkit and the web view itself open some so.
+    Omrel::VQS::markDescriptorsCloseOnExec();
     if (module.create)
         webView = module.create(this, [this](const wxString& url) { return wxWebKitBeforeLoad(url); });
     if (webView) {
@@ -35,12 +39,14 @@ void HtmlView::setHtml(std::unique_ptr<wxMemoryInputStream> stream, const wxStri
     const wxString text = wxString::FromUTF8(static_cast<const char*>(buffer->GetBufferStart()),
                                              buffer->GetBufferSize());
     pageUrl = baseUrl;
+    Omrel::VQS::markDescriptorsCloseOnExec();
     if (webView)
         webView->SetPage(text, baseUrl);
 }
 
 void HtmlView::LoadURL(const wxString& url)
 {
+    Omrel::VQS::markDescriptorsCloseOnExec();
     if (webView)
         webView->LoadURL(url);
 }

@@ -1,6 +1,6 @@
 #include "ide/knowninputs.h"
 
-#include "ide/fileidentity.h"
+#include "vqfileidentity.h"
 
 #include <algorithm>
 #include <filesystem>

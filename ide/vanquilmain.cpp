@@ -7,6 +7,7 @@
 #include "vqcharset.h"
 #include "vqprogramargs.h"
 #include "vqs/vqsenvpath.h"
+#include "vqs/vqsinheritance.h"
 #include "vqstddescriptors.h"
 
 #include <unistd.h>
@@ -18,6 +19,8 @@
 int main(int argc, char** argv)
 {
     keepStandardDescriptorsOpen();
+    // What the caller left open is not for what this program starts.
+    Omrel::VQS::markDescriptorsCloseOnExec();
     selectCharacterSet();
     ProgramArguments args(argc, argv);
     if (!args.refusal().empty() || wantsConsole(args.count(), args.values()))

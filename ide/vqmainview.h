@@ -12,6 +12,7 @@
 // process requests), vqmainviewdebug.cpp (the execution line and the page opened to show it).
 // vqmainviewruncommands.cpp starts, resumes and steps runs and launches the application.
 
+#include "ide/engineedit.h"
 #include "ide/vqbp.h"
 #include "ide/vqdebugposition.h"
 #include "omrellib/_vector.h"
@@ -323,7 +324,6 @@ private:
     void OnScriptChanged(VqScriptChangedEvent& event);
     // What the engine's copy of a script did with an edit of its page: took it, refused it, or held
     // another text than the one edited.
-    enum class EngineEdit { taken, refused, otherText };
     EngineEdit passEditToEngine(VqScriptView& view, const std::wstring& name, const TextReplacement& edit);
     // An edit the stopped script cannot follow: endRunForChange stops the run with a message,
     // askAboutChange lets the user choose between that and taking back the edits from the refused one on.

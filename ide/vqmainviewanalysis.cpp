@@ -52,7 +52,11 @@ bool VqMainView::synchronizeSourceProvider(const wxString& path, const wxString&
         return true;
     }
     const std::wstring held = vqsSourceProvider.getFileContent(name, false);
-    if (held == content || vqsSourceProvider.contentChanged(name, 0, static_cast<int>(held.length()), content))
+    if (held == content)
+        return true;
+    // A script that does not stand still reads the text at any moment: it cannot take the change.
+    if ((!runner || runner->scriptStandsStill()) &&
+        vqsSourceProvider.contentChanged(name, 0, static_cast<int>(held.length()), content))
         return true;
     const bool dropped = stopRunForChange(name);
     wxMessageBox(wxS("Currently running file content has been changed. Can't continue execution."), wxS("Vanquil"),
@@ -93,7 +97,9 @@ void VqMainView::OnAnalizeEnd(wxThreadEvent&)
 
 void VqMainView::OnScriptChanged(VqScriptChangedEvent& event)
 {
-    if (!runner || runner->getState() == VqRunnerBase::stRunning)
+    // A script that runs or steps reads its text: its pages are read-only meanwhile, and what comes all the
+    // same was made for a text the run's start replaced.
+    if (!runner || runner->scriptExecutes())
         return;
     // The edit was queued: its page may have been closed since, and is then only an address.
     VqScriptView* view = nullptr;
@@ -123,23 +129,13 @@ void VqMainView::OnScriptChanged(VqScriptChangedEvent& event)
         askAboutChange(*view, name, event.serial);
 }
 
-VqMainView::EngineEdit VqMainView::passEditToEngine(VqScriptView& view, const std::wstring& name,
-                                                    const TextReplacement& edit)
+EngineEdit VqMainView::passEditToEngine(VqScriptView& view, const std::wstring& name, const TextReplacement& edit)
 {
-    // A job's stream stands in the text: the provider could not replace a range it reads.
-    analyseThread.terminate();
-    try {
-        const auto apply = [&] { return vqsSourceProvider.contentChanged(name, edit.from, edit.to, edit.text); };
-        if (!debugPosition.followEdit(name, edit.shift(), apply))
-            return EngineEdit::refused;
-    } catch (const Omrel::VQS::VqsException& error) {
-        // The engine read the script before this page's text reached it: no edit can be carried over.
-        DBG_TRACE(L"VqMainView::passEditToEngine - %ls", error.message.c_str());
-        return EngineEdit::otherText;
-    }
+    const EngineEdit result = editEngineCopy(debugPosition, name, edit);
     // The marker may have been put back on the line that held the statement before the edit.
-    view.refreshDebugLine();
-    return EngineEdit::taken;
+    if (result == EngineEdit::taken)
+        view.refreshDebugLine();
+    return result;
 }
 
 void VqMainView::endRunForChange(VqScriptView& view, const std::wstring& name)

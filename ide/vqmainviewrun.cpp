@@ -2,6 +2,7 @@
 // the breakpoint commands, Show Execution Point and the scripts' process requests.
 #include "ide/vqbpview.h"
 #include "ide/vqmainview.h"
+#include "ide/vqnotebook.h"
 #include "ide/vqprojectview.h"
 #include "ide/vqscriptview.h"
 #include "runner/vqrunner.h"
@@ -90,8 +91,10 @@ void VqMainView::showRunnerState()
     // Every launch, and the first change after the end of a project, starts an empty list.
     if (restartMessagesPending.exchange(false))
         restartMessages();
-    if (VqScriptView* view = getCurrentScriptView())
-        view->refreshReadOnly();
+    // Every page, not only the selected one: text dropped on another page shown beside it is an edit too.
+    for (size_t i = 0; i < scriptNotebook->GetPageCount(); ++i)
+        if (auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i)))
+            view->refreshReadOnly();
     if (projectView && projectView->tree)
         projectView->tree->readOnly = VqScriptView::runBlocksEdits();
     if (runner && runner->getState() == VqRunnerBase::stBreak) {

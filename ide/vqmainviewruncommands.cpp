@@ -30,9 +30,12 @@ bool VqMainView::prepareVqsForRun()
         // The statements of the breakpoints' lines were found in texts the run reads again.
         breakpointManager.invalidateAllPositions();
         for (size_t i = 0; i < scriptNotebook->GetPageCount(); ++i) {
-            if (auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i)))
+            if (auto* view = dynamic_cast<VqScriptView*>(scriptNotebook->GetPage(i))) {
+                // The run takes the page's text as it is now: its edits still queued are in it already.
+                view->startChangeGeneration();
                 vqsSourceProvider.overrideFileContent(getScriptName(view).ToStdWstring(),
                                                       view->GetText().ToStdWstring());
+            }
         }
     } catch (const Omrel::Exceptions::ExceptionBase& error) {
         // A script left running by a stop that timed out still reads its texts.

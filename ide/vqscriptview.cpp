@@ -309,9 +309,11 @@ int VqScriptView::calcUTF8Len(const wxString& text, int from, int to)
 
 bool VqScriptView::runBlocksEdits()
 {
-    const int state = runner ? runner->getState() : VqRunnerBase::stNotInited;
-    const bool running = runner && runner->isRunnigOrDebugging();
-    return state == VqRunnerBase::stRunning || (prefs.markReadOnly && running);
+    if (!runner)
+        return false;
+    // Whatever the preference: a script that runs, steps or has yet to stand still at its break reads
+    // the text at any moment.
+    return runner->scriptReadsText() || (prefs.markReadOnly && runner->isRunnigOrDebugging());
 }
 
 void VqScriptView::refreshReadOnly()

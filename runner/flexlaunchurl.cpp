@@ -17,6 +17,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <mutex>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -104,8 +105,9 @@ std::wstring createTempHtmlLoader(const std::wstring& url)
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     const std::string suffix = ".html";
     std::string name = (folder / "vqsXXXXXX").string() + suffix;
-    // Created exclusively, mode 0600, and written through the same descriptor.
-    const int fd = error ? -1 : mkstemps(name.data(), static_cast<int>(suffix.size()));
+    // Created exclusively, mode 0600, and written through the same descriptor, which what another
+    // thread starts meanwhile does not inherit.
+    const int fd = error ? -1 : mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
         DBG_TRACE(L"Could not launch create temporary file");
         return std::wstring();

@@ -9,6 +9,7 @@
 #include "runner/vqrunner.h"
 #include "vqagentcmd.h"
 #include "vqproject.h"
+#include "vqs/vqsinheritance.h"
 #include "vqprojectdp.h"
 #include "vqprojectoptions.h"
 
@@ -87,6 +88,9 @@ bool VqRunnerFlex::openSocket()
     else
         listenAddress.Hostname(wxS("127.0.0.1"));
     serverSocket = new wxSocketServer(listenAddress, wxSOCKET_REUSEADDR);
+    // The toolkit opens the socket, and the descriptor it polls sockets with, without the mark: a
+    // process started later (the web view's own) would keep the port taken after the server closed.
+    Omrel::VQS::markDescriptorsCloseOnExec();
     if (serverSocket->IsOk()) {
         serverSocket->SetEventHandler(*this, serverSocketId);
         serverSocket->SetNotify(wxSOCKET_CONNECTION_FLAG);
@@ -133,6 +137,7 @@ void VqRunnerFlex::onSocketEvent(wxSocketEvent& event)
     wxSocketBase* socket = serverSocket->Accept(false);
     if (!socket)
         return;
+    Omrel::VQS::markDescriptorsCloseOnExec();
     // Listed first: the connect message may already be waiting, and setSocket reads it.
     const MessengerPtr m = acceptConnection();
     wxIPV4address peer;

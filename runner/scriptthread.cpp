@@ -97,10 +97,8 @@ int ScriptThread::doEntry()
         r.parser.setIncludePath(dir.ToStdWstring());
         r.lastBreakLine = -1;
         r.setCurFilePath(L"");
-        r.errorInScript = false;
         r.parser.run(result);
-        if (!r.errorInScript)
-            ++r.scriptsSucceeded;
+        r.scriptSpan.ranToEnd();
     } catch (const VqsAssertException&) {
         const int line = currentLine(r.parser);
         DBG_TRACE(L"Assertion on line %d", line);

@@ -70,13 +70,19 @@ void VqRunnerBase::setState(State s)
     (void)storeState(s, nullptr);
 }
 
-bool VqRunnerBase::setStateFrom(std::initializer_list<State> from, State s)
+bool VqRunnerBase::setStateFrom(std::initializer_list<State> from, State s, bool parking)
 {
-    return storeState(s, &from);
+    return storeState(s, &from, parking);
 }
 
-bool VqRunnerBase::storeState(State s, const std::initializer_list<State>* from)
+bool VqRunnerBase::isPause(State s)
 {
+    return s == stBreak || s == stRecordingSent || s == stRecordingReady;
+}
+
+bool VqRunnerBase::storeState(State s, const std::initializer_list<State>* from, bool parking)
+{
+    bool changed = false;
     {
         wxCriticalSectionLocker lock(stateLock);
         const State now = state;
@@ -86,14 +92,20 @@ bool VqRunnerBase::storeState(State s, const std::initializer_list<State>* from)
             return false;
         }
         DBG_TRACE(L"Setting Runner State=%d (%s)", static_cast<int>(s), stateName(s));
-        if (s == now)
+        // Under the one lock: whoever is told of the change finds the script standing still already, or not
+        // any more.
+        const bool standsNow = parking && !parked;
+        parked = isPause(s) && (parked || parking);
+        changed = s != now;
+        if (!changed && !standsNow)
             return true;
         state = s;
     }
     if (stateChangeCallback)
         stateChangeCallback();
-    for (RunnerModule* module : modules)
-        module->afterSetState(s);
+    if (changed)
+        for (RunnerModule* module : modules)
+            module->afterSetState(s);
     return true;
 }
 
@@ -105,15 +117,16 @@ VqRunnerBase::State VqRunnerBase::getState() const
 
 void VqRunnerBase::setProject(VqProjectDPBase* dp)
 {
+    for (RunnerModule* module : modules)
+        module->beforeSetProject(dp);
+    // The stop counts the script it ends, into the run it ends.
+    stop(sfProjectChange);
     if (dp) {
         scriptsStarted = 0;
         scriptsSucceeded = 0;
         failureResult = frNone;
         errorCount = 0;
     }
-    for (RunnerModule* module : modules)
-        module->beforeSetProject(dp);
-    stop(sfProjectChange);
     projectProvider = dp;
     setState(dp ? stProjectSet : stInited);
     restartFromFirst = dp != nullptr;
@@ -241,10 +254,10 @@ void VqRunnerBase::breakInto()
         (void)enterBreak();
 }
 
-bool VqRunnerBase::enterBreak()
+bool VqRunnerBase::enterBreak(bool parking)
 {
     // Never over a stop: the script thread breaks on what it read a moment ago.
-    return setStateFrom({stRunning, stBreak, stSteppingInto, stSteppingOver}, stBreak);
+    return setStateFrom({stRunning, stBreak, stSteppingInto, stSteppingOver}, stBreak, parking);
 }
 
 void VqRunnerBase::stop(StopFlag flag)
@@ -276,6 +289,8 @@ void VqRunnerBase::stop(StopFlag flag)
             for (RunnerModule* module : modules)
                 module->afterScriptThreadTerminate();
         }
+        // No marker follows: the script's span ends with the run.
+        countScript(scriptSpan.close());
         onExecFinishing();
         currentNode = VqProjectNode();
         if (projectProvider)
@@ -398,6 +413,28 @@ bool VqRunnerBase::isRunnigOrDebugging() const
 {
     const State s = state;
     return s >= stRunning && s <= stSteppingOver;
+}
+
+bool VqRunnerBase::scriptExecutes() const
+{
+    const State s = state;
+    return s == stRunning || s == stSteppingInto || s == stSteppingOver;
+}
+
+bool VqRunnerBase::scriptStandsStill()
+{
+    {
+        wxCriticalSectionLocker lock(stateLock);
+        if (parked)
+            return true;
+    }
+    // Only the main thread starts one.
+    return !scriptThread.running();
+}
+
+bool VqRunnerBase::scriptReadsText()
+{
+    return scriptExecutes() || (isPause(getState()) && !scriptStandsStill());
 }
 
 std::wstring VqRunnerBase::getSymbolTip(std::wstring name) const

@@ -7,6 +7,7 @@
 #include "omrellib/_vector.h"
 #include "runner/longtimer.h"
 #include "runner/runnermodule.h"
+#include "runner/scriptspan.h"
 #include "runner/scriptthread.h"
 #include "vqprojectnode.h"
 #include "vqs/vqserrorbase.h"
@@ -69,6 +70,8 @@ public:
     VqRunnerBase& operator=(const VqRunnerBase&) = delete;
 
     static const wchar_t* stateName(State s);
+    // The states a script thread parks in: a break, a recording.
+    static bool isPause(State s);
 
     // Control operations, main thread.
     virtual void init();
@@ -88,8 +91,8 @@ public:
     virtual void setState(State s);
     // The state becomes s only while it is one of from, looked at and changed under one lock: a change a
     // thread chose by what it read earlier must not overwrite what another thread set since. True when it
-    // is s now.
-    [[nodiscard]] virtual bool setStateFrom(std::initializer_list<State> from, State s);
+    // is s now. parking: the script thread calls, and parks in s at once, reading no more of the script.
+    [[nodiscard]] virtual bool setStateFrom(std::initializer_list<State> from, State s, bool parking = false);
     virtual void onExecFinishing();
     virtual void onExecFinished();
 
@@ -99,6 +102,14 @@ public:
     bool canBreak() const;
     bool canStop() const;
     bool isRunnigOrDebugging() const;
+    // The script thread executes statements, reading the script as it goes: running or stepping.
+    bool scriptExecutes() const;
+    // Main thread: whether the texts scripts are read from may change now: no script thread runs, or the one
+    // that runs is parked in a break or a recording and reads nothing until the state changes again.
+    bool scriptStandsStill();
+    // Main thread: the script thread reads its text at any moment: it executes, or it has yet to come to
+    // stand in the break or the recording it was told to pause in.
+    bool scriptReadsText();
     virtual bool canStartRecord() const;
     std::wstring getSymbolTip(std::wstring name) const;
     VqRunnerFlex* getFlexModule() const;
@@ -135,6 +146,7 @@ public:
     void writeUserMessage(UsrMsgType type, std::wstring text, const Omrel::VQS::VqsLexerPosUnmanaged& pos, int code);
 
     // Front-end callbacks; empty = none. State change and user message run on the thread that caused them.
+    // The state change also comes when a script comes to stand in a pause that began before it got there.
     std::function<void()> stateChangeCallback;
     std::function<void(const VqUserMessage*)> userMessageCallback;
     // The statement about to execute in a debugging run; true asks the script thread to break there.
@@ -148,7 +160,8 @@ public:
     VqProjectNode currentNode;
     int scriptsStarted = 0;
     int scriptsSucceeded = 0;
-    bool errorInScript = false;
+    // The current script's messages, which decide whether it counts as succeeded.
+    ScriptSpan scriptSpan;
     bool debugMode = false;
     std::atomic<int> lastBreakLine{-1};  // written by the script thread; the front end reads it while parked
     int launchTimeout = 60000;
@@ -167,6 +180,10 @@ public:
     Omrel::Containers::Vector<RunnerModule*> modules;  // owned
 
 private:
+    // Every message of a run leaves through here, a script's span taking note of it first.
+    void deliverUserMessage(const VqUserMessage& message);
+    // The open span's script counts as succeeded when its span says so.
+    void countScript(bool succeeded);
     void onLaunchTimer(wxTimerEvent& event);
     void onLimitTimer(wxTimerEvent& event);
     void endProject();
@@ -175,13 +192,21 @@ private:
     bool runIn(State wanted);
     // The statement hook; errorBreak: the statement failed and the run breaks on errors.
     void pauseHook(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos, int flags, bool errorBreak);
-    // setState and setStateFrom: from null changes the state whatever it is.
-    bool storeState(State s, const std::initializer_list<State>* from);
+    // setState and setStateFrom: from null changes the state whatever it is; parking: the script thread
+    // stands still in the state from now on.
+    bool storeState(State s, const std::initializer_list<State>* from, bool parking = false);
     // The break state from a running or stepping one; false when the run was stopped or is recording.
-    [[nodiscard]] bool enterBreak();
+    // parking: the script thread parks in it at once.
+    [[nodiscard]] bool enterBreak(bool parking = false);
     // Script thread: the break state, once the position of the break is recorded; false when refused,
     // and then a stopped script is told to end.
-    [[nodiscard]] bool breakAt(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos);
+    [[nodiscard]] bool breakAt(Omrel::VQS::VqsParser* parser, int line, const std::wstring& file, bool parking);
+    // Script thread: holds the script at the statement of that line and file while the run is paused; edits
+    // may reach its text meanwhile.
+    void park(Omrel::VQS::VqsParser* parser, int line, const std::wstring& file);
+    // Script thread: a pause that began before the script got here: it stands still in it from now on. False
+    // when the run is no longer paused.
+    bool standInPause();
     // Script thread: a script whose run is stopped does not execute the statement it stands at.
     void endIfStopped(Omrel::VQS::VqsParser* parser);
     // Ends the processes scripts left running and empties the project globals.
@@ -195,6 +220,9 @@ private:
 
     std::atomic<State> state{stNotInited};
     wxString curFilePath;  // guarded by stateLock
+    // The script thread is parked in a pause (guarded by stateLock): set by that thread as it parks, cleared
+    // by whatever changes the state to one that is no pause.
+    bool parked = false;
     mutable wxCriticalSection stateLock;
 
     wxDECLARE_EVENT_TABLE();

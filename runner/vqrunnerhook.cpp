@@ -44,10 +44,12 @@ void VqRunnerBase::pauseHook(VqsParser* parser, const VqsLexerPosBase& pos, int 
         return;
     DBG_ASSERT(scriptThread.running());
     const std::wstring& file = pos.getFileName();
+    // Counted before any break: once a break shows, an edit may change the text that lines are counted in.
+    const int line = pos.getLineNum();
     bool breakpoint = false;
     if (execPositionCallback && debugMode) {
         try {
-            breakpoint = execPositionCallback(file.c_str(), pos.getLineNum(), pos.getOffset());
+            breakpoint = execPositionCallback(file.c_str(), line, pos.getOffset());
         } catch (const Omrel::Exceptions::ExceptionBase&) {
             // The front end's trouble showing a position must not end the script.
         }
@@ -56,21 +58,29 @@ void VqRunnerBase::pauseHook(VqsParser* parser, const VqsLexerPosBase& pos, int 
     // A break this thread takes is its own: the front end may step on as soon as the break shows,
     // before this thread reads the state again, and the step it chose starts with the next statement.
     const bool ownBreak = (debuggerStatement || breakpoint || errorBreak) && debugMode;
-    if (ownBreak) {
-        if (!breakAt(parser, pos))
-            return;
-        if (debuggerStatement)
-            writeUserMessage(umtInfo, L"Debug break.", VqsLexerPosUnmanaged(pos), 0);
-    }
     if (flags & VqsParser::skWaitForTimeout) {
+        // The statement goes on with its error: a break taken here holds the script at its next statement.
+        if (ownBreak && !breakAt(parser, line, file, false))
+            return;
         const std::wstring text = L"waitfor failed (timed out)";
         if (VqsGlobalImp::getErrorMode(OP_WAITFOR) != EM_NOTHROW)
             throwVqsError(text);
         registerError(text);
         return;
     }
-    const bool onLastPausedLine = pos.getLineNum() == lastBreakLine && getCurFilePath() == file;
-    switch (ownBreak ? stBreak : state.load()) {
+    if (debuggerStatement) {
+        // A script being stopped takes no break and says nothing of one.
+        if (state <= stConnectedIdle) {
+            endIfStopped(parser);
+            return;
+        }
+        // Before the break: from then on an edit may move the statement this position was copied from.
+        writeUserMessage(umtInfo, L"Debug break.", VqsLexerPosUnmanaged(pos), 0);
+    }
+    const bool onLastPausedLine = line == lastBreakLine && getCurFilePath() == file;
+    // A break of its own, unless a recording holds the script already.
+    const State now = state;
+    switch (ownBreak && now != stRecordingSent && now != stRecordingReady ? stBreak : now) {
     case stSteppingInto:
         // One statement of the line it paused on goes by, the thread still stepping: a break state now
         // would let the front end read the script's variables while that statement runs.
@@ -78,14 +88,19 @@ void VqRunnerBase::pauseHook(VqsParser* parser, const VqsLexerPosBase& pos, int 
             lastBreakLine = -1;
             return;
         }
-        if (!breakAt(parser, pos))
+        if (!breakAt(parser, line, file, true))
             return;
         break;
     case stSteppingOver:
-        if (onLastPausedLine || !breakAt(parser, pos))
+        if (onLastPausedLine || !breakAt(parser, line, file, true))
             return;
         break;
     case stBreak:
+        if (ownBreak && !breakAt(parser, line, file, true))
+            return;
+        break;
+    case stRecordingSent:
+    case stRecordingReady:
         break;
     default:
         // A stop stores its state before it tells the parser to end the script: seen here first, it
@@ -93,30 +108,52 @@ void VqRunnerBase::pauseHook(VqsParser* parser, const VqsLexerPosBase& pos, int 
         endIfStopped(parser);
         return;
     }
-    lastBreakLine = pos.getLineNum();
+    park(parser, line, file);
+}
+
+bool VqRunnerBase::breakAt(VqsParser* parser, int line, const std::wstring& file, bool parking)
+{
+    // The position first: whoever sees the break, on any thread, reads where the script stands.
+    lastBreakLine = line;
     setCurFilePath(file.c_str());
-    for (;;) {
-        const State s = state;
-        if (parser->getExecFlag() == VqsParser::efTerminate ||
-            (s != stBreak && s != stRecordingSent && s != stRecordingReady))
-            break;
+    // A stop may have come since this thread chose to break: it stands, and the script ends instead of
+    // parking in a break that would start the project over once the script is gone.
+    if (enterBreak(parking))
+        return true;
+    endIfStopped(parser);
+    return false;
+}
+
+void VqRunnerBase::park(VqsParser* parser, int line, const std::wstring& file)
+{
+    lastBreakLine = line;
+    setCurFilePath(file.c_str());
+    // Every look at the state marks the script as standing still while the run is paused: a step and a
+    // break given between two looks leave it standing where it is, and edits may still reach its text.
+    while (parser->getExecFlag() != VqsParser::efTerminate && standInPause())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Edits made since the break showed moved the statement with the parser's token, maybe to another line:
+    // the next step compares with the line the text shows it on.
+    lastBreakLine = parser->tokenStartPosition().getLineNum();
     abortAnalysisIfAny();
     endIfStopped(parser);
 }
 
-bool VqRunnerBase::breakAt(VqsParser* parser, const VqsLexerPosBase& pos)
+bool VqRunnerBase::standInPause()
 {
-    // The position first: whoever sees the break, on any thread, reads where the script stands.
-    lastBreakLine = pos.getLineNum();
-    setCurFilePath(pos.getFileName().c_str());
-    // A stop may have come since this thread chose to break: it stands, and the script ends instead of
-    // parking in a break that would start the project over once the script is gone.
-    if (enterBreak())
-        return true;
-    endIfStopped(parser);
-    return false;
+    {
+        wxCriticalSectionLocker lock(stateLock);
+        if (!isPause(state))
+            return false;
+        if (parked)
+            return true;
+        parked = true;
+    }
+    // A break another thread began, or a step and a break given before this thread looked: the front end
+    // held the script's pages while the script could still read them.
+    if (stateChangeCallback)
+        stateChangeCallback();
+    return true;
 }
 
 void VqRunnerBase::endIfStopped(VqsParser* parser)
@@ -152,7 +189,6 @@ void VqRunnerBase::debugBreak(std::wstring text)
 
 void VqRunnerBase::registerError(const std::wstring& text)
 {
-    errorInScript = true;
     debugBreak(text);
     if (breakOnErrors() || errorLimit == 0)
         return;

@@ -55,11 +55,9 @@ void VqRunnerBase::runNextScript()
 
 void VqRunnerBase::endProject()
 {
-    if (userMessageCallback) {
+    if (userMessageCallback)
         DBG_TRACE(L"VqRunnerBase::runNextScript. Execution finished. Sending umtEndProject message");
-        const VqUserMessage message(umtEndProject, 0, wxString(), nullptr, VqProjectNode());
-        userMessageCallback(&message);
-    }
+    deliverUserMessage(VqUserMessage(umtEndProject, 0, wxString(), nullptr, VqProjectNode()));
     currentNode = VqProjectNode();
     restartFromFirst = true;
     setState(stConnectedIdle);
@@ -75,10 +73,7 @@ bool VqRunnerBase::runScriptNode(VqProjectNode node)
     ++scriptsStarted;
     const wxString full = node.getFileName().GetFullPath();
     const wxString shown = projectProvider->project->getRelativeFileName(full);
-    if (userMessageCallback) {
-        const VqUserMessage message(umtStartScript, 0, L"Starting script " + shown, nullptr, node);
-        userMessageCallback(&message);
-    }
+    deliverUserMessage(VqUserMessage(umtStartScript, 0, L"Starting script " + shown, nullptr, node));
     if (!wxFileName::FileExists(full)) {
         writeUserMessage(umtError, L"Cannot find script file " + shown.ToStdWstring(), 0);
         return false;
@@ -118,18 +113,26 @@ void VqRunnerBase::onScriptEnd(wxThreadEvent&)
 
 void VqRunnerBase::writeUserMessage(UsrMsgType type, std::wstring text, int code)
 {
-    if (!userMessageCallback)
-        return;
-    const VqUserMessage message(type, code, text, nullptr, VqProjectNode());
-    userMessageCallback(&message);
+    deliverUserMessage(VqUserMessage(type, code, text, nullptr, VqProjectNode()));
 }
 
 void VqRunnerBase::writeUserMessage(UsrMsgType type, std::wstring text, const VqsLexerPosUnmanaged& pos, int code)
 {
-    if (!userMessageCallback)
-        return;
-    const VqUserMessage message(type, code, text, &pos, VqProjectNode());
-    userMessageCallback(&message);
+    deliverUserMessage(VqUserMessage(type, code, text, &pos, VqProjectNode()));
+}
+
+void VqRunnerBase::deliverUserMessage(const VqUserMessage& message)
+{
+    // A marker only comes from the main thread, the only one that counts.
+    countScript(scriptSpan.take(message));
+    if (userMessageCallback)
+        userMessageCallback(&message);
+}
+
+void VqRunnerBase::countScript(bool succeeded)
+{
+    if (succeeded)
+        ++scriptsSucceeded;
 }
 
 void VqRunnerBase::writeUserMessage(VqsMessageType type, const std::wstring& text, const VqsLexerPosUnmanaged* pos)

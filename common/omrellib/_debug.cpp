@@ -3,6 +3,10 @@
 #include "omrellib/_utf8.h"
 #include "omrellib/_wformat.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -117,24 +121,35 @@ void LogToFileTracer::setFileName(const wchar_t* path)
     fileName = fromUtf8((ec ? given : absolute).lexically_normal().string());
 }
 
-void LogToFileTracer::open(const char* mode)
+void LogToFileTracer::open(bool append)
 {
-    // Modes end in "e": the processes a program starts do not inherit the log.
     close();
-    if (!fileName.empty())
-        file = std::fopen(toUtf8(fileName).c_str(), mode);
+    if (fileName.empty())
+        return;
+    // Only a regular file is written: a pipe or a device at the log's name could hold a line, and
+    // every thread that traces after it, under the trace lock. Opening one never waits for a reader.
+    // The processes a program starts do not inherit the log.
+    const int fd = ::open(toUtf8(fileName).c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
+    if (fd < 0)
+        return;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        file = fdopen(fd, append ? "a" : "w");
+    if (!file)
+        ::close(fd);
 }
 
 void LogToFileTracer::setFile(const wchar_t* path)
 {
     setFileName(path);
-    open("wt+e");
+    open(false);
 }
 
 void LogToFileTracer::appendFile(const wchar_t* path)
 {
     setFileName(path);
-    open("at+e");
+    open(true);
 }
 
 void LogToFileTracer::write(const std::wstring& text)
@@ -184,7 +199,7 @@ void LogToFileTracer::suspendCloseLogFiles() { close(); }
 void LogToFileTracer::resumeOpenLogFiles()
 {
     if (!file)
-        open("at+e");
+        open(true);
 }
 
 void LogToFileTracer::dumpTitle()

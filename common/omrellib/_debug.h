@@ -4,6 +4,8 @@
 // A line reads "HH:MM:SS <source,line padded to 22> <thread hex> |<interval µs>| <text>";
 // intervals of 100000 µs or more are shown in whole milliseconds, zero-padded and marked "*".
 // Each source file registers one trace unit (DBG_UNIT_REGISTER()) and traces with DBG_TRACE(...).
+// Only a regular file takes the log: at a name that leads to anything else, lines are dropped, as
+// they are when the log cannot be opened.
 
 #include <boost/format.hpp>
 #include <pthread.h>
@@ -78,7 +80,7 @@ public:
     const std::wstring& path() const { return fileName; }
 
 private:
-    void open(const char* mode);
+    void open(bool append);
     void write(const std::wstring& text);
 
     std::FILE* file = nullptr;

@@ -1,21 +1,27 @@
 #include "vqs/vqprocessstatus.h"
 
+#include "vqs/vqsfilebytes.h"
+
 #include <wx/utils.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 
 namespace {
 
+// A stat line is a few hundred bytes.
+constexpr size_t statBound = 64 * 1024;
+
 // Fields of /proc/<pid>/stat after the command name, which is in parentheses and may hold blanks.
 bool readStatFields(long pid, std::string& state, std::string& rest)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    // Read on the script thread too: never held open by what the main thread starts meanwhile.
     std::string line;
-    if (!std::getline(in, line))
+    if (Omrel::VQS::readFileBytes(L"/proc/" + std::to_wstring(pid) + L"/stat", line, statBound).result !=
+            Omrel::VQS::VqsFileRead::read ||
+        line.empty())
         return false;
     const size_t close = line.rfind(')');
     if (close == std::string::npos)

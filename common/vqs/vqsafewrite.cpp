@@ -61,13 +61,20 @@ bool finish(int fd, bool ok)
     return ok && closed;
 }
 
+// The file is cut only once its new content is in: the new size is reserved first, so that a full
+// disk or a size limit fails before the first byte and leaves the old content whole.
 bool writeInPlace(const std::string& path, const std::string& bytes)
 {
     // The target's links were followed already, or were not to be followed.
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
-    return finish(fd, writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0);
+    const off_t size = static_cast<off_t>(bytes.size());
+    if (const int refused = size == 0 ? 0 : posix_fallocate(fd, 0, size); refused != 0) {
+        errno = refused;
+        return finish(fd, false);
+    }
+    return finish(fd, writeAll(fd, bytes.data(), bytes.size()) && ftruncate(fd, size) == 0 && fsync(fd) == 0);
 }
 
 // The mode a newly created file gets; the umask is read without changing it, which other

@@ -50,6 +50,7 @@ private:
 };
 
 // Writes bytes to path as VqReplacingFile does. Where the folder cannot take a temporary file
-// but the file itself is writable, the file is rewritten in place. On failure errno tells why.
+// but the file itself is writable, the file is rewritten in place; new content that finds no room
+// leaves the old content whole. On failure errno tells why.
 bool writeFileReplacing(const std::string& path, const std::string& bytes,
                         VqLinkAtName link = VqLinkAtName::followed);

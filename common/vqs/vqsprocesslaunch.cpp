@@ -1,12 +1,10 @@
 #include "vqs/vqsprocesslaunch.h"
 
+#include "vqs/vqsinheritance.h"
 #include "vqs/vqsprocesstree.h"
 
 #include <wx/cmdline.h>
 #include <wx/utils.h>
-
-#include <csignal>
-#include <mutex>
 
 namespace Omrel::VQS {
 
@@ -28,10 +26,9 @@ std::wstring joinedArgs(const std::vector<std::wstring>& args)
 
 TreeRoot launchProcess(const std::vector<std::wstring>& args, wxProcess* process, bool endsWithProgram)
 {
-    // A child that closes its end of a pipe must not end this program on our next write to it.
-    static std::once_flag ignorePipeSignal;
-    std::call_once(ignorePipeSignal, [] { std::signal(SIGPIPE, SIG_IGN); });
-
+    // A child that closes its end of a pipe must not end this program on our next write to it; a
+    // library may have ignored the signal since the start, which the child would inherit.
+    catchPipeSignal();
     if (args.empty())
         return TreeRoot();
     std::vector<const wchar_t*> argv;
@@ -46,6 +43,9 @@ TreeRoot launchProcess(const std::vector<std::wstring>& args, wxProcess* process
         tracker.markOwnEnvironment(mark);
         const long pid = wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, process);
         tracker.markOwnEnvironment(0);
+        // Its child closes every descriptor but the standard ones; the pipes it made here, and the
+        // one that tells of ended children, would go to what others start.
+        markDescriptorsCloseOnExec();
         return static_cast<pid_t>(pid);
     });
 }

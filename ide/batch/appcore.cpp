@@ -13,6 +13,7 @@
 #include "vqfolders.h"
 #include "vqstddescriptors.h"
 #include "vqs/vqsenv.h"
+#include "vqs/vqsinheritance.h"
 #include "vqs/vqsprocessgroups.h"
 #include "vqs/vqsprogramstop.h"
 #include "vqs/vqsrti.h"
@@ -110,6 +111,8 @@ bool VqAppCore::start(wxAppConsole& app)
     Omrel::Debug::dbgTraceToTextFile(traceLog.ToStdWstring());
     DBG_TRACE(L"Starting app, Build %d", VQ_BUILD_NUMBER);
     Omrel::VQS::vqsRegisterAllClasses();
+    // The window toolkit and the regular expressions' engine, both started by now, ignore SIGPIPE.
+    Omrel::VQS::catchPipeSignal();
 
     if (!processCmdLine(app, true)) {
         exitCode = ecCmdLine;

@@ -1,7 +1,7 @@
 #include "ide/batch/fileclash.h"
 
-#include "ide/fileidentity.h"
 #include "ide/vqconfig.h"
+#include "vqfileidentity.h"
 #include "vqfolders.h"
 #include "vqproject.h"
 #include "vqs/vqsenv.h"
@@ -39,9 +39,7 @@ NamedFile namedFile(const wxString& what, const wxString& name, FileRole role = 
 
 NamedFile standardStream(const wxString& what, int descriptor)
 {
-    struct stat status;
-    return {what, fstat(descriptor, &status) == 0 ? std::optional(identityOf(status)) : std::nullopt,
-            FileRole::standardStream};
+    return {what, identifyDescriptor(descriptor), FileRole::standardStream};
 }
 
 bool clash(const NamedFile& written, const NamedFile& other)

@@ -3,6 +3,7 @@
 #include "ide/batch/console.h"
 #include "runner/vqrunner.h"
 #include "vqs/vqsglobal.h"
+#include "vqs/vqsinheritance.h"
 
 IDEApp::~IDEApp()
 {
@@ -25,6 +26,11 @@ int IDEApp::OnRun()
 int IDEApp::OnExit()
 {
     return core.exit([this] { return wxAppConsole::OnExit(); });
+}
+
+void IDEApp::OnEventLoopEnter(wxEventLoopBase*)
+{
+    Omrel::VQS::markDescriptorsCloseOnExec();
 }
 
 void IDEApp::runConsole()

@@ -11,6 +11,9 @@ public:
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;
+    // The console's event loop opens its wake-up pipe, and the descriptor it polls with, without the
+    // close-on-exec mark.
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
     ~IDEApp() override;
 
 private:

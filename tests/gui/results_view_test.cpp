@@ -4,6 +4,8 @@
 #include "ide/resultsview.h"
 #include "ide/vqconfig.h"
 #include "ide/vqnotebook.h"
+#include "runner/flexmodule.h"
+#include "vqprojectoptions.h"
 #include "support/trace_log.h"
 
 #include <wx/filesys.h>
@@ -105,6 +107,31 @@ TEST_F(ResultsTest, EndOfProjectWithoutPage)
     ASSERT_TRUE(runProject());
     EXPECT_NE(frame->resultsView, nullptr);
     EXPECT_EQ(resultsPages(), 1);
+}
+
+// Regression: a script whose launch failed showed Fail on the page while the message view said it
+// succeeded.
+TEST_F(ResultsTest, AFailedLaunchFailsItsScriptInTheMessagesAsOnThePage)
+{
+    runner->modules.push_back(new VqRunnerFlex);
+    openFrame();
+    openProject({{"a.vqs", L"openBrowser('http://127.0.0.1:9/x');\ntrace('after');"}});
+    frame->project->options()->appLoadType(VqProjectOptions::altExecCommand);
+    ASSERT_TRUE(runProject());
+    const VqUserMessageList& list = frame->userMessages;
+    const auto listed = [&list](UsrMsgType type, const wxString& text) {
+        return std::count_if(list.begin(), list.end(),
+                             [&](const VqUserMessage* m) { return m->type == type && m->text == text; });
+    };
+    EXPECT_EQ(listed(umtError, "Could not launch application. No such file or directory)"), 1);
+    EXPECT_EQ(listed(umtVerification, "0 script(s) succeeded"), 1);
+    EXPECT_EQ(listed(umtError, "1 script(s) failed"), 1);
+    const wxString page = pageTextOnceItShows("Could not launch application.");
+    EXPECT_TRUE(page.Contains("Result:\tERRORS FOUND")) << page;
+    EXPECT_TRUE(page.Contains("a.vqs\nFail")) << page;
+    EXPECT_TRUE(page.Contains("Passed: 0")) << page;
+    EXPECT_TRUE(yieldUntil([this] { return showsMoreThanOneColour(frame->resultsView); }));
+    saveScreenshot(frame, "ResultsTest.FailedLaunch");
 }
 
 TEST_F(ResultsTest, MarkupInMessagesShowsAsText)

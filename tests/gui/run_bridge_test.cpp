@@ -1,5 +1,6 @@
 // The frame as the runner's front end: where a running script stands, state changes made on the
 // script thread, recorded text, the breakpoint commands and the scripts' process requests.
+#include "gui/held_requests.h"
 #include "gui/run_fixture.h"
 #include "ide/analysethread.h"
 #include "ide/vqbpview.h"
@@ -334,21 +335,6 @@ TEST_F(RunBridgeTest, AScriptStartsAProcessThroughTheFrame)
         return m->text == "1 script(s) succeeded";
     }));
 }
-
-// Holds the scripts' requests back from the frame until the test hands them on.
-class HeldRequests : public wxEvtHandler {
-public:
-    HeldRequests()
-    {
-        Bind(Omrel::VQS::VQ_PROCESS_EXECUTE, [this](Omrel::VQS::VqProcessRequestEvent& event) {
-            held.reset(static_cast<Omrel::VQS::VqProcessRequestEvent*>(event.Clone()));
-        });
-        Omrel::VQS::setProcessRequestHandler(this);
-    }
-    ~HeldRequests() override { Omrel::VQS::setProcessRequestHandler(previous); }
-    wxEvtHandler* const previous = Omrel::VQS::getProcessRequestHandler();
-    std::unique_ptr<Omrel::VQS::VqProcessRequestEvent> held;
-};
 
 TEST_F(RunBridgeTest, ARequestItsScriptAbandonedOnAStopIsFreedByTheFrame)
 {

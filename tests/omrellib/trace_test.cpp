@@ -1,13 +1,21 @@
 #include "omrellib/_debug.h"
 
 #include "omrellib/_utf8.h"
+#include "support/patience.h"
+#include "support/stopped_terminal.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -184,6 +192,66 @@ TEST_F(TraceTest, TheLogIsNoFileOfTheProcessesTheProgramStarts)
     DBG_TRACE(L"written");
     dbgTraceStop();
     EXPECT_NE(readFile(log).find("written"), std::string::npos);
+}
+
+// Regression: a pipe at the log's name was opened for reading and writing, its own reader, so the
+// line that found it full held the thread that traced, and every other one at the trace lock, for
+// good. A name that leads to no regular file takes no line, and tracing goes on.
+TEST_F(TraceTest, ALogNameThatIsNoRegularFileTakesNoLine)
+{
+    const auto log = dir / "held.log";
+    const auto pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const StoppedTerminal terminal;
+    ASSERT_FALSE(terminal.name().empty());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool reader;
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }, false},
+        {"a pipe that is read", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }, true},
+        {"a link to a pipe", [&] { std::filesystem::create_symlink(pipe, log); }, false},
+        {"a link to a stopped terminal", [&] { std::filesystem::create_symlink(terminal.name(), log); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(log);
+        c.make();
+        const int reader = c.reader ? open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        // In a child, which the test can end when it is held.
+        const pid_t child = fork();
+        if (child == 0) {
+            for (const bool append : {false, true}) {
+                append ? dbgTraceAppendToTextFile(log.wstring()) : dbgTraceToTextFile(log.wstring());
+                for (int i = 0; i < 2000; ++i)
+                    DBG_TRACE(L"line %d %s", i, std::wstring(100, L'x').c_str());
+                if (_logToFileTracer.isOpen())
+                    _exit(10);
+            }
+            dbgTraceResumeLog();
+            _exit(_logToFileTracer.isOpen() ? 11 : 0);
+        }
+        ASSERT_GT(child, 0);
+        int status = -1;
+        const auto deadline = std::chrono::steady_clock::now() + testPatience;
+        bool ended = false;
+        while (!(ended = waitpid(child, &status, WNOHANG) == child) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "held by the log";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0);
+            close(reader);
+        }
+    }
 }
 
 TEST_F(TraceTest, LinesOfSeveralThreadsNeverInterleave)

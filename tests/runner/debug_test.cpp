@@ -3,6 +3,7 @@
 #include "support/runner_fixture.h"
 
 #include "ide/vqconfig.h"
+#include "vqs/vqssourceprovider.h"
 
 #include <algorithm>
 #include <atomic>
@@ -137,11 +138,11 @@ TEST_F(DebugTest, ADebuggerStatementReachedAfterAStopThatGaveUpEndsTheScriptAndS
 // stop comes between the hook's look at the state and its break.
 class StopBeforeBreakRunner : public VqRunnerBase {
 public:
-    bool setStateFrom(std::initializer_list<State> from, State s) override
+    bool setStateFrom(std::initializer_list<State> from, State s, bool parking) override
     {
         if (!wxIsMainThread() && s == stBreak && !waiting.exchange(true))
             waitUntil([this] { return stopped.load(); });
-        return VqRunnerBase::setStateFrom(from, s);
+        return VqRunnerBase::setStateFrom(from, s, parking);
     }
     std::atomic<bool> waiting{false};
     std::atomic<bool> stopped{false};
@@ -398,6 +399,91 @@ TEST_F(DebugTest, DebuggerStatementBreaksOnlyInADebuggingRun)
     ASSERT_TRUE(runToEnd());
     EXPECT_FALSE(hasText(L"Debug break."));
 }
+
+// Regression: the break's state came before its message, so that a front end seeing the break could edit
+// the text while the script thread still wrote the message from the statement's position.
+TEST_F(DebugTest, TheDebuggerStatementsMessageComesBeforeItsBreak)
+{
+    addScript("dbg.vqs", L"var a = 1;\ndebugger;\nvar b = 2;");
+    setProject();
+    std::atomic<bool> messageFirst{false};
+    runner->stateChangeCallback = [&] {
+        if (runner->getState() == VqRunnerBase::stBreak)
+            messageFirst = hasText(L"Debug break.");
+    };
+    runner->run();
+    ASSERT_TRUE(waitForState(VqRunnerBase::stBreak));
+    EXPECT_TRUE(messageFirst);
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+}
+
+// An edit of the script made while it stands at a break, as the IDE passes it to the engine, and the
+// statement each step pauses at after it: the one the text shows on the next line.
+struct EditAtABreak {
+    const char* name;
+    const wchar_t* replaced;  // the text replaced, its first occurrence; empty: an insertion
+    const wchar_t* before;    // with replaced empty: inserted before this text
+    const wchar_t* by;
+    const wchar_t* stepOverPausesAt;
+    const wchar_t* stepIntoPausesAt;
+};
+
+void PrintTo(const EditAtABreak& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+class EditAtABreakTest : public DebugTest, public ::testing::WithParamInterface<EditAtABreak> {};
+
+// Regression: after an edit that moved the paused statement to another line, a step compared with the line
+// the statement had before: it ran a statement too many or too few.
+TEST_P(EditAtABreakTest, TheNextStepPausesWhereTheEditedTextSays)
+{
+    const EditAtABreak& edit = GetParam();
+    const std::wstring text = L"// first\nvar a = 1;\nvar b = 2;\ntrace('a ' + a); trace('a2');\ntrace('b ' + b);\n"
+                              L"trace('c');\n";
+    addScript("edit.vqs", text);
+    setProject();
+    for (const StepCommand step : stepCommands) {
+        const std::wstring pausesAt = step == &VqRunnerBase::stepOver ? edit.stepOverPausesAt : edit.stepIntoPausesAt;
+        breakpointLine = 3;
+        messages.clear();
+        runner->run();
+        ASSERT_TRUE(waitForState(VqRunnerBase::stBreak));
+        breakpointLine = -1;
+        const std::wstring name = runner->getCurFilePath().ToStdWstring();
+        const std::wstring replaced = edit.replaced;
+        const int from = static_cast<int>(text.find(replaced.empty() ? std::wstring(edit.before) : replaced));
+        ASSERT_TRUE(Omrel::VQS::vqsSourceProvider.contentChanged(name, from, from + static_cast<int>(replaced.size()),
+                                                                 edit.by));
+        std::wstring edited = text;
+        edited.replace(from, replaced.size(), edit.by);
+        const int line = static_cast<int>(std::count(edited.begin(), edited.begin() + edited.find(pausesAt), L'\n'));
+
+        (runner->*step)();
+        ASSERT_TRUE(pumpUntil([] { return runner->getState() == VqRunnerBase::stBreak; }));
+        EXPECT_EQ(runner->lastBreakLine, line) << pausesAt;
+        EXPECT_EQ(lastOffset(), static_cast<int>(edited.find(pausesAt))) << pausesAt;
+        const std::vector<std::wstring> ran = texts(umtTrace);
+        EXPECT_EQ(ran.size(), static_cast<size_t>(pausesAt == L"trace('c');" ? 3 : 2)) << pausesAt;
+        runner->run();
+        ASSERT_TRUE(runToEnd());
+        EXPECT_EQ(texts(umtTrace), (std::vector<std::wstring>{L"a 1", L"a2", L"b 2", L"c"}));
+        // The file is read again for the next command.
+        Omrel::VQS::vqsSourceProvider.clearBuffers();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditAtABreakTest,
+    testing::Values(
+        EditAtABreak{"CommentLineAboveDeleted", L"// first\n", L"", L"", L"trace('b", L"trace('b"},
+        EditAtABreak{"LinesAboveJoined", L"\nvar b", L"", L"var b", L"trace('b", L"trace('b"},
+        EditAtABreak{"LineInsertedAbove", L"", L"var a", L"var c = 3;\n", L"trace('b", L"trace('b"},
+        EditAtABreak{"TwoLinesPastedAbove", L"", L"var b", L"var c = 3;\nvar d = 4;\n", L"trace('b", L"trace('b"},
+        EditAtABreak{"PausedLineJoinedWithTheNext", L"\ntrace('b", L"", L"trace('b", L"trace('c');", L"trace('b"}),
+    [](const testing::TestParamInfo<EditAtABreak>& info) { return std::string(info.param.name); });
 
 TEST_F(DebugTest, RuntimeErrorWithBreakOnErrorsShowsTheFailingStatementFirst)
 {

@@ -95,7 +95,9 @@ TEST_F(OpenBrowserTest, ProjectLoadTypeAndPreferredBrowserByDefault)
     EXPECT_EQ(module().takePendingAppURL(), L"file://" + dir.path.wstring() + L"/app.swf");
 }
 
-TEST_F(OpenBrowserTest, FailedLaunchIsAMessageAndFalseNotAnErrorOfTheScript)
+// The launch's Error fails the script, as the report shows it, but is no registered error: the error limit
+// does not count it.
+TEST_F(OpenBrowserTest, FailedLaunchIsAMessageAndFalseAndFailsTheScriptWithoutCountingAgainstTheLimit)
 {
     stubs.removeStub("firefox");
     addScript("a.vqs", L"trace(openBrowser('http://host/', BR_FIREFOX));\ntrace('after');");
@@ -103,11 +105,12 @@ TEST_F(OpenBrowserTest, FailedLaunchIsAMessageAndFalseNotAnErrorOfTheScript)
     ASSERT_TRUE(runner->launchAndRun(L"", 0, 1));
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(texts(umtTrace), (std::vector<std::wstring>{L"false", L"after"}));
-    EXPECT_EQ(texts(umtError), std::vector<std::wstring>{L"Mozilla Firefox couldn't be found in the path! Please add "
-                                                         L"the directory containing firefox.exe to your PATH "
-                                                         L"environment"});
+    EXPECT_EQ(texts(umtError), (std::vector<std::wstring>{L"Mozilla Firefox couldn't be found in the path! Please add "
+                                                          L"the directory containing firefox.exe to your PATH "
+                                                          L"environment",
+                                                          L"1 script(s) failed"}));
     EXPECT_EQ(runner->errorCount, 0);
-    EXPECT_EQ(runner->scriptsSucceeded, 1);
+    EXPECT_EQ(runner->scriptsSucceeded, 0);
 }
 
 TEST_F(OpenBrowserTest, StopWhileWaitingForAnEarlierLaunchEndsTheWait)

@@ -124,3 +124,67 @@ TEST(ReplacingFile, ReplacingTheNameWritesThroughNothing)
     }
     umask(umaskBefore);
 }
+
+namespace {
+
+// A file whose folder takes no temporary file beside it, for root too: its name leaves no room for
+// the temporary name's additions within the system's limit on a name's length.
+fs::path fileRewrittenInPlace(const TempDir& tmp, const std::string& content)
+{
+    const fs::path file = tmp / std::string(250, 'n');
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+}
+
+} // namespace
+
+TEST(ReplacingFile, FolderWithoutRoomForATemporaryFileIsWrittenInPlace)
+{
+    struct Case {
+        const char* what;
+        std::string old;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"longer", "old", std::string(100 * 1024, 'x')},
+        {"shorter", std::string(100 * 1024, 'o'), "new"},
+        {"empty", "old", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        const fs::path file = fileRewrittenInPlace(tmp, c.old);
+        VqReplacingFile probe;
+        ASSERT_FALSE(probe.open(file.string()));
+        ASSERT_EQ(probe.inPlaceOnly(), file.string());
+        EXPECT_TRUE(writeFileReplacing(file.string(), c.written));
+        const std::string read = readFile(file);
+        EXPECT_EQ(read.size(), c.written.size());
+        EXPECT_TRUE(read == c.written);
+        EXPECT_EQ(entries(tmp.path), 1);
+    }
+}
+
+// Regression: rewritten in place, the file was emptied before its new content was written, so a
+// full disk left it cut.
+TEST(ReplacingFile, InPlaceContentThatFindsNoRoomLeavesTheOldFileWhole)
+{
+    for (const size_t oldSize : {size_t(3), size_t(60 * 1024)}) {
+        SCOPED_TRACE(oldSize);
+        TempDir tmp;
+        const std::string old(oldSize, 'o');
+        const fs::path file = fileRewrittenInPlace(tmp, old);
+        const std::string big(200 * 1024, 'x');
+        const int status = runWithFileSizeLimit(100 * 1024, [&] {
+            errno = 0;
+            if (writeFileReplacing(file.string(), big))
+                return 10;
+            return errno == EFBIG ? 0 : 11;
+        });
+        EXPECT_EQ(status, 0);
+        const std::string read = readFile(file);
+        EXPECT_EQ(read.size(), old.size());
+        EXPECT_TRUE(read == old) << read.substr(0, 16);
+        EXPECT_EQ(entries(tmp.path), 1);
+    }
+}

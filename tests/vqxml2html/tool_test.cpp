@@ -1,12 +1,17 @@
 // vqxml2html run as a real program: its exit statuses, its messages and its trace log.
 #include "support/shell_quote.h"
+#include "support/stopped_terminal.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -94,6 +99,43 @@ TEST_F(Tool, ClosedStandardDescriptorsAreNoFilesOfItsOwn)
     EXPECT_EQ(readFile(traceLog).find("Usage"), std::string::npos) << readFile(traceLog);
     ASSERT_EQ(run("-i report.xml -o page.html", closing("<&- >&- 2>&-")), 0);
     EXPECT_NE(readFile(dir / "page.html").find("<h1>demo.vqp</h1>"), std::string::npos);
+}
+
+// Regression: the trace log was opened for reading and writing wherever its name led: a pipe took its
+// lines, and a stopped terminal held the tool for good.
+TEST_F(Tool, ATraceLogNameThatIsNoRegularFileTakesNothing)
+{
+    const std::filesystem::path folder = dir / "state" / "Vanquil" / "Logs";
+    const std::filesystem::path log = folder / "vqxml2hmtl.log";
+    const std::filesystem::path pipe = dir / "pipe";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const StoppedTerminal terminal;
+    ASSERT_FALSE(terminal.name().empty());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::filesystem::path pipe;  // the pipe that the test holds unread, if any
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }, log},
+        {"a link to a pipe", [&] { std::filesystem::create_symlink(pipe, log); }, pipe},
+        {"a link to a stopped terminal", [&] { std::filesystem::create_symlink(terminal.name(), log); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(log);
+        std::filesystem::remove(dir / "page.html");
+        c.make();
+        const int reader = c.pipe.empty() ? -1 : open(c.pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_EQ(run("-i report.xml -o page.html", "timeout -s KILL 60"), 0) << err();
+        EXPECT_NE(readFile(dir / "page.html").find("<h1>demo.vqp</h1>"), std::string::npos);
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0);
+            close(reader);
+        }
+    }
 }
 
 TEST_F(Tool, ConversionFailuresPrintTheirMessage)

@@ -21,10 +21,11 @@ struct FileIdentity {
     bool operator==(const FileIdentity& other) const;
 };
 
-FileIdentity identityOf(const struct stat& status);
-
 // Nothing when no file can be there: its folder is missing, or its links go round.
 std::optional<FileIdentity> identify(const wxString& name);
+
+// The file an open descriptor leads to, as a standard stream; nothing when the descriptor is closed.
+std::optional<FileIdentity> identifyDescriptor(int descriptor);
 
 // The places a name passes through as it is opened: the name itself, then each link's target, each
 // with its folder's links followed; the last is where the file is or would be created. Nothing once

@@ -1,4 +1,4 @@
-#include "ide/fileidentity.h"
+#include "vqfileidentity.h"
 
 #include <system_error>
 
@@ -9,6 +9,11 @@ namespace {
 // As many links as the system follows in one name.
 constexpr int linkLimit = 40;
 
+FileIdentity identityOf(const struct stat& status)
+{
+    return {true, status.st_dev, status.st_ino, status.st_mode, {}};
+}
+
 } // namespace
 
 bool FileIdentity::operator==(const FileIdentity& other) const
@@ -16,11 +21,6 @@ bool FileIdentity::operator==(const FileIdentity& other) const
     if (exists != other.exists)
         return false;
     return exists ? device == other.device && inode == other.inode : place == other.place;
-}
-
-FileIdentity identityOf(const struct stat& status)
-{
-    return {true, status.st_dev, status.st_ino, status.st_mode, {}};
 }
 
 std::vector<fs::path> placesAlongLinks(const wxString& name)
@@ -57,6 +57,14 @@ std::optional<FileIdentity> identify(const wxString& name)
     FileIdentity missing;
     missing.place = places.back();
     return missing;
+}
+
+std::optional<FileIdentity> identifyDescriptor(int descriptor)
+{
+    struct stat status;
+    if (fstat(descriptor, &status) != 0)
+        return std::nullopt;
+    return identityOf(status);
 }
 
 bool sameKeptFile(const std::optional<FileIdentity>& one, const std::optional<FileIdentity>& other)

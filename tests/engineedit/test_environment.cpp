@@ -1,0 +1,7 @@
+#include "support/runner_environment.h"
+
+namespace {
+
+const bool environment = (addRunnerEnvironment(), true);
+
+} // namespace
