@@ -168,9 +168,11 @@ TEST_F(ProcessTree, AnOrphanThatEndsBeforeItIsSeenIsReapedToo)
     EXPECT_EQ(count, 6);
 }
 
-// The root of a tree in the test below, and what tells it to go on, for the test's hook.
+// The root of a tree in the test below, what tells it to go on, and the root of the tree whose end
+// holds the tracker, for the test's hook.
 pid_t launcher = 0;
 int launcherInput = -1;
+pid_t other = 0;
 
 // Regression: once its root had ended and been reaped, a tree of which no process showed was
 // forgotten, also while an orphan of it was in an exec, which hid the orphan's mark for that moment:
@@ -198,7 +200,6 @@ TEST_F(ProcessTree, ATreeWhoseOrphanIsInAnExecIsNotForgotten)
         return procfs::readStat(launcher, stat) && stat.codeStart != 0 && stat.state == 'S';
     }));
     // Another tree, whose end holds the tracker while the hook runs.
-    pid_t other = 0;
     char sleep[] = "sleep";
     char seconds[] = "300";
     char* argv[] = {sleep, seconds, nullptr};
@@ -220,7 +221,7 @@ TEST_F(ProcessTree, ATreeWhoseOrphanIsInAnExecIsNotForgotten)
             bool passed = false;
             auto visit = [&](pid_t child) {
                 procfs::ProcStat stat;
-                if (procfs::readStat(child, stat) && stat.group == child && stat.living()) {
+                if (child != other && procfs::readStat(child, stat) && stat.group == child && stat.living()) {
                     inExec = inExec || stat.codeStart == 0;
                     std::string name;
                     std::getline(std::ifstream("/proc/" + std::to_string(child) + "/comm"), name);
