@@ -157,30 +157,34 @@ bool runs(pid_t pid, const std::string& program)
 // Regression: an orphan is known by its mark alone once its parent has ended, and while an exec puts
 // its next program in place its environment cannot be read: the end passed it by. The orphan here is
 // a child of this program that carries the tree's mark, whose exec takes a while (a long argument
-// list); the end comes while it is in that exec.
+// list); the end comes while it is in that exec. The end may still come after the moment the mark is
+// hidden, which lasts a few milliseconds: a few rounds make it all but sure that one comes within it.
 TEST_F(TreeEnd, AnOrphanWhoseMarkAnExecHidesEndsToo)
 {
     const uint32_t treeMark = 4'000'000'000u;
-    int input[2];
-    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-    const pid_t orphan = spawnWithManyArguments(
-        {"sh", "-c", "read line; exec sh -c 'exec sleep 300' \"$@\"", "sh"},
-        {"PATH=/usr/bin:/bin", std::string(testMarkVariable) + "=" + mark,
-         std::string(procfs::treeMarkVariable) + "=" + std::to_string(getpid()) + "." + std::to_string(treeMark)},
-        input[0]);
-    close(input[0]);
-    ASSERT_NE(orphan, 0);
-    // Its first program in place and waiting for the line that starts the next.
-    procfs::ProcStat stat;
-    ASSERT_TRUE(waitUntil([&] { return procfs::readStat(orphan, stat) && stat.codeStart != 0 && stat.state == 'S'; }));
-    ASSERT_EQ(write(input[1], "\n", 1), 1);
-    close(input[1]);
-    // The end comes as soon as the exec is seen under way; should this look miss it, it comes later.
-    waitUntil([&] { return !procfs::readStat(orphan, stat) || stat.codeStart == 0 || runs(orphan, "sleep"); },
-              testPatience, std::chrono::milliseconds(0));
+    for (int round = 0; round < 3 && !HasFailure(); ++round) {
+        int input[2];
+        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        const pid_t orphan = spawnWithManyArguments(
+            {"sh", "-c", "read line; exec sh -c 'exec sleep 300' \"$@\"", "sh"},
+            {"PATH=/usr/bin:/bin", std::string(testMarkVariable) + "=" + mark,
+             std::string(procfs::treeMarkVariable) + "=" + std::to_string(getpid()) + "." + std::to_string(treeMark)},
+            input[0]);
+        close(input[0]);
+        ASSERT_NE(orphan, 0);
+        // Its first program in place and waiting for the line that starts the next.
+        procfs::ProcStat stat;
+        ASSERT_TRUE(
+            waitUntil([&] { return procfs::readStat(orphan, stat) && stat.codeStart != 0 && stat.state == 'S'; }));
+        ASSERT_EQ(write(input[1], "\n", 1), 1);
+        close(input[1]);
+        // The end comes as soon as the exec is seen under way; should this look miss it, it comes later.
+        waitUntil([&] { return !procfs::readStat(orphan, stat) || stat.codeStart == 0 || runs(orphan, "sleep"); },
+                  testPatience, std::chrono::milliseconds(0));
 
-    EXPECT_EQ(end({0, 0, treeMark}).others, 1);
-    EXPECT_TRUE(waitUntil([&] { return waitpid(orphan, nullptr, WNOHANG) == orphan; }));
+        EXPECT_EQ(end({0, 0, treeMark}).others, 1) << round;
+        EXPECT_TRUE(waitUntil([&] { return waitpid(orphan, nullptr, WNOHANG) == orphan; })) << round;
+    }
 }
 
 } // namespace
