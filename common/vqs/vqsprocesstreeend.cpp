@@ -140,9 +140,11 @@ private:
             const TreeMember& member = space[i];
             procfs::ProcStat stat;
             // Stopped, it cannot have ended unless killed by another; then its id may be given again.
-            // One that was ending when told to stop is not counted: its end was its own.
-            if (!procfs::readStat(member.pid, stat) || stat.start != member.start || !stat.living() ||
-                ::kill(member.pid, SIGKILL) != 0)
+            if (!procfs::readStat(member.pid, stat) || stat.start != member.start)
+                continue;
+            // One that was ending by itself is not counted: its end was its own.
+            const bool endingByItself = !stat.living() || stat.exiting();
+            if (::kill(member.pid, SIGKILL) != 0 || endingByItself)
                 continue;
             bool leader = false;
             for (size_t r = 0; r < rootCount; ++r)

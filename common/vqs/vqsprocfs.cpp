@@ -147,8 +147,8 @@ bool readStatFile(const ProcPath& path, ProcStat& stat)
         --at;
     if (at == 0)
         return false;
-    // Fields from the third (state) on: state, parent, group, ..., start is the 22nd, the start of
-    // the code the 26th, the end of the environment the 51st.
+    // Fields from the third (state) on: state, parent, group, ..., the flags are the 9th, the start
+    // the 22nd, the start of the code the 26th, the end of the environment the 51st.
     int field = 3;
     uint64_t value = 0;
     bool inNumber = false;
@@ -161,6 +161,8 @@ bool readStatFile(const ProcPath& path, ProcStat& stat)
                     stat.parent = static_cast<pid_t>(value);
                 else if (field == 5)
                     stat.group = static_cast<pid_t>(value);
+                else if (field == 9)
+                    stat.flags = value;
                 else if (field == 22)
                     stat.start = value;
                 else if (field == 26)
@@ -194,7 +196,8 @@ void checkThreadStopped(pid_t thread, void* context)
     ProcPath path(check.pid);
     path.text("/task/").number(static_cast<uint64_t>(thread)).text("/stat");
     ProcStat stat;
-    if (check.stopped && readStatFile(path, stat) && stat.living() && stat.state != 'T' && stat.state != 't')
+    if (check.stopped && readStatFile(path, stat) && stat.living() && !stat.exiting() && stat.state != 'T' &&
+        stat.state != 't')
         check.stopped = false;
 }
 

@@ -18,9 +18,13 @@ struct ProcStat {
     // exec puts a new program in place, and for a process whose memory we may not read.
     uint64_t codeStart = 0;
     uint64_t environmentEnd = 0;
+    // The kernel's flags of its main thread.
+    uint64_t flags = 0;
 
     // Neither a zombie nor being torn down.
     bool living() const { return state != 'Z' && state != 'X' && state != 'x'; }
+    // Its main thread is in its exit, past the point where it could start anything or be stopped.
+    bool exiting() const { return (flags & 0x4) != 0; }
     // Its program is in place, and it is the same program as when `other` was read: no exec started
     // or ended between the two reads.
     bool sameProgramAs(const ProcStat& other) const

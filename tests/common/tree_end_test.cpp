@@ -120,7 +120,8 @@ TEST_F(TreeEnd, AChildThatAForkFinishesAfterTheLastLookEndsToo)
 }
 
 // The count says what the end ended: a process that was ending by itself when it was found is not
-// among them. Giving back many mappings holds the process in its end for a while.
+// among them. Giving back many mappings holds the process in its end for a while; the end comes once
+// it is under way.
 TEST_F(TreeEnd, AProcessThatWasEndingByItselfIsNotCounted)
 {
     int go[2];
@@ -138,6 +139,10 @@ TEST_F(TreeEnd, AProcessThatWasEndingByItselfIsNotCounted)
     ASSERT_TRUE(waitUntil([&] { return procfs::readStat(root, stat) && stat.state == 'S'; }));
     ASSERT_EQ(write(go[1], "g", 1), 1);
     close(go[1]);
+    ASSERT_TRUE(waitUntil([&] {
+        procfs::ProcStat now;
+        return procfs::readStat(root, now) && (now.exiting() || !now.living());
+    }, testPatience, std::chrono::milliseconds(0)));
 
     const TreeEnding ending = end({root, stat.start, 0});
     int status = 0;
