@@ -362,11 +362,12 @@ VqsValue VqsProcessImp::detach(VqsParserBase* parser)
 {
     if (analysing(parser))
         return true;
-    if (pid > 0 && state != stTerminated && process && !process->IsRedirected()) {
-        setAutoKill(false);
-        return true;
-    }
-    return false;
+    if (pid <= 0 || !process || process->IsRedirected())
+        return false;
+    // A process that has ended has nothing to detach, but what it started stays as it would have:
+    // a server that forks and exits at once may have done so before the script got here.
+    setAutoKill(false);
+    return state != stTerminated;
 }
 
 VqsValue VqsProcessImp::getExitCode(VqsParserBase*)

@@ -236,9 +236,11 @@ void ProcessTracker::record()
     for (const auto& [mark, tree] : trees)
         if (!tree.starting && isAlive(tree.root))
             pending.emplace_back(tree.root.leader, mark);
-    adoptChildrenOfOurs(pending);
+    const bool anyUnsettled = adoptChildrenOfOurs(pending);
     walkFrom(std::move(pending));
-    forgetEndedTrees();
+    // An orphan that an exec hides for the moment may be all that is left of a tree.
+    if (!anyUnsettled)
+        forgetEndedTrees();
     publish();
 }
 
@@ -258,8 +260,9 @@ void ProcessTracker::walkFrom(std::vector<std::pair<pid_t, uint32_t>> pending)
     }
 }
 
-void ProcessTracker::adoptChildrenOfOurs(std::vector<std::pair<pid_t, uint32_t>>& pending)
+bool ProcessTracker::adoptChildrenOfOurs(std::vector<std::pair<pid_t, uint32_t>>& pending)
 {
+    bool anyUnsettled = false;
     auto visit = [&](pid_t child) {
         procfs::ProcStat stat;
         if (members.count(child) != 0 || !procfs::readStat(child, stat) || isRoot(child, stat.start))
@@ -276,7 +279,8 @@ void ProcessTracker::adoptChildrenOfOurs(std::vector<std::pair<pid_t, uint32_t>>
             return;
         }
         uint32_t mark = 0;
-        if (procfs::readTreeMark(child, self, mark)) {
+        const procfs::TreeMark carried = procfs::readTreeMark(child, stat, self, mark);
+        if (carried == procfs::TreeMark::carried) {
             const auto tree = trees.find(mark);
             // The root of a start under way, before the start has named it.
             if (tree != trees.end() && tree->second.starting)
@@ -284,12 +288,14 @@ void ProcessTracker::adoptChildrenOfOurs(std::vector<std::pair<pid_t, uint32_t>>
         } else if (groupMark != 0) {
             mark = groupMark;
         } else {
+            anyUnsettled = anyUnsettled || carried == procfs::TreeMark::unsettled;
             return;
         }
         members[child] = {stat.start, mark};
         pending.emplace_back(child, mark);
     };
     procfs::forEachChild(self, visit);
+    return anyUnsettled;
 }
 
 void ProcessTracker::forgetEndedTrees()

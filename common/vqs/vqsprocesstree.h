@@ -71,7 +71,8 @@ private:
     // Takes in what has been started since the last pass and lets go of what has ended. Under `lock`.
     void record();
     void walkFrom(std::vector<std::pair<pid_t, uint32_t>> pending);
-    void adoptChildrenOfOurs(std::vector<std::pair<pid_t, uint32_t>>& pending);
+    // Whether a child of ours was met whose mark an exec hides for the moment.
+    bool adoptChildrenOfOurs(std::vector<std::pair<pid_t, uint32_t>>& pending);
     void forgetEndedTrees();
     void publish() const;
     bool isRoot(pid_t pid, uint64_t start) const;

@@ -3,14 +3,26 @@
 #include "vqs/vqsprocfs.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace Omrel::VQS {
 
 namespace {
 
-// Passes over all processes; each finds the children of what the one before stopped.
-constexpr int maxPasses = 32;
+// How long an end waits for what it found to stop, and for the programs that an exec is putting in
+// place in children of ours that may be orphans of its trees. A loaded machine may hold either up for
+// a while; a process that never stops (one waiting for a child it started with vfork, which is
+// stopped) is killed when the time is up.
+constexpr long settlePatienceNanoseconds = 1'000'000'000;
+constexpr timespec nap{0, 1'000'000};
+
+long nanosecondsNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000L + now.tv_nsec;
+}
 
 class Sweep {
 public:
@@ -21,14 +33,26 @@ public:
     {
     }
 
+    // Passes over all processes, each finding the children of what the one before stopped. A process
+    // told to stop may still be in a fork, whose child shows only when it has finished, and stops once
+    // it has: the last pass comes after everything found has stopped, and no child of ours that may be
+    // an orphan of the trees is still hidden by an exec.
     TreeEnding run()
     {
-        for (int pass = 0; pass < maxPasses; ++pass) {
+        const long giveUp = nanosecondsNow() + settlePatienceNanoseconds;
+        for (;;) {
+            const bool allStopped = everyFoundStopped();
             const size_t before = found;
+            unsettled = false;
             procfs::forEachProcess(*this);
-            if (found == before)
+            if (found != before)
+                continue;
+            if ((allStopped && !unsettled) || nanosecondsNow() >= giveUp)
                 break;
+            nanosleep(&nap, nullptr);
         }
+        if (beforeTreeKills)
+            beforeTreeKills();
         return killFound();
     }
 
@@ -67,7 +91,7 @@ private:
                (root.leaderStart != 0 && holder.start == root.leaderStart);
     }
 
-    bool belongs(pid_t pid, const procfs::ProcStat& stat) const
+    bool belongs(pid_t pid, const procfs::ProcStat& stat)
     {
         if (holds(stat.parent))
             return true;
@@ -80,13 +104,33 @@ private:
         for (size_t i = 0; i < knownCount; ++i)
             if (known[i].pid == pid && known[i].start == stat.start)
                 return true;
-        // An orphan that this program adopted.
+        // An orphan that this program adopted: whose parent ended between passes, it is known by its
+        // mark alone, also while an exec hides it.
+        if (stat.parent != self)
+            return false;
         uint32_t mark = 0;
-        if (stat.parent == self && procfs::readTreeMark(pid, self, mark))
+        switch (procfs::readTreeMark(pid, stat, self, mark)) {
+        case procfs::TreeMark::carried:
             for (size_t i = 0; i < rootCount; ++i)
                 if (roots[i].mark == mark)
                     return true;
+            break;
+        case procfs::TreeMark::unsettled:
+            unsettled = true;
+            break;
+        case procfs::TreeMark::absent:
+            break;
+        }
         return false;
+    }
+
+    // One that this program may not signal cannot have been told to stop: it is not waited for.
+    bool everyFoundStopped() const
+    {
+        for (size_t i = 0; i < found; ++i)
+            if (!procfs::isStopped(space[i].pid, space[i].start) && ::kill(space[i].pid, 0) == 0)
+                return false;
+        return true;
     }
 
     TreeEnding killFound() const
@@ -96,8 +140,11 @@ private:
             const TreeMember& member = space[i];
             procfs::ProcStat stat;
             // Stopped, it cannot have ended unless killed by another; then its id may be given again.
-            if (!procfs::readStat(member.pid, stat) || stat.start != member.start ||
-                ::kill(member.pid, SIGKILL) != 0)
+            if (!procfs::readStat(member.pid, stat) || stat.start != member.start)
+                continue;
+            // One that was ending by itself is not counted: its end was its own.
+            const bool endingByItself = !stat.living() || stat.exiting();
+            if (::kill(member.pid, SIGKILL) != 0 || endingByItself)
                 continue;
             bool leader = false;
             for (size_t r = 0; r < rootCount; ++r)
@@ -114,10 +161,13 @@ private:
     TreeMember* space;
     size_t spaceSize;
     size_t found = 0;
+    bool unsettled = false; // a pass met a child of ours whose mark an exec hides
     pid_t self;
 };
 
 } // namespace
+
+void (*beforeTreeKills)() = nullptr;
 
 TreeEnding endTrees(const TreeRoot* roots, size_t rootCount, const TreeMember* known, size_t knownCount,
                     TreeMember* space, size_t spaceSize)

@@ -2,8 +2,8 @@
 // Ending a process this program started together with everything it started: the processes of its
 // process group and those that descend from it, also ones that left its group or its session, and
 // the orphans this program adopted that carry its mark. Each is stopped as it is found, so that none
-// starts another unseen, and all are killed once no more are found. System calls and the caller's
-// storage alone: the handler of a signal ends trees this way too.
+// starts another unseen, and all are killed once all have stopped and no more are found. System calls
+// and the caller's storage alone: the handler of a signal ends trees this way too.
 
 #include <sys/types.h>
 
@@ -31,8 +31,13 @@ struct TreeEnding {
 };
 
 // Ends the trees of the roots. `space` holds what is found; a process found when it is full is left
-// running.
+// running. What it found has stopped before it is killed; a process that does not stop within a
+// second is killed as it is.
 TreeEnding endTrees(const TreeRoot* roots, size_t rootCount, const TreeMember* known, size_t knownCount,
                     TreeMember* space, size_t spaceSize);
+
+// Called, when set, once an end has found everything it ends and before it kills any of it: tests
+// stand in there for a machine that holds the ending thread up. Only what a signal handler may do.
+extern void (*beforeTreeKills)();
 
 } // namespace Omrel::VQS

@@ -134,13 +134,11 @@ void visitThreadChildren(pid_t thread, void* walkContext)
     ::close(fd);
 }
 
-} // namespace
-
-bool readStat(pid_t pid, ProcStat& stat)
+// A process's or a thread's stat file.
+bool readStatFile(const ProcPath& path, ProcStat& stat)
 {
     char line[1024];
-    ProcPath path(pid);
-    const ssize_t got = readFile(path.text("/stat"), line, sizeof line - 1);
+    const ssize_t got = readFile(path, line, sizeof line - 1);
     if (got <= 0)
         return false;
     // The command name, in parentheses, may hold anything: the fields follow its last ')'.
@@ -149,12 +147,13 @@ bool readStat(pid_t pid, ProcStat& stat)
         --at;
     if (at == 0)
         return false;
-    // Fields from the third (state) on: state, parent, group, ..., start is the 22nd.
+    // Fields from the third (state) on: state, parent, group, ..., the flags are the 9th, the start
+    // the 22nd, the start of the code the 26th, the end of the environment the 51st.
     int field = 3;
     uint64_t value = 0;
     bool inNumber = false;
     stat = ProcStat();
-    for (; at < got; ++at) {
+    for (; at < got && field <= 51; ++at) {
         const char c = line[at];
         if (c == ' ' || c == '\n') {
             if (inNumber) {
@@ -162,10 +161,14 @@ bool readStat(pid_t pid, ProcStat& stat)
                     stat.parent = static_cast<pid_t>(value);
                 else if (field == 5)
                     stat.group = static_cast<pid_t>(value);
-                else if (field == 22) {
+                else if (field == 9)
+                    stat.flags = value;
+                else if (field == 22)
                     stat.start = value;
-                    return stat.state != 0;
-                }
+                else if (field == 26)
+                    stat.codeStart = value;
+                else if (field == 51)
+                    stat.environmentEnd = value;
                 ++field;
             }
             inNumber = false;
@@ -179,15 +182,50 @@ bool readStat(pid_t pid, ProcStat& stat)
                 value = value * 10 + static_cast<uint64_t>(c - '0');
         }
     }
-    return false;
+    return stat.state != 0 && field > 22;
 }
 
-bool readTreeMark(pid_t pid, pid_t owner, uint32_t& mark)
+struct StopCheck {
+    pid_t pid;
+    bool stopped;
+};
+
+void checkThreadStopped(pid_t thread, void* context)
+{
+    auto& check = *static_cast<StopCheck*>(context);
+    ProcPath path(check.pid);
+    path.text("/task/").number(static_cast<uint64_t>(thread)).text("/stat");
+    ProcStat stat;
+    if (check.stopped && readStatFile(path, stat) && stat.living() && !stat.exiting() && stat.state != 'T' &&
+        stat.state != 't')
+        check.stopped = false;
+}
+
+} // namespace
+
+bool readStat(pid_t pid, ProcStat& stat)
+{
+    ProcPath path(pid);
+    return readStatFile(path.text("/stat"), stat);
+}
+
+bool isStopped(pid_t pid, uint64_t start)
+{
+    ProcStat stat;
+    if (!readStat(pid, stat) || stat.start != start || !stat.living())
+        return true;
+    StopCheck check{pid, true};
+    ProcPath tasks(pid);
+    forEachNumberedEntry(tasks.text("/task"), &checkThreadStopped, &check);
+    return check.stopped;
+}
+
+TreeMark readTreeMark(pid_t pid, const ProcStat& seen, pid_t owner, uint32_t& mark)
 {
     ProcPath path(pid);
     const int fd = openForReading(path.text("/environ"));
     if (fd < 0)
-        return false;
+        return TreeMark::absent;
     // Entries end with a NUL; the one of our variable is copied out as it passes.
     constexpr size_t nameLength = sizeof treeMarkVariable - 1;
     char value[512];
@@ -196,8 +234,10 @@ bool readTreeMark(pid_t pid, pid_t owner, uint32_t& mark)
     bool atEntryStart = true; // still comparing this entry's name
     bool inValue = false;
     bool found = false;
+    bool readAny = false;
     char buffer[2048];
     for (ssize_t got; !found && (got = readSome(fd, buffer, sizeof buffer)) > 0;) {
+        readAny = true;
         for (ssize_t i = 0; i < got && !found; ++i) {
             const char c = buffer[i];
             if (inValue) {
@@ -220,8 +260,16 @@ bool readTreeMark(pid_t pid, pid_t owner, uint32_t& mark)
         }
     }
     ::close(fd);
+    if (!readAny) {
+        // An empty environment, or none to read while an exec replaces the program: a read begun
+        // before the exec finds the old program's memory gone, one during it the new one's not set
+        // up yet. Only the same program, in place before and after the read, had an empty one.
+        ProcStat after;
+        const bool same = readStat(pid, after) && after.start == seen.start && after.living();
+        return same && !after.sameProgramAs(seen) ? TreeMark::unsettled : TreeMark::absent;
+    }
     if (!inValue)
-        return false;
+        return TreeMark::absent;
     // Elements "<pid>.<mark>" separated by '/'.
     for (size_t at = 0; at < valueLength;) {
         uint64_t numbers[2] = {0, 0};
@@ -240,10 +288,10 @@ bool readTreeMark(pid_t pid, pid_t owner, uint32_t& mark)
         if (valid && index == 1 && numbers[0] == static_cast<uint64_t>(owner) && numbers[1] > 0 &&
             numbers[1] <= UINT32_MAX) {
             mark = static_cast<uint32_t>(numbers[1]);
-            return true;
+            return TreeMark::carried;
         }
     }
-    return false;
+    return TreeMark::absent;
 }
 
 void forEachProcess(PidVisitor visit, void* context)

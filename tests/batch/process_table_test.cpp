@@ -162,8 +162,7 @@ TEST_P(ProcessTable, TheRunEndsWithinItsLimitsAndEndsWhatItEndsWhole)
     program("vqbrowser", "exec sleep 3600");
     write("share/applications/" + std::string(browserEntry), "[Desktop Entry]\nExec=" + browser + " %u\n");
     write("p/a.vqs", "pause(600000);\n");
-    std::vector<std::string> args = {"-b", "-p", "p/t.vqp", "-r", "-t", std::to_string(timeLimitSeconds), "-o",
-                                     "messages.txt"};
+    std::vector<std::string> args = {"-b", "-p", "p/t.vqp", "-r", "-o", "messages.txt"};
     int code = 8;
     int left = 0;
     switch (who.process) {
@@ -199,11 +198,13 @@ TEST_P(ProcessTable, TheRunEndsWithinItsLimitsAndEndsWhatItEndsWhole)
     case Process::detachedProcess:
         program("vqchild", bad.asProgram);
         project("AppLoadType=\"execcommand\" Param=\"\" LaunchBrowser=\"0\" CloseBrowser=\"1\"");
+        // The script that detaches its process ends by itself once it has, and no time limit ends that
+        // run: on a busy machine a limit may come before the script gets that far.
         write("p/a.vqs", who.process == Process::scriptProcess
                              ? "var p = new Process(\"" + (dir / "bin" / "vqchild").string() +
                                    "\", PROCESS_REDIRECT_CONSOLE);\nwhile (true) {\n    p.read();\n    pause(10);\n}\n"
-                             : "var p = new Process(\"" + (dir / "bin" / "vqchild").string() +
-                                   "\");\np.detach();\npause(600000);\n");
+                             : "var p = new Process(\"" + (dir / "bin" / "vqchild").string() + "\");\np.detach();\n");
+        code = who.process == Process::detachedProcess ? 0 : code;
         left = who.process == Process::detachedProcess ? bad.leftRunning : 0;
         break;
     case Process::scriptBrowser:
@@ -212,6 +213,8 @@ TEST_P(ProcessTable, TheRunEndsWithinItsLimitsAndEndsWhatItEndsWhole)
         write("p/a.vqs", "openBrowser(\"http://127.0.0.1:9/app\", BR_STANDALONE | BR_SYSDEFAULT);\npause(600000);\n");
         break;
     }
+    if (who.process != Process::detachedProcess)
+        args.insert(args.end(), {"-t", std::to_string(timeLimitSeconds)});
     const std::string path = (dir / "bin").string() + ":/usr/bin:/bin";
     ASSERT_TRUE(job.start(dir, args,
                           {"PATH=" + path, "XDG_DATA_HOME=" + (dir / "share").string(),

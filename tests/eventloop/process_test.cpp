@@ -56,6 +56,19 @@ public:
     std::atomic<int> attaches{0};
 };
 
+// Gone, or killed: a kill's signal is pending from the moment it is sent until the process has died.
+bool killedOrGone(long pid)
+{
+    if (isGone(pid))
+        return true;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+            (std::stoull(line.substr(7), nullptr, 16) & (1ULL << (SIGKILL - 1))) != 0)
+            return true;
+    return false;
+}
+
 class ProcessTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -288,21 +301,27 @@ TEST_F(ProcessTest, EndingTheProgramAtOnceKillsWhatTheRunWouldEnd)
 
 // A process that starts another in its group and then exits has ended, but not what it started: the end
 // of the run, the object's freeing and a program ended at once take that along as they would the
-// process itself, unless the script detached it.
+// process itself, unless the script detached it, while it ran or once it had ended (regression: a
+// detach that came after the end, as it may for a server that forks and exits at once, answered
+// false and left what the process started to the end of the run).
 TEST_F(ProcessTest, WhatAnEndedProcessLeftInItsGroupGoesAsTheProcessWould)
 {
     enum class End { runEnds, objectFreed, programEndsAtOnce };
+    enum class Detach { never, whileItRuns, afterItsEnd };
     struct Case {
         const char* name;
-        bool detached;
+        Detach detach;
         End end;
     };
     const Case cases[] = {
-        {"run ends", false, End::runEnds},
-        {"object freed", false, End::objectFreed},
-        {"program ends at once", false, End::programEndsAtOnce},
-        {"detached, run ends", true, End::runEnds},
-        {"detached, program ends at once", true, End::programEndsAtOnce},
+        {"run ends", Detach::never, End::runEnds},
+        {"object freed", Detach::never, End::objectFreed},
+        {"program ends at once", Detach::never, End::programEndsAtOnce},
+        {"detached, run ends", Detach::whileItRuns, End::runEnds},
+        {"detached, program ends at once", Detach::whileItRuns, End::programEndsAtOnce},
+        {"detached after its end, run ends", Detach::afterItsEnd, End::runEnds},
+        {"detached after its end, object freed", Detach::afterItsEnd, End::objectFreed},
+        {"detached after its end, program ends at once", Detach::afterItsEnd, End::programEndsAtOnce},
     };
     // Holds until the test lets it go, so that it can be detached while it runs.
     const std::wstring command = script("fork.sh", "cd \"$(dirname \"$0\")\"\n"
@@ -316,19 +335,23 @@ TEST_F(ProcessTest, WhatAnEndedProcessLeftInItsGroupGoesAsTheProcessWould)
         {
             const VqsValue process = start({command});
             ASSERT_TRUE(pumpUntil([&] { return (std::ifstream(dir / "left.pid") >> left) && left > 0; })) << c.name;
-            if (c.detached) {
+            if (c.detach == Detach::whileItRuns) {
                 ASSERT_TRUE(call(process, L"detach").toBool()) << c.name;
             }
             std::ofstream(dir / "go").close();
             ASSERT_TRUE(terminates(process)) << c.name;
             ASSERT_FALSE(isGone(left)) << c.name;
+            // Nothing runs to detach from: the answer says so, and what it started is kept all the same.
+            if (c.detach == Detach::afterItsEnd) {
+                EXPECT_FALSE(call(process, L"detach").toBool()) << c.name;
+            }
             if (c.end == End::runEnds)
                 VqsProcessImp::cleanup();
             else if (c.end == End::programEndsAtOnce)
                 endTreesEndingWithProgram();
         }
-        if (c.detached) {
-            EXPECT_FALSE(isGone(left)) << c.name;
+        if (c.detach != Detach::never) {
+            EXPECT_FALSE(killedOrGone(left)) << c.name;
             kill(static_cast<pid_t>(left), SIGKILL);
         } else {
             EXPECT_TRUE(pumpUntil([&] { return isGone(left); })) << c.name;

@@ -3,6 +3,7 @@
 // their own ids and leaves its other children to whoever waits for them.
 #include "support/bystander.h"
 #include "support/event_loop.h"
+#include "support/many_arguments.h"
 #include "support/marked_processes.h"
 #include "support/temp_dir.h"
 #include "vqs/test_parser.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +166,80 @@ TEST_F(ProcessTree, AnOrphanThatEndsBeforeItIsSeenIsReapedToo)
         EXPECT_TRUE(pumpUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(orphan)); }))
             << orphan;
     EXPECT_EQ(count, 6);
+}
+
+// The root of a tree in the test below, what tells it to go on, and the root of the tree whose end
+// holds the tracker, for the test's hook.
+pid_t launcher = 0;
+int launcherInput = -1;
+pid_t other = 0;
+
+// Regression: once its root had ended and been reaped, a tree of which no process showed was
+// forgotten, also while an orphan of it was in an exec, which hid the orphan's mark for that moment:
+// the end of the tree then found nothing to end, and the orphan ran on. The orphan here starts, and
+// comes to that exec, while an end of another tree holds the tracker, so that no pass sees it before.
+TEST_F(ProcessTree, ATreeWhoseOrphanIsInAnExecIsNotForgotten)
+{
+    ProcessTracker& tracker = ProcessTracker::get();
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    launcherInput = input[1];
+    // Waits for a line, then starts the orphan in a group of its own and ends at once.
+    const TreeRoot root = tracker.start(false, [&](uint32_t mark) {
+        const auto [name, value] = tracker.markVariable(mark);
+        launcher = spawnWithManyArguments({"bash", "-c", "read line; set -m; sh -c 'exec sleep 300' sh \"$@\" &", "bash"},
+                                          {"PATH=/usr/bin:/bin", std::string(testMarkVariable) + "=" + this->mark,
+                                           name + "=" + value},
+                                          input[0]);
+        return launcher;
+    });
+    close(input[0]);
+    ASSERT_GT(root.leader, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        procfs::ProcStat stat;
+        return procfs::readStat(launcher, stat) && stat.codeStart != 0 && stat.state == 'S';
+    }));
+    // Another tree, whose end holds the tracker while the hook runs.
+    char sleep[] = "sleep";
+    char seconds[] = "300";
+    char* argv[] = {sleep, seconds, nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    const TreeRoot held = tracker.start(false, [&](uint32_t) {
+        posix_spawnp(&other, "sleep", nullptr, &attributes, argv, environ);
+        return other;
+    });
+    posix_spawnattr_destroy(&attributes);
+    beforeTreeKills = [] {
+        (void)!write(launcherInput, "\n", 1);
+        waitpid(launcher, nullptr, 0);
+        // The orphan's exec under way, or, should this look miss it, over.
+        waitUntil([] {
+            bool inExec = false;
+            bool passed = false;
+            auto visit = [&](pid_t child) {
+                procfs::ProcStat stat;
+                if (child != other && procfs::readStat(child, stat) && stat.group == child && stat.living()) {
+                    inExec = inExec || stat.codeStart == 0;
+                    std::string name;
+                    std::getline(std::ifstream("/proc/" + std::to_string(child) + "/comm"), name);
+                    passed = passed || name == "sleep";
+                }
+            };
+            procfs::forEachChild(getpid(), visit);
+            return inExec || passed;
+        }, testPatience, std::chrono::milliseconds(0));
+    };
+    tracker.end(held);
+    beforeTreeKills = nullptr;
+    waitpid(other, nullptr, 0);
+    close(launcherInput);
+    tracker.rootEnded();
+
+    tracker.end(root);
+    EXPECT_TRUE(waitUntil([&] { return marked() == 0; })) << marked();
 }
 
 } // namespace
