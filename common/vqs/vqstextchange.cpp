@@ -4,10 +4,11 @@ namespace Omrel::VQS {
 
 namespace {
 
-// A sixty-fourth more: room for a great many keys, for little memory.
+// A sixty-fourth more: room for a great many keys in a long text, and nothing for a short one, of
+// which a run may hold thousands of copies.
 size_t withRoom(size_t length)
 {
-    return length + length / 64 + 1024;
+    return length + length / 64;
 }
 
 } // namespace
