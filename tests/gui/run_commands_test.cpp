@@ -1,5 +1,6 @@
 // Run Tests, Run Without Debugging, Step Into and Launch Application: what a fresh run executes,
 // where a debugging run stops and steps, and what a run stopped at a break keeps.
+#include "gui/kept_analysis.h"
 #include "gui/run_fixture.h"
 #include "gui/script_documents_fixture.h"
 #include "ide/analysethread.h"
@@ -195,19 +196,7 @@ TEST_F(RunCommandsTest, AnAnalysisThatLeftACycleHoldingAFunctionBehindDoesNotKee
 {
     prefs.autoSaveOnRun = false;
     editPrefs.autoCheckSyntax = true;
-    // No collection after a job: what the analysis built stays until someone else collects.
-    struct Analysis {
-        Analysis()
-        {
-            analyseThread.init();
-            analyseThread.setRandomSource([] { return 1; });
-        }
-        ~Analysis()
-        {
-            analyseThread.shutdown();
-            analyseThread.setRandomSource([] { return std::rand(); });
-        }
-    } analysis;
+    const KeptAnalysis analysis;
     openProject({{"o.vqs", L"var o = {};\no.self = o;\no.f = function() { return 1; };\ntrace(o.f());\n"}});
     VqScriptView* view = frame->openScriptView(scriptPath("o.vqs"), true);
     ASSERT_NE(view, nullptr);

@@ -1,12 +1,12 @@
 // Edits while no script runs: the engine's copy of a script only waits for the next run, which takes
 // the page's text anyway, so an edit the copy cannot follow gives the page's text its place, with no
 // question and no message.
+#include "gui/kept_analysis.h"
 #include "gui/run_fixture.h"
 #include "ide/analysethread.h"
 #include "vqs/vqssourceprovider.h"
 #include "vqs/vqsvalueimp.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -30,19 +30,7 @@ TEST_F(ScriptEditsIdleTest, AnEditTheEnginesCopyCannotFollowGivesItThePagesTextS
 {
     prefs.autoSaveOnRun = false;
     editPrefs.autoCheckSyntax = true;
-    // No collection after a job: what the analysis built stays until someone else collects.
-    struct Analysis {
-        Analysis()
-        {
-            analyseThread.init();
-            analyseThread.setRandomSource([] { return 1; });
-        }
-        ~Analysis()
-        {
-            analyseThread.shutdown();
-            analyseThread.setRandomSource([] { return std::rand(); });
-        }
-    } analysis;
+    const KeptAnalysis analysis;
     const struct {
         const char* name;
         std::function<void(VqScriptView*)> edit;
