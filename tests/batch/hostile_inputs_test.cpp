@@ -241,7 +241,9 @@ protected:
             close(output);
         if (!started)
             return outcome;
-        outcome.status = job.endStatus(std::chrono::seconds(addressSanitizer ? 120 : 60));
+        // The toolkit reads a settings file into a buffer it grows a kilobyte at a time; the address
+        // sanitizer's allocator maps and copies each growth anew, minutes for a long line on a busy machine.
+        outcome.status = job.endStatus(std::chrono::seconds(addressSanitizer ? 420 : 60));
         outcome.ended = !job.hung();
         outcome.peakKilobytes = job.peakKilobytes();
         outcome.output = readFile(dir / "out.txt");

@@ -170,11 +170,11 @@ TEST_F(TreeEnd, AnOrphanWhoseMarkAnExecHidesEndsToo)
     for (int round = 0; round < 3 && !HasFailure(); ++round) {
         int input[2];
         ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        std::string treeSetting = procfs::treeMarkVariable;
+        treeSetting += "=" + std::to_string(getpid()) + "." + std::to_string(treeMark);
         const pid_t orphan = spawnWithManyArguments(
             {"sh", "-c", "read line; exec sh -c 'exec sleep 300' \"$@\"", "sh"},
-            {"PATH=/usr/bin:/bin", std::string(testMarkVariable) + "=" + mark,
-             std::string(procfs::treeMarkVariable) + "=" + std::to_string(getpid()) + "." + std::to_string(treeMark)},
-            input[0]);
+            {"PATH=/usr/bin:/bin", std::string(testMarkVariable) + "=" + mark, treeSetting}, input[0]);
         close(input[0]);
         ASSERT_NE(orphan, 0);
         // Its first program in place and waiting for the line that starts the next.
