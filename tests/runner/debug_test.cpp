@@ -406,14 +406,19 @@ TEST_F(DebugTest, TheDebuggerStatementsMessageComesBeforeItsBreak)
 {
     addScript("dbg.vqs", L"var a = 1;\ndebugger;\nvar b = 2;");
     setProject();
-    std::atomic<bool> messageFirst{false};
+    enum Seen { nothing, breakAfterMessage, breakBeforeMessage };
+    std::atomic<Seen> seenFirst{nothing};
+    // The thread that takes the break tells of it after the state shows: the test waits for the telling.
     runner->stateChangeCallback = [&] {
+        Seen expected = nothing;
         if (runner->getState() == VqRunnerBase::stBreak)
-            messageFirst = hasText(L"Debug break.");
+            seenFirst.compare_exchange_strong(expected,
+                                              hasText(L"Debug break.") ? breakAfterMessage : breakBeforeMessage);
     };
     runner->run();
+    ASSERT_TRUE(pumpUntil([&] { return seenFirst != nothing; }));
+    EXPECT_EQ(seenFirst, breakAfterMessage);
     ASSERT_TRUE(waitForState(VqRunnerBase::stBreak));
-    EXPECT_TRUE(messageFirst);
     runner->run();
     ASSERT_TRUE(runToEnd());
 }
