@@ -99,7 +99,8 @@ public:
     bool isOpened() const { return file != nullptr || whole; }
     // Calls must not overlap; the writer keeps nothing of the message.
     void writeLog(const VqUserMessage* message);
-    // Waits until the lines so far are written; false when one failed or the deadline passed first.
+    // Waits until the lines so far are written; false when one failed or the deadline passed first,
+    // and for a replacing writer, which writes nothing before its close.
     [[nodiscard]] bool flush();
     // Closes what is open, writes the summary and closes the file. False when the file never
     // opened, a line or the close failed, or the deadline passed first: the report on disk is then
