@@ -2,6 +2,7 @@
 
 #include "omrellib/_utf8.h"
 #include "vqproject.h"
+#include "vqs/vqsafewrite.h"
 #include "vqtreewalk.h"
 #include "vqusrmsg.h"
 #include "vqxmlutil.h"
@@ -74,9 +75,9 @@ double durationSeconds(const GDateTime& start, const GDateTime& end)
     return std::max(ms, 0LL) / 1000.0;
 }
 
-void writeXMLSection(VqBackgroundWriter& file, const wxString& line, int level)
+std::string reportLine(const wxString& line, int level)
 {
-    file.write(Omrel::toUtf8(wxString(L' ', level * 2).ToStdWstring() + line.ToStdWstring() + L"\r\n"));
+    return Omrel::toUtf8(wxString(L' ', level * 2).ToStdWstring() + line.ToStdWstring() + L"\r\n");
 }
 
 // ---- summary tree
@@ -188,37 +189,38 @@ wxString resultsLine(const VqLogResultsNode& node, VqProject* project)
 
 } // namespace
 
-void VqLogResults::writeXML(VqBackgroundWriter& file, VqProject* project) const
+void VqLogResults::writeXML(const std::function<void(const wxString&, int)>& writeLine, VqProject* project) const
 {
-    writeXMLSection(file, L"<Results>", 1);
+    writeLine(L"<Results>", 1);
     if (root) {
-        writeXMLSection(file,
-                        wxString::Format(L"<Summary scripts=\"%d\" time=\"%0.3f\" errors=\"%d\"/>", count,
-                                         durationSeconds(root->start, root->end), root->errors),
-                        2);
+        writeLine(wxString::Format(L"<Summary scripts=\"%d\" time=\"%0.3f\" errors=\"%d\"/>", count,
+                                   durationSeconds(root->start, root->end), root->errors),
+                  2);
         const auto children = [](const VqLogResultsNode& node) {
             return node.kind == VqLogResultsNode::group ? &node.children : nullptr;
         };
         // The root's children stand at level 2, each generation one deeper.
         walkTree(
             root->children, children,
-            [&](const VqLogResultsNode& node, int depth) {
-                writeXMLSection(file, resultsLine(node, project), depth + 2);
-            },
+            [&](const VqLogResultsNode& node, int depth) { writeLine(resultsLine(node, project), depth + 2); },
             [&](const VqLogResultsNode& node, int depth) {
                 if (node.kind == VqLogResultsNode::group)
-                    writeXMLSection(file, L"</Group>", depth + 2);
+                    writeLine(L"</Group>", depth + 2);
             });
     }
-    writeXMLSection(file, L"</Results>", 1);
+    writeLine(L"</Results>", 1);
 }
 
 // ---- the writer
 
-VqLogXmlWriter::VqLogXmlWriter(const wxFileName& fileName, VqProject* project, VqBackgroundWriter::Deadline deadline)
-    : file(VqBackgroundWriter::create(fileName.GetFullPath())), project(project), deadline(deadline)
+VqLogXmlWriter::VqLogXmlWriter(const wxFileName& fileName, VqProject* project, VqBackgroundWriter::Deadline deadline,
+                               VqReportDelivery delivery)
+    : project(project), deadline(deadline)
 {
-    if (!file) {
+    if (delivery == VqReportDelivery::replacing) {
+        whole.emplace();
+        target = fileName.GetFullPath();
+    } else if (file = VqBackgroundWriter::create(fileName.GetFullPath()); !file) {
         createError = errno;
         return;
     }
@@ -229,7 +231,8 @@ VqLogXmlWriter::VqLogXmlWriter(const wxFileName& fileName, VqProject* project, V
               0);
     outlevel = 1;
     // A file that takes no header, as a full device, fails at once.
-    static_cast<void>(file->flush(deadline));
+    if (file)
+        static_cast<void>(file->flush(deadline));
 }
 
 VqLogXmlWriter::~VqLogXmlWriter()
@@ -244,7 +247,7 @@ bool VqLogXmlWriter::flush()
 
 bool VqLogXmlWriter::close()
 {
-    if (!file || closed)
+    if (!isOpened() || closed)
         return complete;
     switch (section) {
     case inStartup: closeSection(L"Startup"); break;
@@ -262,17 +265,24 @@ bool VqLogXmlWriter::close()
     case noSection: break;
     }
     results.closeRun();
-    results.writeXML(*file, project);
+    results.writeXML([this](const wxString& line, int level) { writeLine(line, level); }, project);
     closeSection(L"Report");
-    complete = file->close(deadline);
+    if (whole) {
+        complete = writeFileReplacing(std::string(target.fn_str()), *whole);
+        createError = complete ? 0 : errno;
+    } else {
+        complete = file->close(deadline);
+    }
     closed = true;
     return complete;
 }
 
 void VqLogXmlWriter::writeLine(const wxString& line, int level)
 {
-    if (file)
-        writeXMLSection(*file, line, level);
+    if (whole)
+        whole->append(reportLine(line, level));
+    else if (file)
+        file->write(reportLine(line, level));
 }
 
 void VqLogXmlWriter::openSection(const wxString& tag)

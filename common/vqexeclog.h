@@ -16,8 +16,10 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class VqProject;
@@ -52,7 +54,8 @@ public:
     // Ends the scripts and groups still open at the last message: a run that a time limit or a
     // stop ended sends no end of project, yet it lasted until then.
     void closeRun();
-    void writeXML(VqBackgroundWriter& file, VqProject* project) const;
+    // Hands each line of the Results element, with its level, to writeLine.
+    void writeXML(const std::function<void(const wxString&, int)>& writeLine, VqProject* project) const;
 
     int count = 0;  // start-of-script markers seen
 
@@ -70,33 +73,41 @@ private:
     Omrel::DateTime::GDateTime lastTime;
 };
 
-// The lines go to the file through a writer thread: a reader that does not read holds no caller.
-// The deadline bounds every wait for that reader: for the header when the writer is made, and for
-// the whole report when it closes.
+// How the report reaches its file. Streamed: line by line as the messages come, so that a reader can
+// follow a run and a run cut short leaves what it wrote. Replacing: whole at the close, in place of
+// what the file held only once all of it is written (writeFileReplacing), so that a save that fails
+// leaves the file as it was.
+enum class VqReportDelivery { streamed, replacing };
+
+// Streamed, the lines go to the file through a writer thread: a reader that does not read holds no
+// caller. The deadline bounds every wait for that reader: for the header when the writer is made,
+// and for the whole report when it closes.
 class VqLogXmlWriter {
 public:
     VqLogXmlWriter(const wxFileName& file, VqProject* project,
-                   VqBackgroundWriter::Deadline deadline = std::nullopt);
+                   VqBackgroundWriter::Deadline deadline = std::nullopt,
+                   VqReportDelivery delivery = VqReportDelivery::streamed);
     // Completes the report unless close() did; whether that worked is then not told.
     ~VqLogXmlWriter();
     VqLogXmlWriter(const VqLogXmlWriter&) = delete;
     VqLogXmlWriter& operator=(const VqLogXmlWriter&) = delete;
 
-    // True while the file is open and no line is known to have failed; once the writer is made,
-    // its header is known to be written.
-    bool isOk() const { return file && !closed && file->error() == 0 && !file->timedOut(); }
-    // Whether the file was created at all.
-    bool isOpened() const { return file != nullptr; }
+    // True while the file is open and no line is known to have failed; once a streamed writer is
+    // made, its header is known to be written. A replacing writer is open until its close.
+    bool isOk() const { return !closed && (whole || (file && file->error() == 0 && !file->timedOut())); }
+    // Whether the file was created at all; a replacing writer's is made by its close.
+    bool isOpened() const { return file != nullptr || whole; }
     // Calls must not overlap; the writer keeps nothing of the message.
     void writeLog(const VqUserMessage* message);
-    // Waits until the lines so far are written; false when one failed or the deadline passed first.
+    // Waits until the lines so far are written; false when one failed or the deadline passed first,
+    // and for a replacing writer, which writes nothing before its close.
     [[nodiscard]] bool flush();
     // Closes what is open, writes the summary and closes the file. False when the file never
     // opened, a line or the close failed, or the deadline passed first: the report on disk is then
     // incomplete. A line that failed ends the writing, so that a report with a gap never looks whole.
     [[nodiscard]] bool close();
     // The system error of the failed create, of the first failed write or of the close; 0 when
-    // none failed.
+    // none failed. Replacing, only the close writes.
     int error() const { return file ? file->error() : createError; }
     // Whether the report's reader had not taken it all by the deadline, or by the time that
     // VqBackgroundWriter::stopWaitingBy set; and whether it was that time.
@@ -118,7 +129,9 @@ private:
     void endProject();
     wxString relativeName(const wxString& fullPath) const;
 
-    std::unique_ptr<VqBackgroundWriter> file;
+    std::unique_ptr<VqBackgroundWriter> file;  // streamed
+    std::optional<std::string> whole;           // replacing: the report, put in place by the close
+    wxString target;                            // replacing: the file the close puts it in
     VqProject* project;
     VqBackgroundWriter::Deadline deadline;
     int createError = 0;
@@ -141,5 +154,5 @@ wxString reportTime(const Omrel::DateTime::GDateTime& time);
 // end - start in seconds, never below 0.
 double durationSeconds(const Omrel::DateTime::GDateTime& start, const Omrel::DateTime::GDateTime& end);
 
-// Writes one report line, indented by level, as UTF-8 with CR LF.
-void writeXMLSection(VqBackgroundWriter& file, const wxString& line, int level);
+// One report line, indented by level, as UTF-8 with CR LF.
+std::string reportLine(const wxString& line, int level);

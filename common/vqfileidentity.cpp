@@ -14,19 +14,9 @@ FileIdentity identityOf(const struct stat& status)
     return {true, status.st_dev, status.st_ino, status.st_mode, {}};
 }
 
-} // namespace
-
-bool FileIdentity::operator==(const FileIdentity& other) const
-{
-    if (exists != other.exists)
-        return false;
-    return exists ? device == other.device && inode == other.inode : place == other.place;
-}
-
-std::vector<fs::path> placesAlongLinks(const wxString& name)
+std::vector<fs::path> placesAlongPath(fs::path path)
 {
     std::vector<fs::path> places;
-    fs::path path(name.fn_str().data());
     std::error_code error;
     for (int links = 0; links <= linkLimit; ++links) {
         const fs::path folder = fs::canonical(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
@@ -44,13 +34,32 @@ std::vector<fs::path> placesAlongLinks(const wxString& name)
     return places;
 }
 
+} // namespace
+
+bool FileIdentity::operator==(const FileIdentity& other) const
+{
+    if (exists != other.exists)
+        return false;
+    return exists ? device == other.device && inode == other.inode : place == other.place;
+}
+
+std::vector<fs::path> placesAlongLinks(const wxString& name)
+{
+    return placesAlongPath(fs::path(name.fn_str().data()));
+}
+
 std::optional<FileIdentity> identify(const wxString& name)
 {
+    return identifyPath(fs::path(name.fn_str().data()));
+}
+
+std::optional<FileIdentity> identifyPath(const fs::path& name)
+{
     struct stat status;
-    if (stat(name.fn_str(), &status) == 0)
+    if (stat(name.c_str(), &status) == 0)
         return identityOf(status);
     // A link to nothing creates the file it names.
-    const std::vector<fs::path> places = placesAlongLinks(name);
+    const std::vector<fs::path> places = placesAlongPath(name);
     std::error_code error;
     if (places.empty() || fs::is_symlink(places.back(), error))
         return std::nullopt;

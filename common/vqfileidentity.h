@@ -23,6 +23,8 @@ struct FileIdentity {
 
 // Nothing when no file can be there: its folder is missing, or its links go round.
 std::optional<FileIdentity> identify(const wxString& name);
+// The same for a name as the system takes it: bytes, which need not be text.
+std::optional<FileIdentity> identifyPath(const std::filesystem::path& name);
 
 // The file an open descriptor leads to, as a standard stream; nothing when the descriptor is closed.
 std::optional<FileIdentity> identifyDescriptor(int descriptor);

@@ -176,12 +176,12 @@ bool VqMainView::saveMessages(const wxString& path)
     {
         // The box below says it once: no toolkit log window as well.
         wxLogNull noLog;
-        VqLogXmlWriter writer{wxFileName(path), project};
-        const unsigned long openError = writer.isOk() ? 0 : wxSysErrorCode();
+        // Over a file the user chose to replace: a save that fails leaves that file as it was.
+        VqLogXmlWriter writer{wxFileName(path), project, std::nullopt, VqReportDelivery::replacing};
         const bool written = userMessages.save(&writer);
         if (writer.close() && written)
             return true;
-        error = writer.error() != 0 ? writer.error() : openError;
+        error = writer.error();
     }
     showSaveFailure(this, path, error);
     return false;

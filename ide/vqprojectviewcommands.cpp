@@ -13,6 +13,7 @@
 #include <wx/msgdlg.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,12 +25,23 @@ void showDuplicateName(wxWindow* parent)
     wxMessageBox(duplicateName, wxS("Vanquil"), wxOK | wxICON_ERROR, parent);
 }
 
-// An empty file readable and writable by everyone the creation mask allows; the outcome is not needed.
+// An empty file readable and writable by everyone the creation mask allows, in place of a file the
+// user chose to replace; the outcome is not needed. What is no regular file (a FIFO, a device, a
+// folder) is left as it is, unopened where it can be seen first: opening a FIFO waits for its reader
+// and closing it ends that reader's input. The script's editor then says why it cannot open it.
 void createEmptyFile(const wxString& path)
 {
-    const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd >= 0)
-        ::close(fd);
+    struct stat status {};
+    if (stat(path.fn_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return;
+    // Without waiting, and truncating only once it is known to be a regular file, for what takes
+    // the name in the meantime.
+    const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        static_cast<void>(ftruncate(fd, 0));
+    ::close(fd);
 }
 
 } // namespace

@@ -355,6 +355,30 @@ TEST_F(ExecLog, ListSavesEveryMessageInOrder)
     EXPECT_EQ(savedReport(workedExampleList()), goldenReport());
 }
 
+// Regression: the IDE's save of the messages emptied the file it replaced before writing, so that a
+// full disk left it cut. Replacing, the writer writes the same report, and only once it is whole.
+TEST_F(ExecLog, AReplacingWriterPutsTheWholeReportInPlaceOrLeavesTheFile)
+{
+    addWorkedExample();
+    const VqUserMessageList list = workedExampleList();
+    const auto file = dir / "replaced.xml";
+    const std::string old = "<Report>what the file held</Report>\r\n";
+    std::ofstream(file, std::ios::binary) << old;
+    // The system error of the save; 0 when it was written.
+    const auto replace = [&] {
+        wxLogNull quiet;
+        VqLogXmlWriter writer(wxFileName(file.wstring()), &project, std::nullopt, VqReportDelivery::replacing);
+        const bool saved = list.save(&writer);
+        return writer.close() && saved ? 0 : writer.error();
+    };
+    EXPECT_EQ(runWithFileSizeLimit(512, [&] { return replace() == EFBIG ? 0 : 1; }), 0);
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_EQ(replace(), 0);
+    EXPECT_EQ(readFile(file), goldenReport());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
 // Regression: the IDE's note about a read-only page, written while recording, counted as a warning
 // of the run that followed and turned its result into WARNINGS FOUND.
 TEST_F(ExecLog, ListLeavesOutTheNotesOfNoRun)

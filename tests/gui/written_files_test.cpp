@@ -2,10 +2,20 @@
 // backup), each aimed at a file the IDE reads: by its name or through a link; and through a link that
 // leads nowhere. A write that would reach a file the IDE reads is refused and that file keeps its
 // bytes; a link that leads to no file the IDE reads is followed, and makes its file.
+//
+// And the files the IDE writes at the user's request (the saved messages, a new script), each over
+// what may stand at the name chosen: nothing, a file, a file on a full disk, a link to one, a FIFO
+// with or without a reader, a folder. A save replaces a file whole or, failing, leaves it as it was
+// and says why; a new script empties a file the user chose to replace and leaves what is no regular
+// file untouched, and its editor says why it cannot open it. Nothing there holds the IDE.
 #include "gui/box_answer.h"
 #include "gui/main_view_fixture.h"
+#include "ide/vqprojectview.h"
 #include "ide/vqscriptview.h"
 #include "vqs/vqsenv.h"
+#include "vqusrmsg.h"
+#include "support/file_size_limit.h"
+#include "support/patience.h"
 #include "support/temp_dir.h"
 #include "support/written_file_aims.h"
 
@@ -13,11 +23,20 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -246,6 +265,204 @@ TEST_F(MainViewTest, AFileReadThroughTheCacheNameOfAProjectOpenedLaterKeepsItsBy
         ASSERT_TRUE(frame->closeProject(true)) << c.name;
     }
 }
+
+enum class UserSave { messages, newScript };
+enum class Standing { nothing, file, fileOnAFullDisk, linkToAFileOnAFullDisk, fifo, fifoWithAReader, folder };
+
+struct SaveRow {
+    UserSave save;
+    Standing standing;
+};
+
+std::string saveRowName(const SaveRow& row)
+{
+    static const char* const standings[] = {"Nothing",  "AFile",           "AFileOnAFullDisk", "ALinkToAFileOnAFullDisk",
+                                            "AFifo",    "AFifoWithAReader", "AFolder"};
+    return std::string(row.save == UserSave::messages ? "SavedMessages" : "NewScript") + "Over" +
+           standings[static_cast<int>(row.standing)];
+}
+
+void PrintTo(const SaveRow& row, std::ostream* out)
+{
+    *out << saveRowName(row);
+}
+
+// Opens a FIFO for reading once the test's patience is spent, so that a writer that waits for a
+// reader there fails the test instead of holding it: and tells whether it had to.
+class FifoRescue {
+public:
+    explicit FifoRescue(const fs::path& fifo)
+        : thread([this, fifo] {
+              std::unique_lock lock(mutex);
+              if (done.wait_for(lock, testPatience, [this] { return finished; }))
+                  return;
+              rescued = true;
+              const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              if (reader >= 0)
+                  close(reader);
+          })
+    {
+    }
+    ~FifoRescue() { finish(); }
+    FifoRescue(const FifoRescue&) = delete;
+    FifoRescue& operator=(const FifoRescue&) = delete;
+
+    // Whether the writer had to be let go.
+    bool finish()
+    {
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+        }
+        done.notify_one();
+        if (thread.joinable())
+            thread.join();
+        return rescued;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool rescued = false;
+    std::thread thread;
+};
+
+class UserSaves : public MainViewTest, public ::testing::WithParamInterface<SaveRow> {};
+
+TEST_P(UserSaves, WhatStandsAtTheNameIsReplacedWholeOrLeftAsItWas)
+{
+    const SaveRow& row = GetParam();
+    const bool messages = row.save == UserSave::messages;
+    const bool fullDisk = row.standing == Standing::fileOnAFullDisk || row.standing == Standing::linkToAFileOnAFullDisk;
+    const bool fifo = row.standing == Standing::fifo || row.standing == Standing::fifoWithAReader;
+    const TempDir dir;
+    const fs::path name = dir / (messages ? "saved.xml" : "new.vqs");
+    // Where a file stands: at the name, or where the link at the name leads.
+    const fs::path held = row.standing == Standing::linkToAFileOnAFullDisk ? dir / "kept" / "old.xml" : name;
+    std::string old;
+    for (int i = 0; i < 100; ++i)
+        old += "old line " + std::to_string(i) + " of what the file held\n";
+    switch (row.standing) {
+    case Standing::nothing: break;
+    case Standing::file:
+    case Standing::fileOnAFullDisk:
+    case Standing::linkToAFileOnAFullDisk:
+        fs::create_directories(held.parent_path());
+        std::ofstream(held, std::ios::binary) << old;
+        fs::permissions(held, fs::perms(0640));
+        if (held != name)
+            fs::create_symlink(held, name);
+        break;
+    case Standing::fifo:
+    case Standing::fifoWithAReader: ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); break;
+    case Standing::folder: fs::create_directory(name); break;
+    }
+    const int reader = row.standing == Standing::fifoWithAReader ? open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    // What a new file's mode is under the umask.
+    std::ofstream(dir / "probe").close();
+    const fs::perms newMode = fs::status(dir / "probe").permissions();
+    fs::remove(dir / "probe");
+
+    openFrame();
+    const fs::path project = dir / "p.vqp";
+    std::ofstream(project) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Project App=\"Vanquil\" Version=\"1.0\">\n"
+                              " <Scripts>\n </Scripts>\n</Project>\n";
+    ASSERT_TRUE(frame->openProject(project.string(), true, true));
+    // More than a full disk takes, less than a pipe holds.
+    for (int i = 0; i < 100; ++i)
+        frame->userMessages.add(new VqUserMessage(umtTrace, wxString::Format("message %d of the run", i),
+                                                  Omrel::DateTime::GDateTime::now(), wxString(), -1));
+    BoxAnswer boxes(wxID_OK);
+    std::optional<FifoRescue> rescue;
+    if (fifo)
+        rescue.emplace(name);
+    bool saved = false;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (fullDisk)
+            limit.emplace(4096);
+        if (messages)
+            saved = frame->saveMessages(name.string());
+        else
+            frame->projectView->tree->addNewScriptFile(frame->projectView->tree->GetRootItem(), name.string());
+    }
+    if (rescue) {
+        EXPECT_FALSE(rescue->finish()) << "the IDE waited for a reader of the FIFO";
+    }
+
+    const auto boxSays = [&](const std::string& start, const std::string& reason) {
+        return std::vector<std::string>{start + " '" + name.string() + "'\n\n" + reason};
+    };
+    if (!messages) {
+        // The script is in the project whatever stands there.
+        const wxTreeItemId root = frame->projectView->tree->GetRootItem();
+        EXPECT_EQ(frame->projectView->tree->GetChildrenCount(root, false), 1u);
+        if (row.standing == Standing::nothing || row.standing == Standing::file) {
+            EXPECT_EQ(readFile(name), "");
+            EXPECT_EQ(fs::status(name).permissions(), row.standing == Standing::file ? fs::perms(0640) : newMode);
+            ASSERT_NE(frame->getCurrentScriptView(), nullptr);
+            EXPECT_EQ(frame->getCurrentScriptView()->filePath, name.string());
+            EXPECT_TRUE(boxes.texts.empty());
+        } else {
+            EXPECT_EQ(fifo, fs::is_fifo(name));
+            EXPECT_EQ(!fifo, fs::is_directory(name));
+            EXPECT_EQ(boxes.texts, boxSays("Can't open file", "The file is not a regular file."));
+        }
+    } else if (row.standing == Standing::nothing || row.standing == Standing::file ||
+               row.standing == Standing::fifoWithAReader) {
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(boxes.texts.empty());
+        std::string report;
+        if (reader >= 0) {
+            char buffer[4096];
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+                report.append(buffer, static_cast<size_t>(n));
+        } else {
+            report = readFile(name);
+            EXPECT_EQ(fs::status(name).permissions(), row.standing == Standing::file ? fs::perms(0640) : newMode);
+        }
+        EXPECT_NE(report.find("message 99 of the run"), std::string::npos) << report;
+        EXPECT_NE(report.find("</Report>"), std::string::npos) << report;
+    } else {
+        EXPECT_FALSE(saved);
+        const char* reason = fullDisk                        ? "File too large"
+                             : row.standing == Standing::fifo ? "No such device or address"
+                                                              : "Is a directory";
+        EXPECT_EQ(boxes.texts, boxSays("Can't save file", reason));
+        if (fullDisk) {
+            EXPECT_EQ(readFile(held), old);
+            EXPECT_EQ(fs::is_symlink(name), held != name);
+        }
+        EXPECT_EQ(fifo, fs::is_fifo(name));
+    }
+    if (reader >= 0) {
+        // Its input goes on: no writer came and went that the save did not write through.
+        pollfd hangUp{reader, POLLIN, 0};
+        EXPECT_EQ(poll(&hangUp, 1, 0) > 0 && (hangUp.revents & POLLHUP) != 0, messages);
+        close(reader);
+    }
+    // Nothing is left beside the file.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+std::vector<SaveRow> saveRows()
+{
+    std::vector<SaveRow> table;
+    for (const Standing standing : {Standing::nothing, Standing::file, Standing::fileOnAFullDisk,
+                                    Standing::linkToAFileOnAFullDisk, Standing::fifo, Standing::fifoWithAReader,
+                                    Standing::folder})
+        table.push_back({UserSave::messages, standing});
+    // Emptying a file needs no room.
+    for (const Standing standing :
+         {Standing::nothing, Standing::file, Standing::fifo, Standing::fifoWithAReader, Standing::folder})
+        table.push_back({UserSave::newScript, standing});
+    return table;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFileTheUserSaves, UserSaves, ::testing::ValuesIn(saveRows()),
+                         [](const ::testing::TestParamInfo<SaveRow>& info) { return saveRowName(info.param); });
 
 std::vector<Row> rows()
 {

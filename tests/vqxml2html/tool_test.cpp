@@ -87,6 +87,23 @@ TEST_F(Tool, CommandLinesThatAreRefused)
     }
 }
 
+// Regression: the usage of a refused line went to standard error, which the shell had opened on the
+// report. The report is known in every form the parser takes its option, also where the parser stops
+// before it; the usage then goes to standard output.
+TEST_F(Tool, TheUsageKeepsOutOfTheReportInEveryFormOfItsName)
+{
+    const std::string held = readFile(dir / "report.xml");
+    const std::string onTheReport = "sh -c 'exec \"$0\" \"$@\" 2>>report.xml'";
+    for (const std::string input : {"-i report.xml", "-ireport.xml", "-i=report.xml", "-i:report.xml",
+                                    "--input report.xml", "--input=report.xml", "--input:report.xml"}) {
+        for (const std::string& line : {input, "--bogus " + input + " -o page.html"}) {
+            EXPECT_EQ(run(line, onTheReport), 255) << line;
+            EXPECT_EQ(readFile(dir / "report.xml"), held) << line;
+            EXPECT_NE(out().find("Usage"), std::string::npos) << line;
+        }
+    }
+}
+
 // Regression: with standard error closed, the trace log opened as descriptor 2 and took the usage.
 TEST_F(Tool, ClosedStandardDescriptorsAreNoFilesOfItsOwn)
 {

@@ -1,9 +1,10 @@
 // Every file vqxml2html writes (the page, its trace log, and standard output and standard error with
-// what it says of a failure), each aimed at the report it reads: by its name, through a link, or, for a
-// standard stream, opened by the shell to append to the report or to write over it from its start; and
-// through a link that leads nowhere. The report keeps its bytes in every row; a page aimed at it is
-// refused, a trace log aimed at it is not written, and a failure is said on a standard stream that is
-// not the report, or nowhere.
+// what it says of a failure or of a line it refuses), each aimed at the report it reads: by its name,
+// through a link, or, for a standard stream, opened by the shell to append to the report or to write
+// over it from its start; and through a link that leads nowhere. The report keeps its bytes in every
+// row; a page aimed at it is refused, a trace log aimed at it is not written, a failure is said on a
+// standard stream that is not the report, or nowhere, and so is the usage of a refused line, wherever
+// the line names the report.
 #include "support/shell_quote.h"
 #include "support/temp_dir.h"
 #include "support/written_file_aims.h"
@@ -26,8 +27,14 @@ const fs::path reportData = fs::path(VANQUIL_TEST_DATA) / "report";
 enum class Writer { page, traceLog, standardOutput, standardError, bothStandardStreams };
 
 // What the command line asks for: a page, a page in a folder that is not there, the standard stream
-// itself as the page, or nothing the tool accepts.
-enum class Line { converts, pageInAMissingFolder, pageOnTheStream, refused };
+// itself as the page; or nothing the tool accepts: no page named, help asked for before the report is
+// named, an unknown option before it, or an argument that is not UTF-8.
+enum class Line { converts, pageInAMissingFolder, pageOnTheStream, refused, help, unknownOptionFirst, notUtf8 };
+
+bool isRefused(Line line)
+{
+    return line >= Line::refused;
+}
 
 // How the shell opens a standard stream on the report: ">>" or "<>".
 enum class Opening { append, readWrite };
@@ -42,7 +49,8 @@ struct Row {
 std::string rowName(const Row& row)
 {
     static const char* const writers[] = {"Page", "TraceLog", "StandardOutput", "StandardError", "BothStandardStreams"};
-    static const char* const lines[] = {"", "OnAFailure", "AsThePage", "OnARefusedLine"};
+    static const char* const lines[] = {"",         "OnAFailure",        "AsThePage",         "OnARefusedLine",
+                                        "OnHelp", "OnAnUnknownOption", "OnAnArgumentNotUtf8"};
     const bool stream = row.writer != Writer::page && row.writer != Writer::traceLog;
     return std::string(writers[static_cast<int>(row.writer)]) + aimName(row.aim) + "Report" +
            lines[static_cast<int>(row.line)] + (stream ? row.opening == Opening::append ? "Appended" : "WrittenOver" : "");
@@ -110,8 +118,15 @@ TEST_P(WrittenFiles, NoWriteReachesTheReport)
         pageArg = "nofolder/page.html";
     else if (row.line == Line::pageOnTheStream)
         pageArg = errIsReport && !outIsReport ? "/dev/stderr" : "/dev/stdout";
-    const std::string args = row.line == Line::refused ? "-i " + shellQuote(report.string())
-                                                       : "-i " + shellQuote(report.string()) + " -o " + pageArg;
+    const std::string input = "-i " + shellQuote(report.string());
+    std::string args = input + " -o " + pageArg;
+    switch (row.line) {
+    case Line::refused: args = input; break;
+    case Line::help: args = "-h " + input; break;
+    case Line::unknownOptionFirst: args = "--bogus " + input + " -o " + pageArg; break;
+    case Line::notUtf8: args = "-o \"$(printf 'p\\377.html')\" " + input; break;
+    default: break;
+    }
     const std::string opening = row.opening == Opening::append ? ">>" : "<>";
     const std::string redirections =
         (outIsReport ? "1" + opening + "report.xml" : std::string(">stdout")) + " " +
@@ -134,7 +149,7 @@ TEST_P(WrittenFiles, NoWriteReachesTheReport)
         }
         break;
     case Writer::traceLog:
-        if (row.line == Line::refused) {
+        if (isRefused(row.line)) {
             EXPECT_EQ(status, 255);
             EXPECT_NE(err.find("Usage"), std::string::npos) << err;
         } else {
@@ -149,6 +164,20 @@ TEST_P(WrittenFiles, NoWriteReachesTheReport)
         }
         break;
     default: {
+        if (isRefused(row.line)) {
+            // Said on standard error, else on standard output, else nowhere.
+            EXPECT_EQ(status, 255);
+            const std::string& said = !errIsReport ? err : !outIsReport ? out : std::string();
+            const std::string& quiet = !errIsReport ? out : err;
+            if (row.line == Line::notUtf8) {
+                EXPECT_EQ(said, outIsReport && errIsReport ? "" : "vqxml2html: argument 2 is not valid UTF-8: 'p\\xff.html'\n");
+            } else {
+                EXPECT_EQ(said.find("Usage") != std::string::npos, !(outIsReport && errIsReport)) << said;
+            }
+            EXPECT_EQ(quiet, "");
+            EXPECT_FALSE(fs::exists(page));
+            break;
+        }
         // Said on standard output, else on standard error, else nowhere.
         EXPECT_EQ(status, 254);
         const std::string said = row.line == Line::pageOnTheStream ? "Output file " + pageArg + " is the input file\n"
@@ -168,9 +197,12 @@ std::vector<Row> rows()
         table.push_back({Writer::page, aim});
     for (const Aim aim : {Aim::name, Aim::link, Aim::linkToNothing})
         table.push_back({Writer::traceLog, aim});
-    table.push_back({Writer::traceLog, Aim::link, Line::refused});
+    // The trace log follows what the line names, also where the parser stops before the report.
+    for (const Line line : {Line::refused, Line::help, Line::unknownOptionFirst})
+        table.push_back({Writer::traceLog, Aim::link, line});
     for (const Writer writer : {Writer::standardOutput, Writer::standardError, Writer::bothStandardStreams})
-        for (const Line line : {Line::pageOnTheStream, Line::pageInAMissingFolder})
+        for (const Line line : {Line::pageOnTheStream, Line::pageInAMissingFolder, Line::refused, Line::help,
+                                Line::unknownOptionFirst, Line::notUtf8})
             for (const Opening opening : {Opening::append, Opening::readWrite})
                 table.push_back({writer, Aim::name, line, opening});
     return table;
