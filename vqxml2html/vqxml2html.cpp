@@ -12,6 +12,7 @@
 #include "vqfileidentity.h"
 #include "vqfolders.h"
 #include "vqprogramargs.h"
+#include "vqs/vqsinheritance.h"
 #include "vqstddescriptors.h"
 #include "vqversion.h"
 #include "vqxml2htmlconv.h"
@@ -137,6 +138,8 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
 int main(int argc, char** argv)
 {
+    // A page past the file-size limit fails as a full disk does, keeping the old one.
+    Omrel::VQS::catchFileSizeSignal();
     keepStandardDescriptorsOpen();
     selectCharacterSet();
     ProgramArguments args(argc, argv);

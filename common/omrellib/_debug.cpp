@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -91,16 +92,17 @@ std::string formatLinePrefix(int hour, int minute, int second, const char* sourc
     return buffer;
 }
 
-LogToFileTracer _logToFileTracer;
+constinit LogToFileTracer _logToFileTracer;
 
 LogToFileTracer::~LogToFileTracer() { close(); }
 
 void LogToFileTracer::close()
 {
-    if (file) {
-        std::fclose(file);
-        file = nullptr;
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
     }
+    line.clear();
 }
 
 void LogToFileTracer::setFileName(const wchar_t* path)
@@ -129,15 +131,16 @@ void LogToFileTracer::open(bool append)
     // Only a regular file is written: a pipe or a device at the log's name could hold a line, and
     // every thread that traces after it, under the trace lock. Opening one never waits for a reader.
     // The processes a program starts do not inherit the log.
-    const int fd = ::open(toUtf8(fileName).c_str(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
-    if (fd < 0)
+    const int opened = ::open(toUtf8(fileName).c_str(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC),
+                              0666);
+    if (opened < 0)
         return;
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        file = fdopen(fd, append ? "a" : "w");
-    if (!file)
-        ::close(fd);
+    if (fstat(opened, &status) == 0 && S_ISREG(status.st_mode))
+        fd = opened;
+    else
+        ::close(opened);
 }
 
 void LogToFileTracer::setFile(const wchar_t* path)
@@ -154,15 +157,35 @@ void LogToFileTracer::appendFile(const wchar_t* path)
 
 void LogToFileTracer::write(const std::wstring& text)
 {
-    if (!file)
-        return;
-    const std::string bytes = toUtf8(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (fd >= 0)
+        line += toUtf8(text);
 }
 
-void LogToFileTracer::startTraceSeq(const char* sourcePath, int line)
+// What a full disk or the file-size limit cut off is taken back: the log never ends in half a line.
+void LogToFileTracer::writeLine()
 {
-    if (!file)
+    const int savedErrno = errno;
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t written = ::write(fd, line.data() + done, line.size() - done);
+        if (written > 0)
+            done += static_cast<size_t>(written);
+        else if (written == 0 || errno != EINTR)
+            break;
+    }
+    if (done != 0 && done < line.size()) {
+        // The offset is where the written part ended, also when appending.
+        const off_t end = lseek(fd, 0, SEEK_CUR);
+        if (end >= static_cast<off_t>(done))
+            static_cast<void>(ftruncate(fd, end - static_cast<off_t>(done)));
+    }
+    line.clear();
+    errno = savedErrno;
+}
+
+void LogToFileTracer::startTraceSeq(const char* sourcePath, int sourceLine)
+{
+    if (fd < 0)
         return;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -173,32 +196,31 @@ void LogToFileTracer::startTraceSeq(const char* sourcePath, int line)
     const uint64_t interval = previousLineMicros == 0 ? 0 : current - previousLineMicros;
     previousLineMicros = current;
 
-    const std::string prefix = formatLinePrefix(local.tm_hour, local.tm_min, local.tm_sec, sourcePath, line,
-                                                currentThreadId(), interval);
-    std::fwrite(prefix.data(), 1, prefix.size(), file);
+    line += formatLinePrefix(local.tm_hour, local.tm_min, local.tm_sec, sourcePath, sourceLine, currentThreadId(),
+                             interval);
 }
 
 void LogToFileTracer::trace(const wchar_t* text) { write(text ? text : L""); }
 
 void LogToFileTracer::vtracef(const wchar_t* format, va_list args)
 {
-    if (file)
+    if (fd >= 0)
         write(vformatWide(format, args));
 }
 
 void LogToFileTracer::endTraceSeq()
 {
-    if (!file)
+    if (fd < 0)
         return;
-    std::fputc('\n', file);
-    std::fflush(file);
+    line += '\n';
+    writeLine();
 }
 
 void LogToFileTracer::suspendCloseLogFiles() { close(); }
 
 void LogToFileTracer::resumeOpenLogFiles()
 {
-    if (!file)
+    if (fd < 0)
         open(true);
 }
 

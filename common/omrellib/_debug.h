@@ -5,7 +5,8 @@
 // intervals of 100000 µs or more are shown in whole milliseconds, zero-padded and marked "*".
 // Each source file registers one trace unit (DBG_UNIT_REGISTER()) and traces with DBG_TRACE(...).
 // Only a regular file takes the log: at a name that leads to anything else, lines are dropped, as
-// they are when the log cannot be opened.
+// they are when the log cannot be opened. A line goes into the file whole or not at all: one that
+// does not fit (a full disk, the file-size limit) is dropped.
 
 #include <boost/format.hpp>
 #include <pthread.h>
@@ -76,14 +77,16 @@ public:
     void appendFile(const wchar_t* path);
     void dumpTitle();
     void close();
-    bool isOpen() const { return file != nullptr; }
+    bool isOpen() const { return fd >= 0; }
     const std::wstring& path() const { return fileName; }
 
 private:
     void open(bool append);
     void write(const std::wstring& text);
+    void writeLine();
 
-    std::FILE* file = nullptr;
+    int fd = -1;
+    std::string line; // the trace statement under way
     std::wstring fileName;
     uint64_t previousLineMicros = 0;
 };

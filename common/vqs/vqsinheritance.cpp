@@ -36,7 +36,22 @@ const CallersSignals& callers()
 // Read as the program is loaded, before any library or thread of it changes a signal's handling.
 [[maybe_unused]] const CallersSignals& readAtLoad = callers();
 
-extern "C" void onPipeSignal(int) {}
+extern "C" void onFailedWriteSignal(int) {}
+
+void catchAsFailedWrite(int signal)
+{
+    if (!sigismember(&callers().notIgnored, signal))
+        return;
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    if (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN)
+        return;
+    struct sigaction caught {};
+    caught.sa_handler = onFailedWriteSignal;
+    caught.sa_flags = SA_RESTART;
+    sigemptyset(&caught.sa_mask);
+    sigaction(signal, &caught, nullptr);
+}
 
 // Where the system cannot mark a range at once (kernels before 5.11).
 void markEachListed()
@@ -63,17 +78,12 @@ void markDescriptorsCloseOnExec()
 
 void catchPipeSignal()
 {
-    if (!sigismember(&callers().notIgnored, SIGPIPE))
-        return;
-    struct sigaction current {};
-    sigaction(SIGPIPE, nullptr, &current);
-    if (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN)
-        return;
-    struct sigaction caught {};
-    caught.sa_handler = onPipeSignal;
-    caught.sa_flags = SA_RESTART;
-    sigemptyset(&caught.sa_mask);
-    sigaction(SIGPIPE, &caught, nullptr);
+    catchAsFailedWrite(SIGPIPE);
+}
+
+void catchFileSizeSignal()
+{
+    catchAsFailedWrite(SIGXFSZ);
 }
 
 const sigset_t& callersSignalMask()

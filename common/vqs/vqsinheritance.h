@@ -11,12 +11,14 @@ namespace Omrel::VQS {
 // those the program's caller left open.
 void markDescriptorsCloseOnExec();
 
-// A reader that goes away makes a write to it fail with EPIPE instead of ending the program. The
-// signal is caught, not ignored, because an ignored signal stays ignored in what the program starts;
-// an ignore the program's caller gave it stays, as that is the caller's. Libraries that ignore the
-// signal for the whole process as they start (the window toolkit, Tcl) are undone by calling this
-// again after them.
+// A write that cannot be done fails with an error instead of ending the program: to a reader that
+// went away with EPIPE (SIGPIPE), past the file-size limit the program's caller set (ulimit -f) with
+// EFBIG (SIGXFSZ). The signals are caught, not ignored, because an ignored signal stays ignored in
+// what the program starts; an ignore the program's caller gave it stays, as that is the caller's.
+// Libraries that ignore a signal for the whole process as they start (the window toolkit, Tcl) are
+// undone by calling these again after them.
 void catchPipeSignal();
+void catchFileSizeSignal();
 
 // For a start that sets the signal handling itself: the signal mask the program's caller gave it,
 // and every signal but those the caller gave it ignored, which are to go back to their default.

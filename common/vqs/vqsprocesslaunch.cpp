@@ -26,9 +26,11 @@ std::wstring joinedArgs(const std::vector<std::wstring>& args)
 
 TreeRoot launchProcess(const std::vector<std::wstring>& args, wxProcess* process, bool endsWithProgram)
 {
-    // A child that closes its end of a pipe must not end this program on our next write to it; a
-    // library may have ignored the signal since the start, which the child would inherit.
+    // A child that closes its end of a pipe must not end this program on our next write to it, nor
+    // a write past the file-size limit; a library may have ignored either signal since the start,
+    // which the child would inherit.
     catchPipeSignal();
+    catchFileSizeSignal();
     if (args.empty())
         return TreeRoot();
     std::vector<const wchar_t*> argv;

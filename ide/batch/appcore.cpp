@@ -93,6 +93,8 @@ int VqAppCore::failureExitCode(int failureResult)
 
 bool VqAppCore::start(wxAppConsole& app)
 {
+    // Before the first write: under a file-size limit a write past it fails, the trace log's too.
+    Omrel::VQS::catchFileSizeSignal();
     app.SetVendorName(wxS("Vanquil"));
     app.SetAppName(wxS("Vanquil 3"));
     const wxString name = app.GetAppName().empty() ? app.GetClassName() : app.GetAppName();

@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 
 DBG_UNIT_REGISTER()
 
@@ -25,8 +28,11 @@ constexpr char finished = 0;
 
 // Read by the handler, so lock-free.
 std::atomic<int> firstSignal{0};
+// When the first request came, on the monotonic clock in nanoseconds; 0 while none came.
+std::atomic<std::int64_t> firstRequestAt{0};
 std::atomic<int> wakeWrite{-1};
 std::atomic<pid_t> owner{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
 // The pipe's two ends. Made once and never closed: a handler running on another thread at the very
 // end must not write into a descriptor that has been closed and opened again for something else.
@@ -41,17 +47,28 @@ const std::array<int, 2>& wakePipe()
     return ends;
 }
 
+// Never 0, which stands for no request. clock_gettime may be called in a signal handler.
+std::int64_t monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::max<std::int64_t>(std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec, 1);
+}
+
 extern "C" void onStopSignal(int signal)
 {
     const int savedErrno = errno;
-    int none = 0;
+    // Read at once: the time the signal came, whatever the program does meanwhile.
+    const std::int64_t now = monotonicNanoseconds();
+    std::int64_t first = 0;
     if (getpid() != owner.load()) {
         // A child between its fork and its exec, still in our process group when Ctrl+C came: it
         // ends as it would have without this handler, and touches neither the pipe nor the groups.
         Omrel::VQS::endProgramBySignal(signal);
-    } else if (firstSignal.compare_exchange_strong(none, signal)) {
+    } else if (firstRequestAt.compare_exchange_strong(first, now)) {
+        firstSignal = signal;
         static_cast<void>(::write(wakeWrite.load(), &signalled, 1));
-    } else {
+    } else if (now - first >= std::chrono::nanoseconds(secondRequestAfter).count()) {
         Omrel::VQS::endProgramAtOnce(signal);
     }
     errno = savedErrno;
@@ -68,6 +85,7 @@ StopSignals::StopSignals(std::function<void(int signal)> onFirst) : onFirst(std:
     wakeWrite = ends[1];
     owner = getpid();
     firstSignal = 0;
+    firstRequestAt = 0;
     watcher = std::thread([this] { watch(); });
     struct sigaction catching {};
     catching.sa_handler = onStopSignal;

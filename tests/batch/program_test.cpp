@@ -59,11 +59,10 @@ protected:
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
     // Runs the program, with extra environment assignments and a command to start it through when
-    // given; the exit status, ended as hung after runLimitSeconds. Under a file-size limit, writes past
-    // it fail instead of ending the program.
+    // given; the exit status, ended as hung after runLimitSeconds.
     int run(const std::string& args, const std::string& environment = "", const std::string& launcher = "")
     {
-        const std::string command = "cd " + shellQuote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY " +
+        const std::string command = "cd " + shellQuote(dir.string()) + " && env -u DISPLAY " +
                                     environment + " HOME=" + shellQuote(dir.string()) +
                                     " XDG_STATE_HOME=" + shellQuote(stateHome.string()) + " XDG_CONFIG_HOME=" +
                                     shellQuote((dir / "config").string()) + " timeout " + std::to_string(runLimitSeconds) +
@@ -451,7 +450,8 @@ TEST_F(Batch, StandardDescriptorsClosedAtStartStayApartFromTheFilesOfTheRun)
     }
 }
 
-// The run goes on, and its end tells.
+// The run goes on, and its end tells. Regression: past a file-size limit (ulimit -f) the write's
+// signal ended the program, 153 and no reason.
 TEST_F(Batch, OutputThatStopsFittingFailsTheRun)
 {
     write("p/sub/a.vqs", "for (var i = 0; i < 200; i++)\n    trace(\"line \" + i);\n");
@@ -559,6 +559,28 @@ TEST_F(Batch, ReportThatCannotBeWrittenFailsTheRun)
     const std::string report = readFile(dir / "report.xml");
     EXPECT_LE(report.size(), 4096u);
     EXPECT_EQ(report.find("</Report>"), std::string::npos);
+}
+
+// Regression: under a file-size limit the trace log's write past it ended the program (153), and
+// so did a script's own write. The log drops the lines that do not fit, whole; the script's write
+// fails as on a full disk.
+TEST_F(Batch, WritesPastTheFileSizeLimitFailWithoutEndingTheProgram)
+{
+    // The trace log of the run outgrows the limit; its messages do not.
+    EXPECT_EQ(run("-b -p p/t.vqp -r", "", "prlimit --fsize=4096"), 0) << err() << out();
+    EXPECT_TRUE(printed("3 script(s) succeeded\n")) << out();
+    const std::string log = readFile(stateHome / "Vanquil" / "Logs" / "Vanquil 3.log");
+    EXPECT_GT(log.size(), 3000u);
+    EXPECT_LE(log.size(), 4096u);
+    EXPECT_TRUE(log.ends_with("\n")) << log;
+
+    // Past a limit that the log stays below.
+    write("p/c.vqs", "var s = \"x\";\nwhile (s.length < 32768)\n    s = s + s;\nvar f = new FileStream();\n"
+                     "f.open(\"big.bin\", FileMode.WRITE);\nf.writeUTFBytes(s);\ntrace(\"written\");\n");
+    EXPECT_EQ(run("-b -p p/t.vqp -r", "", "prlimit --fsize=16384"), 5) << err() << out();
+    EXPECT_TRUE(printed("c.vqs(6) Could not write file. Terminating script.\n")) << out();
+    EXPECT_FALSE(printed("written")) << out();
+    EXPECT_TRUE(printed("2 script(s) succeeded\n1 script(s) failed\n")) << out();
 }
 
 TEST_F(Batch, PassingProjectPrintsEveryLine)

@@ -1,7 +1,7 @@
 // What every process a batch run starts finds as it starts: the signal handling that the run's caller
-// gave Vanquil (its ignores passed on, its mask), nothing of Vanquil's own, and standard input,
-// output and error as its only descriptors. Vanquil itself keeps only descriptors marked
-// close-on-exec, and a reader that goes away does not end it.
+// gave Vanquil (its ignores passed on, its mask), nothing of Vanquil's own (its caught SIGPIPE and
+// SIGXFSZ among it), and standard input, output and error as its only descriptors. Vanquil itself
+// keeps only descriptors marked close-on-exec, and a reader that goes away does not end it.
 #include "support/batch_job.h"
 #include "support/temp_dir.h"
 
@@ -100,6 +100,8 @@ void PrintTo(const Caller& caller, std::ostream* out)
 const Caller callers[] = {
     {{}, "DefaultSignals"},
     {{SIGPIPE}, "SigpipeIgnored"},
+    // As a sandbox that sets a file-size limit may leave it.
+    {{SIGXFSZ}, "SigxfszIgnored"},
     // As nohup or a shell's background job leaves it.
     {{SIGINT}, "SigintIgnored"},
 };
@@ -175,6 +177,7 @@ TEST_P(StartedProcessTable, FindsTheCallersSignalHandlingAndOnlyTheStandardDescr
     const Found handed = readFound(dir / "handed");
     ASSERT_EQ(ignores(handed, SIGPIPE), caller.ignored == std::vector<int>{SIGPIPE}) << std::hex << handed.ignored;
     ASSERT_EQ(ignores(handed, SIGINT), caller.ignored == std::vector<int>{SIGINT}) << std::hex << handed.ignored;
+    ASSERT_EQ(ignores(handed, SIGXFSZ), caller.ignored == std::vector<int>{SIGXFSZ}) << std::hex << handed.ignored;
 
     const std::string probe = bin("vqprobe") + " " + at("found");
     switch (started.way) {

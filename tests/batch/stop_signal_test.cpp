@@ -1,9 +1,12 @@
 // The batch program stopped by the signals that a terminal (Ctrl+C, a hang-up) or a job runner (a
 // time-out) sends: it ends the run as its time limit does, closes the application it launched and
-// exits with 128 and the signal's number, its messages and report complete. A second signal ends
-// it at once. The program runs as a job of its own, in a process group that it leads.
+// exits with 128 and the signal's number, its messages and report complete. A second request, a
+// while after the first, ends it at once. The program runs as a job of its own, in a process group
+// that it leads.
+#include "ide/batch/stopsignals.h"
 #include "runner/agentport.h"
 #include "support/batch_job.h"
+#include "support/blocked_read.h"
 #include "support/bystander.h"
 #include "support/event_loop.h"
 #include "support/process_gone.h"
@@ -26,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -182,8 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTable, testing::ValuesIn(signalCases
                          [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 // Both signals arrive before the program has handled the first, as with Ctrl+C pressed twice at
-// once: held stopped, the program takes them together when it goes on.
-TEST_F(StopSignal, ASecondSignalEndsTheProgramAtOnceAndTakesTheApplicationAlong)
+// once: held stopped, the program takes them one after the other when it goes on. Two signals of
+// two kinds are never merged, yet they are one request.
+TEST_F(StopSignal, TwoSignalsThatArriveTogetherAreOneRequest)
 {
     start({"-b", "-p", "p/t.vqp", "-r", "-ox", "report.xml"});
     ASSERT_TRUE(prints(scriptStarted)) << out() << err();
@@ -197,9 +202,16 @@ TEST_F(StopSignal, ASecondSignalEndsTheProgramAtOnceAndTakesTheApplicationAlong)
     send(SIGTERM);
     send(SIGCONT);
 
-    const int ended = endStatus();
-    ASSERT_TRUE(WIFSIGNALED(ended)) << "exit code " << exitCode(ended) << "\n" << out();
-    EXPECT_TRUE(WTERMSIG(ended) == SIGINT || WTERMSIG(ended) == SIGTERM) << WTERMSIG(ended);
+    const int code = exitCode(endStatus());
+    ASSERT_TRUE(code == 128 + SIGINT || code == 128 + SIGTERM) << code << "\n" << out();
+    const std::string message = std::string("Interrupted by ") + (code == 128 + SIGINT ? "SIGINT" : "SIGTERM") +
+                                ". Terminating...";
+    EXPECT_NE(out().find(message + "\nStopping script execution.\nTerminating application (process id=" +
+                         std::to_string(app) + ").\n\n"),
+              std::string::npos)
+        << out();
+    EXPECT_EQ(out().find("Interrupted by"), out().rfind("Interrupted by")) << out();
+    EXPECT_TRUE(report().ends_with("</Report>\r\n")) << report();
     EXPECT_TRUE(waitUntil([&] { return isGone(app); }, testPatience, std::chrono::milliseconds(10))) << app;
 }
 
@@ -238,7 +250,7 @@ TEST_F(StopSignal, WhatAForkingLauncherLeftRunningEndsWithTheRun)
                          "echo $! >outside.pid\n"
                          "exit 0\n");
     // The run goes on once the test has seen the launcher's end.
-    write("p/a.vqs", "trace(\"script started\");\nwhile (fileGetContents(\"go\") == false)\n    pause(20);\n");
+    const std::string waitsForGo = "trace(\"script started\");\nwhile (fileGetContents(\"go\") == false)\n    pause(20);\n";
     const auto pidIn = [&](const std::string& file) {
         long pid = 0;
         std::ifstream(dir / "p" / file) >> pid;
@@ -247,6 +259,10 @@ TEST_F(StopSignal, WhatAForkingLauncherLeftRunningEndsWithTheRun)
     for (const Case& c : cases) {
         for (const char* file : {"launcher.pid", "outside.pid", "go"})
             std::filesystem::remove(dir / "p" / file);
+        // A second request comes a while after the first: the stop of a script that no stop reaches
+        // holds the program until then.
+        write("p/a.vqs", c.end == End::secondSignal ? "trace(\"script started\");\n" + std::string(readThatNoStopReaches)
+                                                    : waitsForGo);
         start({"-b", "-p", "p/t.vqp", "-r"});
         ASSERT_TRUE(prints(scriptStarted)) << c.name << out() << err();
         // Reaped by the program, and the one outside in a group of its own.
@@ -265,12 +281,11 @@ TEST_F(StopSignal, WhatAForkingLauncherLeftRunningEndsWithTheRun)
         } else if (c.end == End::signal) {
             send(SIGTERM);
         } else {
-            send(SIGSTOP);
-            int stopped = 0;
-            ASSERT_EQ(waitpid(program, &stopped, WUNTRACED), program) << c.name;
-            send(SIGINT, true);
+            ASSERT_TRUE(waitUntil([&] { return readsFromAPseudoTerminal(program) || ended(); })) << c.name;
             send(SIGTERM);
-            send(SIGCONT);
+            ASSERT_TRUE(prints("Stopping script execution.\n")) << c.name << out();
+            std::this_thread::sleep_for(secondRequestAfter + std::chrono::milliseconds(50));
+            send(SIGINT, true);
         }
         const int ended = endStatus();
         if (c.code < 0)

@@ -62,9 +62,10 @@ bool ignores(long pid, int signal)
     return false;
 }
 
-// Whether this test program's caller gave it SIGPIPE ignored: read as it is loaded, before the
-// toolkit and the web view's libraries ignore it for themselves.
+// Whether this test program's caller gave it SIGPIPE or SIGXFSZ ignored: read as it is loaded,
+// before the toolkit and the web view's libraries ignore SIGPIPE for themselves.
 const bool pipeSignalIgnoredByCaller = ignores(getpid(), SIGPIPE);
+const bool fileSizeSignalIgnoredByCaller = ignores(getpid(), SIGXFSZ);
 
 // This process's children that run the web view's own programs.
 std::vector<pid_t> webViewProcesses()
@@ -162,9 +163,10 @@ TEST_F(RunAfterTerminate, TheRunAfterTheResultsPageAndTerminateApplicationListen
 
     runToTheEnd();
     EXPECT_EQ(texts(umtError), "");
-    // Launched after the web view's libraries ignored SIGPIPE in this process: it finds the signal as
-    // this program's caller gave it.
+    // Launched after the web view's libraries ignored SIGPIPE in this process: it finds the signals
+    // that a failed write raises as this program's caller gave them.
     EXPECT_EQ(ignores(launched, SIGPIPE), pipeSignalIgnoredByCaller);
+    EXPECT_EQ(ignores(launched, SIGXFSZ), fileSizeSignalIgnoredByCaller);
     EXPECT_EQ(listed(umtVerification, "1 script(s) succeeded"), 1);
     EXPECT_EQ(traces(), (std::vector<wxString>{"ran"}));
     command(ID_TERMINATE);

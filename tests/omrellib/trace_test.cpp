@@ -1,6 +1,7 @@
 #include "omrellib/_debug.h"
 
 #include "omrellib/_utf8.h"
+#include "support/file_size_limit.h"
 #include "support/patience.h"
 #include "support/stopped_terminal.h"
 #include "support/temp_dir.h"
@@ -272,6 +273,33 @@ TEST_F(TraceTest, LinesOfSeveralThreadsNeverInterleave)
     const std::regex line(R"(\d\d:\d\d:\d\d trace_test,\d+ +[0-9A-F]{4,8} \|( *\d+ |\d{6}\*)\| thread \d line \d+ end)");
     for (size_t i = 5; i < text.size(); ++i)
         ASSERT_TRUE(std::regex_match(text[i], line)) << text[i];
+}
+
+// Regression: a line that crossed the file-size limit went in up to the limit, so the log ended in
+// half a line. A line that does not fit is dropped whole; the program goes on.
+TEST_F(TraceTest, ALineThatDoesNotFitIsDroppedWhole)
+{
+    const auto log = dir / "limited.log";
+    const rlim_t limit = 4000;
+    const int status = runWithFileSizeLimit(limit, [&] {
+        dbgTraceToTextFile(log.wstring());
+        for (int i = 0; i < 100; ++i)
+            DBG_TRACE(L"line %03d %s", i, std::wstring(100, L'x').c_str());
+        dbgTraceStop();
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    const std::string text = readFile(log);
+    EXPECT_LE(text.size(), limit);
+    EXPECT_TRUE(text.ends_with(std::string(100, 'x') + "\n")) << text.substr(text.size() - 200);
+    const auto written = lines(text);
+    ASSERT_GT(written.size(), 6u);
+    const std::regex line(R"(\d\d:\d\d:\d\d trace_test,\d+ +[0-9A-F]{4,16} \|( *\d+ |\d{6}\*)\| line (\d{3}) x{100})");
+    for (size_t i = 5; i < written.size(); ++i) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(written[i], match, line)) << written[i];
+        EXPECT_EQ(std::stoi(match[2]), static_cast<int>(i - 5));
+    }
 }
 
 TEST(TraceUnit, UnitsOfEquallyNamedFilesAreAllKept)

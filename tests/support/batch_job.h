@@ -88,7 +88,7 @@ public:
         sigemptyset(&none);
         sigset_t byDefault;
         sigemptyset(&byDefault);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
             sigaddset(&byDefault, signal);
         for (const int signal : ignored)
             sigdelset(&byDefault, signal);

@@ -28,10 +28,10 @@ protected:
     }
 
     // Runs the tool with no display and a home of its own, through launcher when given; the exit
-    // status. Under a file-size limit, writes past it fail instead of ending the tool.
+    // status.
     int run(const std::string& args, const std::string& launcher = "")
     {
-        const std::string command = "cd " + shellQuote(dir.string()) + " && trap '' XFSZ && env -u DISPLAY HOME=" +
+        const std::string command = "cd " + shellQuote(dir.string()) + " && env -u DISPLAY HOME=" +
                                     shellQuote(dir.string()) +
                                     " XDG_STATE_HOME=" + shellQuote((dir / "state").string()) + " " + launcher + " " +
                                     VQXML2HTML_PATH + " " + args +
