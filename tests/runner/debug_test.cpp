@@ -566,6 +566,22 @@ TEST_F(DebugTest, BreakOnErrorsBreaksOnlyWhereTheErrorHasAStatementToShow)
     prefs.breakErrors = false;
 }
 
+// Regression: each slice of a long wait reported the token the wait had read to, the end of its
+// statement, and the IDE moved the execution line's caret there while the statement still ran.
+TEST_F(DebugTest, AWaitsSlicesReportTheStatementThatWaits)
+{
+    addScript("wait.vqs", L"var a = 1;\npause(350);\nvar b = 2;\n");
+    setProject();
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+    std::lock_guard lock(mutex);
+    // The wait's statement, once as a statement and once a slice at least.
+    EXPECT_GE(std::count(offsets.begin(), offsets.end(), 11), 2);
+    // None inside it.
+    for (const int offset : offsets)
+        EXPECT_FALSE(offset > 11 && offset < 22) << offset;
+}
+
 TEST_F(DebugTest, StepAndRunRefusedWhereTheyCannotAct)
 {
     addScript("a.vqs", L"var a = 1;");
