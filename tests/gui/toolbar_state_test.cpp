@@ -1,6 +1,7 @@
-// The main toolbar as the runner's state leaves it: each tool enabled exactly as the command table
-// enables its command, which is what the menu shows when it opens.
+// The toolbars as the runner's state leaves them: each tool enabled exactly as the command table
+// enables its command, which is what a menu shows when it opens.
 #include "gui/run_fixture.h"
+#include "ide/vqprojectview.h"
 #include "support/event_loop.h"
 
 #include <wx/toolbar.h>
@@ -23,30 +24,50 @@ void PrintTo(const Moment& moment, std::ostream* out)
 
 class ToolbarStateTest : public RunTest, public ::testing::WithParamInterface<Moment> {
 protected:
-    // A command no update handler decides is always enabled.
-    bool commandEnabled(int id)
-    {
-        wxUpdateUIEvent event(id);
-        event.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(event);
-        return !event.GetSetEnabled() || event.GetEnabled();
-    }
-    // Every tool whose enabled state differs from its command's, as "label: tool/command".
+    // Every tool of the frame's toolbars (its own, the Project pane's, the Messages page's) whose enabled
+    // state differs from what its update event decides now, as "label: tool/command". A command no
+    // update handler decides is always enabled.
     std::vector<std::string> toolsUnlikeTheirCommands()
     {
         std::vector<std::string> unlike;
-        for (size_t i = 0; i < frame->toolBar->GetToolsCount(); ++i) {
-            const wxToolBarToolBase* tool = frame->toolBar->GetToolByPos(static_cast<int>(i));
-            if (tool->IsSeparator())
-                continue;
-            const bool command = commandEnabled(tool->GetId());
-            if (tool->IsEnabled() != command)
-                unlike.push_back(tool->GetLabel().utf8_string() + ": " + (tool->IsEnabled() ? "on" : "off") + "/" +
-                                 (command ? "on" : "off"));
+        for (wxToolBar* toolbar : toolbars()) {
+            for (size_t i = 0; i < toolbar->GetToolsCount(); ++i) {
+                const wxToolBarToolBase* tool = toolbar->GetToolByPos(static_cast<int>(i));
+                if (tool->IsSeparator() || tool->IsControl())
+                    continue;
+                wxUpdateUIEvent event(tool->GetId());
+                event.SetEventObject(toolbar);
+                toolbar->GetEventHandler()->ProcessEvent(event);
+                const bool command = !event.GetSetEnabled() || event.GetEnabled();
+                if (tool->IsEnabled() != command)
+                    unlike.push_back(tool->GetLabel().utf8_string() + ": " + (tool->IsEnabled() ? "on" : "off") +
+                                     "/" + (command ? "on" : "off"));
+            }
         }
         return unlike;
     }
-    // Lets the queued events run, and no idle moment: the toolbar's own updates wait for those.
+    std::vector<wxToolBar*> toolbars() const
+    {
+        std::vector<wxToolBar*> found;
+        std::vector<wxWindow*> windows = {frame};
+        for (size_t w = 0; w < windows.size(); ++w) {
+            for (wxWindow* child : windows[w]->GetChildren())
+                windows.push_back(child);
+            if (auto* toolbar = dynamic_cast<wxToolBar*>(windows[w]))
+                found.push_back(toolbar);
+        }
+        return found;
+    }
+    // Whether the tool of that id, on whichever toolbar, is enabled.
+    bool toolEnabled(int id) const
+    {
+        for (wxToolBar* toolbar : toolbars())
+            if (toolbar->FindById(id))
+                return toolbar->GetToolEnabled(id);
+        ADD_FAILURE() << "no tool " << id;
+        return false;
+    }
+    // Lets the queued events run, and no idle moment: the toolbars' own updates wait for those.
     static bool handleEventsWithoutIdleUntil(const std::function<bool()>& condition)
     {
         return waitUntil([&] {
@@ -65,27 +86,36 @@ TEST_P(ToolbarStateTest, TheLastStateChangeLeavesEachToolAsItsCommandWithoutAnId
     const Moment& moment = GetParam();
     const std::string go = (projectDir / "go").string();
     openProject({{"wait.vqs", L"while (!fileGetContents(\"" + wxString(go).ToStdWstring() + L"\")) pause(10);\n"}});
+    // The project's group selected in its pane, where a run keeps scripts from being added.
+    VqProjectTreeView* tree = frame->projectView->tree;
+    tree->setRoot(frame->project->getRootNode());
+    tree->SelectItem(tree->GetRootItem());
+    runPendingEvents();
+    ASSERT_TRUE(toolEnabled(ID_ADD_NEW_SCRIPT));
     command(moment.command);
     if (moment.toABreak) {
         ASSERT_TRUE(handleEventsWithoutIdleUntil([] { return runner->getState() == VqRunnerBase::stBreak; }));
     } else {
         ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
-        EXPECT_FALSE(frame->toolBar->GetToolEnabled(ID_RUN_TESTS));
-        EXPECT_TRUE(frame->toolBar->GetToolEnabled(ID_STOP_TESTS));
+        EXPECT_FALSE(toolEnabled(ID_RUN_TESTS));
+        EXPECT_TRUE(toolEnabled(ID_STOP_TESTS));
+        EXPECT_FALSE(toolEnabled(ID_ADD_NEW_SCRIPT));
         std::ofstream(go) << "go";
         ASSERT_TRUE(handleEventsWithoutIdleUntil([&] {
             return runner->getState() <= VqRunnerBase::stConnectedIdle && !runner->scriptThread.running();
         }));
     }
     EXPECT_EQ(toolsUnlikeTheirCommands(), std::vector<std::string>{});
-    EXPECT_TRUE(frame->toolBar->GetToolEnabled(ID_RUN_TESTS));
-    EXPECT_FALSE(frame->toolBar->GetToolEnabled(ID_SUSPEND));
-    EXPECT_EQ(frame->toolBar->GetToolEnabled(ID_STOP_TESTS), moment.toABreak);
-    if (moment.toABreak) {
-        std::ofstream(go) << "go";
-        command(ID_RUN_TESTS);
-        EXPECT_TRUE(waitForProjectEnd());
+    EXPECT_TRUE(toolEnabled(ID_RUN_TESTS));
+    EXPECT_FALSE(toolEnabled(ID_SUSPEND));
+    EXPECT_EQ(toolEnabled(ID_STOP_TESTS), moment.toABreak);
+    if (!moment.toABreak) {
+        EXPECT_TRUE(toolEnabled(ID_ADD_NEW_SCRIPT));
+        return;
     }
+    std::ofstream(go) << "go";
+    command(ID_RUN_TESTS);
+    EXPECT_TRUE(waitForProjectEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ToolbarStateTest,
