@@ -109,10 +109,13 @@ TEST_P(ToolbarStateTest, TheLastStateChangeLeavesEachToolAsItsCommandWithoutAnId
     EXPECT_TRUE(toolEnabled(ID_RUN_TESTS));
     EXPECT_FALSE(toolEnabled(ID_SUSPEND));
     EXPECT_EQ(toolEnabled(ID_STOP_TESTS), moment.toABreak);
+    const std::string screenshot = std::string("toolbar_state_") + moment.name;
     if (!moment.toABreak) {
         EXPECT_TRUE(toolEnabled(ID_ADD_NEW_SCRIPT));
+        saveScreenshot(frame, screenshot);
         return;
     }
+    saveScreenshot(frame, screenshot);
     std::ofstream(go) << "go";
     command(ID_RUN_TESTS);
     EXPECT_TRUE(waitForProjectEnd());
