@@ -105,6 +105,10 @@ void VqMainView::showRunnerState()
         if (!IsActive())
             Raise();
     }
+    // Last, over the pages and the tree as the change left them: the toolbars' own updates wait for the
+    // main loop's next idle moment, which may not come until the user moves the mouse, while a menu
+    // reads the state as it opens.
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 bool VqMainView::getRunningPosition(wxString& file, int& position)

@@ -150,9 +150,9 @@ void VqScriptView::OnFindDialog(wxFindDialogEvent& event)
     const wxString text = event.GetFindString();
     const int flags = event.GetFlags();
     int start = 0, end = 0;
-    // The dialog may have been opened before the page became read-only: the control would refuse
-    // every replacement, and Replace All would find the same place for ever.
-    if ((type == wxEVT_FIND_REPLACE || type == wxEVT_FIND_REPLACE_ALL) && GetReadOnly())
+    // The dialog may have been opened before the page became read-only (a step makes it so): the
+    // control takes no replacement then.
+    if (type == wxEVT_FIND_REPLACE && GetReadOnly())
         return;
     if (type == wxEVT_FIND || type == wxEVT_FIND_NEXT) {
         if (!find(text, flags, start, end))
@@ -170,10 +170,11 @@ void VqScriptView::OnFindDialog(wxFindDialogEvent& event)
             return;
         }
         // Each replacement is an edit of its own: those that fit the bound of a script stay, and the
-        // first that does not ends the command, as every later one grows the text alike.
+        // first that does not ends the command, as every later one grows the text alike. A read-only
+        // page takes none, and the count says so.
         const auto replace = [&] { replaceSelection(*this, event.GetReplaceString(), flags); };
         int count = 0;
-        while (editAsOneAction(replace)) {
+        while (!GetReadOnly() && editAsOneAction(replace)) {
             ++count;
             if (!find(text, flags, start, end))
                 break;

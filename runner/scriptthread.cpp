@@ -8,6 +8,7 @@
 #include "vqs/vqslexer.h"
 #include "vqs/vqsscriptthread.h"
 #include "vqs/vqssignals.h"
+#include "vqs/vqssourceprovider.h"
 #include "vqs/vqsvalueimp.h"
 
 #include <new>
@@ -159,6 +160,8 @@ void ScriptThread::registerRuntimeError(std::wstring text, const VqsLexerPosBase
     const std::wstring message = text + L". Terminating script.";
     DBG_TRACE(L"Runtime exception when running script: " + message);
     runner->writeUserMessage(umtError, message, VqsLexerPosUnmanaged(pos), 0);
-    if (runner->breakOnErrors())
+    // An error placed in no script text the engine holds (a script that could not be read) has no
+    // statement to stop at: the script ends as its message says.
+    if (runner->breakOnErrors() && vqsSourceProvider.holdsFileContent(pos.getFileName()))
         runner->pauseOnError(pos);
 }

@@ -198,7 +198,9 @@ void VqRunnerBase::registerError(const std::wstring& text)
 
 void VqRunnerBase::statementHook()
 {
-    staticScriptExecCallback(&parser, parser.tokenStartPosition(), VqsParser::skStep);
+    // A wait's slice stands at the statement that waits, not at the token the wait has read to: the
+    // execution line and a break taken there show that statement.
+    staticScriptExecCallback(&parser, parser.stepPosition(), VqsParser::skStep);
 }
 
 void VqRunnerBase::setInputStreamFile(const wchar_t* file)

@@ -23,6 +23,7 @@ VqsValue VqsParser::getGlobalObject() const { return m_Imp->m_Global; }
 VqsRuntimeErrorObserver* VqsParser::getObserver() const { return m_Imp->m_Observer; }
 bool VqsParser::isAnalyseMode() const { return m_Imp->m_AnalyseMode; }
 VqsLexerPosBase VqsParser::tokenStartPosition() const { return m_Imp->tokenStart(); }
+VqsLexerPosBase VqsParser::stepPosition() const { return m_Imp->m_StepPosition; }
 RecursionSet& VqsParser::recursionSet() { return m_Imp->m_RecursionSet; }
 void VqsParser::setExecCallback(ExecCallback callback) { m_Imp->m_ExecCallback = callback; }
 void VqsParser::setStepFilter(StepFilter filter) { m_Imp->m_StepFilter = filter; }

@@ -47,6 +47,8 @@ public:
     VqsRuntimeErrorObserver* getObserver() const override;
     bool isAnalyseMode() const override;
     VqsLexerPosBase tokenStartPosition() const override;
+    // The position the step callback was given last: the start of the statement being run.
+    VqsLexerPosBase stepPosition() const;
     RecursionSet& recursionSet() override;
 
     void setExecCallback(ExecCallback callback);

@@ -2,14 +2,41 @@
 // for it and how that page goes when the run ends, and a script that cannot be shown.
 #include "gui/run_fixture.h"
 #include "ide/resultsview.h"
+#include "ide/vqscriptviewfind.h"
 #include "vqs/vqssourceprovider.h"
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
 namespace {
 
 using Omrel::VQS::vqsSourceProvider;
+
+// Counts the execution positions the script thread reports from now on, passing each on to the frame.
+// Made while the script stands at a break; the run is stopped before the count goes.
+class CountedReports {
+public:
+    CountedReports() : frameCallback(runner->execPositionCallback)
+    {
+        runner->execPositionCallback = [this](const wchar_t* file, int line, int position) {
+            ++count;
+            return frameCallback(file, line, position);
+        };
+    }
+    ~CountedReports()
+    {
+        runner->stop(VqRunnerBase::sfStop);
+        runner->execPositionCallback = frameCallback;
+    }
+    CountedReports(const CountedReports&) = delete;
+    CountedReports& operator=(const CountedReports&) = delete;
+
+    std::atomic<int> count{0};
+
+private:
+    const std::function<bool(const wchar_t*, int, int)> frameCallback;
+};
 
 class DebugWindowTest : public RunTest {
 protected:
@@ -119,6 +146,49 @@ TEST_F(DebugWindowTest, WithAnimateTheLineFollowsTheRunningScript)
         EXPECT_EQ(view->GetCurrentPos(), view->PositionFromLine(line) + 1);
     }
     leaveRun(view);
+}
+
+// Regression: while a step went over a long wait, the caret jumped to the end of the waiting statement,
+// which each slice of the wait reported as the execution position; and Replace All in a dialog opened
+// at the break before, the page read-only during the step, replaced nothing and said nothing.
+TEST_F(DebugWindowTest, AStepOverAWaitKeepsTheCaretAtTheStatementAndReplaceAllSaysItReplacedNothing)
+{
+    const std::wstring text = L"var a = 1;\npause(1500);\nvar b = 2;\n";
+    openProject({{"wait.vqs", text}});
+    VqScriptView* view = addEditor(scriptPath("wait.vqs"));
+    const int waiting = static_cast<int>(text.find(L"pause"));
+    command(ID_STEP_INTO);
+    ASSERT_TRUE(waitForBreak());
+    command(ID_STEP_INTO);
+    ASSERT_TRUE(waitForBreak());
+    ASSERT_TRUE(runEventsUntil([&] { return view->GetCurrentPos() == waiting; }));
+    view->openFindDialog(true);
+    ASSERT_NE(g_dlgReplace, nullptr);
+
+    const CountedReports reports;
+    command(ID_STEP_INTO);
+    ASSERT_EQ(runner->getState(), VqRunnerBase::stSteppingOver);
+    // Slices of the wait, each shown as it comes.
+    ASSERT_TRUE(runEventsUntil([&] { return reports.count >= 3 && !frame->debugEventDue; }));
+    ASSERT_EQ(runner->getState(), VqRunnerBase::stSteppingOver);
+    EXPECT_EQ(view->GetCurrentPos(), waiting);
+    EXPECT_EQ(markerLine(view), 1);
+
+    ASSERT_TRUE(view->GetReadOnly());
+    BoxReply boxes(wxID_OK);
+    wxFindDialogEvent replaceAll(wxEVT_FIND_REPLACE_ALL, g_dlgReplace->GetId());
+    replaceAll.SetEventObject(g_dlgReplace);
+    replaceAll.SetFindString("var");
+    replaceAll.SetReplaceString("let");
+    replaceAll.SetFlags(wxFR_DOWN);
+    view->GetEventHandler()->ProcessEvent(replaceAll);
+    EXPECT_EQ(boxes.asked, "0 occurrence replaced|Vanquil");
+    EXPECT_EQ(view->GetText(), wxString(text));
+
+    ASSERT_TRUE(waitForBreak());
+    EXPECT_TRUE(runEventsUntil([&] { return view->GetCurrentPos() == static_cast<int>(text.find(L"var b")); }));
+    command(ID_RUN_TESTS);
+    EXPECT_TRUE(waitForProjectEnd());
 }
 
 TEST_F(DebugWindowTest, ManyPositionsWhileTheMainThreadIsBusyAreShownOnceAtTheLatest)

@@ -322,7 +322,9 @@ TEST_F(ScriptFindTest, NothingFoundShowsTheSearchTextInABoxCaptionedVanquil)
     EXPECT_EQ(selection(), std::make_pair(0, 0));
 }
 
-TEST_F(ScriptFindTest, AReadOnlyPageFindsButReplacesNothing)
+// Regression (Replace All): a page made read-only after its dialog opened (a step does so) replaced
+// nothing and said nothing. It reports the replacements it made: none.
+TEST_F(ScriptFindTest, AReadOnlyPageFindsButReplacesNothingAndReplaceAllSaysSo)
 {
     setText("cat cat");
     view->openFindDialog(true);
@@ -330,11 +332,16 @@ TEST_F(ScriptFindTest, AReadOnlyPageFindsButReplacesNothing)
     EXPECT_FALSE(enabled(wxID_REPLACE));
     view->SetSelection(0, 3);
     send(wxEVT_FIND_REPLACE, "cat", wxFR_DOWN, "dog", g_dlgReplace);
+    EXPECT_TRUE(boxes.boxes.empty());
     send(wxEVT_FIND_REPLACE_ALL, "cat", wxFR_DOWN, "dog", g_dlgReplace);
     EXPECT_EQ(view->GetText(), "cat cat");
     EXPECT_EQ(selection(), std::make_pair(0, 3));
-    EXPECT_TRUE(boxes.boxes.empty());
-    send(wxEVT_FIND_NEXT, "cat", wxFR_DOWN, "", g_dlgReplace);
+    EXPECT_EQ(boxes.messages(), std::vector<wxString>{"0 occurrence replaced"});
+    // Without a match at the selection it looks for one first, as on any page.
+    view->GotoPos(7);
+    send(wxEVT_FIND_REPLACE_ALL, "cat", wxFR_DOWN, "dog", g_dlgReplace);
+    EXPECT_EQ(boxes.messages(), (std::vector<wxString>{"0 occurrence replaced", "The 'cat' was not found."}));
+    send(wxEVT_FIND_NEXT, "cat", 0, "", g_dlgReplace);
     EXPECT_EQ(selection(), std::make_pair(4, 7));
     view->SetReadOnly(false);
 }

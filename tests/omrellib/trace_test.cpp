@@ -15,8 +15,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -88,7 +91,9 @@ TEST(TracePrefix, SourceField)
         EXPECT_EQ(formatLinePrefix(10, 20, 30, c.path, c.line, 1, 0), c.expected) << c.path;
 }
 
-TEST_F(TraceTest, NewLogStartsWithTitleBlockAndZeroInterval)
+// The interval of a new log's first line counts from the last line this process wrote to any log, so
+// it is 0 only for the process's first line (below).
+TEST_F(TraceTest, NewLogStartsWithTitleBlock)
 {
     const auto log = dir / "new.log";
     dbgTraceToTextFile(log.wstring());
@@ -96,15 +101,37 @@ TEST_F(TraceTest, NewLogStartsWithTitleBlockAndZeroInterval)
     dbgTraceStop();
     const auto text = lines(readFile(log));
     ASSERT_EQ(text.size(), 6u);
-    const std::regex prefix(R"(\d\d:\d\d:\d\d _debug,\d+ +[0-9A-F]{4,8} \|( {0,5}\d+ |\d{6}\*)\| )");
-    EXPECT_TRUE(std::regex_search(text[0], prefix)) << text[0];
-    EXPECT_NE(text[0].find("|     0 | " + std::string(71, '=')), std::string::npos) << text[0];
+    const std::regex prefix(R"(^\d\d:\d\d:\d\d (_debug|trace_test),\d+ +[0-9A-F]{4,8} \|( {0,5}\d+ |\d{6}\*)\| )");
+    for (const std::string& line : text)
+        EXPECT_TRUE(std::regex_search(line, prefix)) << line;
+    EXPECT_EQ(text[0].substr(text[0].size() - 71), std::string(71, '=')) << text[0];
     EXPECT_TRUE(std::regex_search(text[1], std::regex(R"(Started log to file at \d{4}/\d\d/\d\d \d\d:\d\d:\d\d$)")));
     EXPECT_TRUE(std::regex_search(text[2], std::regex(R"(CPU Speed \d+ Khz$)")));
     EXPECT_NE(text[3].find(std::string(72, '=')), std::string::npos);
     EXPECT_EQ(text[4].substr(text[4].size() - 3), " | ");
     EXPECT_NE(text[5].find(" trace_test,"), std::string::npos);
     EXPECT_EQ(text[5].substr(text[5].find("| value")), "| value 42 of wide");
+}
+
+// Regression: the check of the interval 0 ran in the test process, where any test before it had
+// written a line already (a repeated or shuffled run). A process of its own, started afresh rather
+// than forked from this one, writes its first line.
+TEST(TraceDeathTest, TheFirstLineOfAProcessShowsTheIntervalZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string first;
+            {
+                const TempDir dir;
+                dbgTraceToTextFile((dir / "first.log").wstring());
+                dbgTraceStop();
+                first = lines(readFile(dir / "first.log")).at(0);
+            }
+            std::fprintf(stderr, "first line: %s", first.c_str());
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "first line: [0-9:]{8} _debug,[0-9]+ +[0-9A-F]{4,8} \\|     0 \\| ={71}$");
 }
 
 TEST_F(TraceTest, TextIsUtf8AndNonCharactersAreReplaced)
@@ -302,11 +329,15 @@ TEST_F(TraceTest, ALineThatDoesNotFitIsDroppedWhole)
     }
 }
 
+// Regression: units made on the stack stayed registered under their names' addresses after they went, and
+// a repeated run's units, made at the same addresses, were taken for them. Units live as long as the
+// process, as each source file's does.
 TEST(TraceUnit, UnitsOfEquallyNamedFilesAreAllKept)
 {
+    static std::list<DbgTraceUnit> kept;
     const size_t before = DbgTraceUnit::units->size();
-    DbgTraceUnit a("one/same.cpp", nullptr);
-    DbgTraceUnit b("two/same.cpp", nullptr);
+    const DbgTraceUnit& a = kept.emplace_back("one/same.cpp", nullptr);
+    const DbgTraceUnit& b = kept.emplace_back("two/same.cpp", nullptr);
     EXPECT_EQ(DbgTraceUnit::units->size(), before + 2);
     EXPECT_EQ(a.name, L"same");
     EXPECT_EQ(b.name, L"same");

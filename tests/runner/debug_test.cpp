@@ -506,6 +506,82 @@ TEST_F(DebugTest, RuntimeErrorWithBreakOnErrorsShowsTheFailingStatementFirst)
     EXPECT_TRUE(hasText(L"1 script(s) failed"));
 }
 
+// Regression: a script that could not be read, its error placed in no script text, left the run at a
+// break with nothing to show, ended only by a further command. Such an error ends the script as its
+// message says; an error with a place breaks there, also when the unreadable file is an included one.
+TEST_F(DebugTest, BreakOnErrorsBreaksOnlyWhereTheErrorHasAStatementToShow)
+{
+    const std::string invalidUtf8 = "var a = '\xc3';\n";
+    // A comment in UTF-16 within the bound of a script file whose text takes more than the bound as UTF-8:
+    // a euro sign is two bytes in the one and three in the other.
+    std::string tooMuchText("\xff\xfe/\0/\0", 6);
+    for (int i = 0; i < 6 * 1024 * 1024; ++i)
+        tooMuchText += "\xac\x20";
+    struct Case {
+        const char* name;  // also the script's name
+        std::string text;
+        const char* message;  // the error's text, before ". Terminating script."
+        int breakLine;        // -1: no break
+    };
+    const Case cases[] = {
+        {"utf8.vqs", invalidUtf8, "Cannot read file ", -1},
+        {"large.vqs", tooMuchText, "The file holds more than 16 MB of text as UTF-8", -1},
+        // At the token after the include, where the reading of it failed.
+        {"includes.vqs", "var a = 1;\ninclude \"utf8.vqs\";\ntrace('after');\n", "Cannot read file ", 2},
+    };
+    for (const Case& c : cases)
+        std::ofstream(dir / c.name, std::ios::binary) << c.text;
+    setProject();
+    prefs.breakErrors = true;
+    for (const Case& c : cases) {
+        VqProjectNode script = project.getRootNode().addScript(wxFileName((dir / c.name).string()));
+        {
+            std::lock_guard lock(mutex);
+            states.clear();
+        }
+        messages.clear();
+        runner->run();
+        ASSERT_TRUE(pumpUntil([&] {
+            return runner->getState() == VqRunnerBase::stBreak || runner->getState() <= VqRunnerBase::stConnectedIdle;
+        })) << c.name;
+        if (c.breakLine < 0) {
+            ASSERT_NE(runner->getState(), VqRunnerBase::stBreak) << c.name;
+        } else {
+            ASSERT_EQ(runner->getState(), VqRunnerBase::stBreak) << c.name;
+            EXPECT_EQ(runner->lastBreakLine, c.breakLine) << c.name;
+            runner->run();
+        }
+        ASSERT_TRUE(runToEnd()) << c.name;
+        const std::vector<int> passed = seenStates();
+        EXPECT_EQ(std::count(passed.begin(), passed.end(), VqRunnerBase::stBreak), c.breakLine >= 0 ? 1 : 0) << c.name;
+        const std::vector<std::wstring> errors = texts(umtError);
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::wstring& text) {
+            return text.find(wxString(c.message).ToStdWstring()) != std::wstring::npos &&
+                   text.ends_with(L". Terminating script.");
+        })) << c.name << ": " << (errors.empty() ? std::string() : wxString(errors.front()).utf8_string());
+        EXPECT_TRUE(hasText(L"1 script(s) failed")) << c.name;
+        EXPECT_FALSE(hasText(L"after")) << c.name;
+        script.remove();
+    }
+    prefs.breakErrors = false;
+}
+
+// Regression: each slice of a long wait reported the token the wait had read to, the end of its
+// statement, and the IDE moved the execution line's caret there while the statement still ran.
+TEST_F(DebugTest, AWaitsSlicesReportTheStatementThatWaits)
+{
+    addScript("wait.vqs", L"var a = 1;\npause(350);\nvar b = 2;\n");
+    setProject();
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+    std::lock_guard lock(mutex);
+    // The wait's statement, once as a statement and once a slice at least.
+    EXPECT_GE(std::count(offsets.begin(), offsets.end(), 11), 2);
+    // None inside it.
+    for (const int offset : offsets)
+        EXPECT_FALSE(offset > 11 && offset < 22) << offset;
+}
+
 TEST_F(DebugTest, StepAndRunRefusedWhereTheyCannotAct)
 {
     addScript("a.vqs", L"var a = 1;");
