@@ -5,6 +5,7 @@
 #include "runner/vqrunner.h"
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqssourceprovider.h"
+#include "vqs/vqsvalueimp.h"
 
 DBG_UNIT_REGISTER()
 
@@ -26,4 +27,20 @@ EngineEdit editEngineCopy(VqDebugPosition& position, const std::wstring& name, c
         return EngineEdit::otherText;
     }
     return EngineEdit::taken;
+}
+
+bool replaceIdleEngineCopy(const std::wstring& name, const std::function<std::wstring()>& pageText)
+{
+    if (runner && runner->scriptThread.running())
+        return false;
+    // A job's stream stands in the text, and its interpreter keeps the collection waiting.
+    analyseThread.terminate();
+    // An analysis leaves the cycles it built to a later collection, and their functions keep positions
+    // in the text.
+    if (!Omrel::VQS::vqsComplexValueManager.GC() || !vqsSourceProvider.discardFileContent(name)) {
+        DBG_TRACE(L"replaceIdleEngineCopy - %ls is still held", name.c_str());
+        return false;
+    }
+    vqsSourceProvider.overrideFileContent(name, pageText());
+    return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // An edit of a script's page on its way into the script engine's copy of the text: it goes in only
-// while the script thread reads no script text, and the execution position moves with it. It touches
-// no window, so the edits of tests take the way the IDE's take.
+// while the script thread reads no script text, and the execution position moves with it; while no
+// script runs, a copy that cannot follow gives way to the page's text. It touches no window, so the
+// edits of tests take the way the IDE's take.
 
 #include "ide/textedit.h"
 #include "ide/vqdebugposition.h"
 
+#include <functional>
 #include <string>
 
 enum class EngineEdit {
@@ -16,3 +18,8 @@ enum class EngineEdit {
 
 // Main thread: the edit of the named script, into the engine's copy of it.
 EngineEdit editEngineCopy(VqDebugPosition& position, const std::wstring& name, const TextReplacement& edit);
+
+// Main thread, while no script runs: the engine's copy of the named script is only what the next run
+// would replace, so it makes way for the page's text. False when something still holds it (a script
+// thread that runs, or has not been joined yet).
+bool replaceIdleEngineCopy(const std::wstring& name, const std::function<std::wstring()>& pageText);

@@ -339,9 +339,6 @@ private:
     // Stops the run with reason 1 and drops the engine's copy of the script; false when a script that
     // did not stop in time still reads it.
     bool stopRunForChange(const std::wstring& name);
-    // While no script runs, the engine's copy of a script that cannot follow an edit is only what the
-    // next run would replace: it makes way for the page's text. False when something still holds it.
-    bool replaceIdleEngineCopy(const std::wstring& name, const std::function<std::wstring()>& pageText);
     void bindAnalysis();
     void unbindAnalysis();
     void OnUpdateNotify(wxCommandEvent& event);

@@ -9,7 +9,6 @@
 #include "runner/vqrunner.h"
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqssourceprovider.h"
-#include "vqs/vqsvalueimp.h"
 
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
@@ -80,21 +79,6 @@ bool VqMainView::stopRunForChange(const std::wstring& name)
         return true;
     DBG_TRACE(L"VqMainView::stopRunForChange - the stopped script still holds %ls", name.c_str());
     return false;
-}
-
-bool VqMainView::replaceIdleEngineCopy(const std::wstring& name, const std::function<std::wstring()>& pageText)
-{
-    if (runner && runner->scriptThread.running())
-        return false;
-    // An analysis leaves the cycles it built to a later collection, and their functions keep positions
-    // in the text.
-    Omrel::VQS::vqsComplexValueManager.GC();
-    if (!vqsSourceProvider.discardFileContent(name)) {
-        DBG_TRACE(L"VqMainView::replaceIdleEngineCopy - %ls is still held", name.c_str());
-        return false;
-    }
-    vqsSourceProvider.overrideFileContent(name, pageText());
-    return true;
 }
 
 void VqMainView::OnAnalizeEnd(wxThreadEvent&)

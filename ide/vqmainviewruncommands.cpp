@@ -23,8 +23,8 @@ bool VqMainView::prepareVqsForRun()
     analyseThread.wait();
     // An analysis leaves the cycles it built (a function in an object that refers to itself) to a later
     // collection; their functions keep positions in the texts, which would keep the cache from clearing.
-    if (!runner || !runner->scriptThread.running())
-        Omrel::VQS::vqsComplexValueManager.GC();
+    // A script that did not stop in time keeps the collection owed until it ends.
+    Omrel::VQS::vqsComplexValueManager.GC();
     try {
         vqsSourceProvider.clearBuffers();
         // The statements of the breakpoints' lines were found in texts the run reads again.

@@ -3,12 +3,17 @@
 #include "omrellib/_assert.h"
 #include "vqs/vqserrorbase.h"
 #include "vqs/vqsparserimp.h"
+#include "vqs/vqsvalueimp.h"
 
 namespace Omrel::VQS {
+
+// Every pass and every new Global holds a collection guard: a Global holds its Math before anything
+// holds the Global, and a pass reads and changes property maps outside the value lock.
 
 VqsParser::VqsParser(VqsRuntimeErrorObserver* observer)
 {
     observer->m_Parser = this;
+    const VqsCollectionGuard building;
     m_Imp = std::make_unique<VqsParserImp>(this, observer);
 }
 
@@ -16,7 +21,12 @@ VqsParser::~VqsParser() = default;
 
 void VqsParser::setInput(VqsInputStream* stream) { m_Imp->setInput(stream); }
 void VqsParser::resetInput() { m_Imp->resetInput(); }
-void VqsParser::clearVars() { m_Imp->clearVars(); }
+void VqsParser::clearVars()
+{
+    const VqsCollectionGuard building;
+    m_Imp->clearVars();
+}
+
 void VqsParser::releaseVars() { m_Imp->releaseVars(); }
 VqsLexer* VqsParser::getLexer() const { return m_Imp->m_Lexer.get(); }
 VqsValue VqsParser::getGlobalObject() const { return m_Imp->m_Global; }
@@ -30,9 +40,24 @@ void VqsParser::setStepFilter(StepFilter filter) { m_Imp->m_StepFilter = filter;
 void VqsParser::setExecFlag(ExecFlag flag) { m_Imp->setExecFlag(flag); }
 VqsParser::ExecFlag VqsParser::getExecFlag() const { return m_Imp->getExecFlag(); }
 void VqsParser::checkExecFlag() { m_Imp->checkExecFlag(); }
-void VqsParser::run(VqsValue& result) { m_Imp->run(result); }
-void VqsParser::analyse(VqsAnalyseStruct& analyse) { m_Imp->analyse(analyse); }
-VqsValue VqsParser::evaluateExpr() { return m_Imp->evaluateExpr(); }
+
+void VqsParser::run(VqsValue& result)
+{
+    const VqsCollectionGuard interpreting;
+    m_Imp->run(result);
+}
+
+void VqsParser::analyse(VqsAnalyseStruct& analyse)
+{
+    const VqsCollectionGuard interpreting;
+    m_Imp->analyse(analyse);
+}
+
+VqsValue VqsParser::evaluateExpr()
+{
+    const VqsCollectionGuard interpreting;
+    return m_Imp->evaluateExpr();
+}
 
 VqsValue VqsParser::execFuncCall(VqsFuncImp* func, const VqsValueVector& args)
 {

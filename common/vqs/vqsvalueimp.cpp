@@ -3,6 +3,7 @@
 #include "omrellib/_assert.h"
 #include "omrellib/_debug.h"
 
+#include <condition_variable>
 #include <mutex>
 
 DBG_UNIT_REGISTER()
@@ -19,7 +20,82 @@ namespace {
 VqsComplexValueImp* pendingDeletes = nullptr;
 bool draining = false;
 
+// Who holds a guard and which collections run. Never destroyed: a thread that ends its guard during
+// the process's exit still finds it.
+struct CollectionGate {
+    std::mutex mutex;
+    std::condition_variable collectionEnded;
+    int guards = 0;
+    int collections = 0;  // running now
+    bool owed = false;    // refused since the last one that ran
+};
+
+CollectionGate& gate()
+{
+    static CollectionGate* const instance = new CollectionGate;
+    return *instance;
+}
+
+// False, and the collection owed, while a guard is held; otherwise no guard begins until endCollection.
+bool beginCollection()
+{
+    CollectionGate& g = gate();
+    std::lock_guard lock(g.mutex);
+    if (g.guards > 0) {
+        g.owed = true;
+        return false;
+    }
+    ++g.collections;
+    return true;
+}
+
+void endCollection(bool ran)
+{
+    CollectionGate& g = gate();
+    {
+        std::lock_guard lock(g.mutex);
+        --g.collections;
+        if (ran)
+            g.owed = false;
+    }
+    g.collectionEnded.notify_all();
+}
+
+// However a collection ends (memory can run out while it marks), the guards waiting for it may begin.
+struct CollectionUnderWay {
+    CollectionUnderWay() = default;
+    CollectionUnderWay(const CollectionUnderWay&) = delete;
+    CollectionUnderWay& operator=(const CollectionUnderWay&) = delete;
+    ~CollectionUnderWay() { endCollection(ran); }
+    bool ran = false;
+};
+
 } // namespace
+
+VqsCollectionGuard::VqsCollectionGuard()
+{
+    CollectionGate& g = gate();
+    std::unique_lock lock(g.mutex);
+    g.collectionEnded.wait(lock, [&g] { return g.collections == 0; });
+    ++g.guards;
+}
+
+VqsCollectionGuard::~VqsCollectionGuard()
+{
+    CollectionGate& g = gate();
+    bool collect = false;
+    {
+        std::lock_guard lock(g.mutex);
+        collect = --g.guards == 0 && g.owed;
+    }
+    if (!collect)
+        return;
+    try {
+        vqsComplexValueManager.GC();
+    } catch (...) {
+        // Out of memory while marking: the collection stays owed.
+    }
+}
 
 VqsComplexValueImp::~VqsComplexValueImp()
 {
@@ -71,7 +147,19 @@ VqsComplexValueManager::~VqsComplexValueManager()
     deleteAll();
 }
 
-void VqsComplexValueManager::GC()
+bool VqsComplexValueManager::GC()
+{
+    if (!beginCollection()) {
+        DBG_TRACE(L"GC: owed until no other thread runs an interpreter.");
+        return false;
+    }
+    CollectionUnderWay underWay;
+    collect();
+    underWay.ran = true;
+    return true;
+}
+
+void VqsComplexValueManager::collect()
 {
     DBG_TRACE(L"Starting GC.");
     std::lock_guard lock(vqsValueCS);

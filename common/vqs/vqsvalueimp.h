@@ -1,6 +1,7 @@
 #pragma once
 // The abstract object implementation behind every object value, the global list of all objects,
-// and the mark-and-sweep collector that frees what reference counting cannot (cycles).
+// the mark-and-sweep collector that frees what reference counting cannot (cycles), and the guard that
+// keeps a collection away from the threads that run an interpreter.
 
 #include "vqs/vqsvalue.h"
 
@@ -61,8 +62,27 @@ class VqsComplexValueManager {
 public:
     ~VqsComplexValueManager();
 
-    void GC();
+    // One collection, unless a VqsCollectionGuard is held: then false, and the collection is owed until
+    // the last guard ends, which runs it.
+    bool GC();
     void deleteAll();
+
+private:
+    void collect();
+};
+
+// Held while an interpreter's pass runs or a Global is built (the parser takes one). Both read property
+// maps, and build objects that are no root yet (a Global holds its Math before anything holds the
+// Global), outside vqsValueCS: a collection would delete what they still use. No collection runs while
+// a guard is held, on any thread.
+class VqsCollectionGuard {
+public:
+    // Waits while a collection runs.
+    VqsCollectionGuard();
+    // The last guard to end runs a collection refused meanwhile.
+    ~VqsCollectionGuard();
+    VqsCollectionGuard(const VqsCollectionGuard&) = delete;
+    VqsCollectionGuard& operator=(const VqsCollectionGuard&) = delete;
 };
 
 extern VqsComplexValueManager vqsComplexValueManager;

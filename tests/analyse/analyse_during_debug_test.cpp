@@ -2,6 +2,7 @@
 // the run resumes (cancelling the job from the script thread) while collections overlap the script.
 
 #include "analyse/analyse_fixture.h"
+#include "support/watched_garbage.h"
 
 namespace {
 
@@ -42,6 +43,26 @@ TEST_F(AnalyseTest, JobsEditsAndCollectionsMeetAPausedRunAndItsResumption)
     EXPECT_TRUE(hasText(L"1 script(s) succeeded"));
     ASSERT_TRUE(idleAfter(jobs));
     EXPECT_FALSE(analyseThread.isBusy());
+}
+
+// Regression: the collection after a job ran while the run stood at a break, beside the script's
+// interpreter, which may go on at any moment. It waits for the run's end, whose own collection runs it.
+TEST_F(AnalyseTest, AJobsCollectionAtABreakWaitsForTheRunsEnd)
+{
+    analyseThread.setRandomSource([] { return 0; });  // a collection after every finished job
+    runner->debugMode = true;
+    addScript("paused.vqs", L"var a = 1;\ndebugger;\nvar b = 2;\n");
+    setProject();
+    const std::wstring edited = hold("edited.vqs", L"var c = 1;\n");
+    runner->run();
+    ASSERT_TRUE(waitForState(VqRunnerBase::stBreak));
+    const WatchedGarbage garbage;
+    ASSERT_TRUE(analyseThread.start(edited.c_str(), 0));
+    ASSERT_TRUE(idleAfter(1));
+    EXPECT_FALSE(garbage.gone());
+    runner->run();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(garbage.gone());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // engine errors, the life cycle, the occasional collection and the include folder.
 
 #include "analyse/analyse_fixture.h"
+#include "support/watched_garbage.h"
 
 namespace {
 
@@ -204,6 +205,23 @@ TEST_F(AnalyseTest, ACollectionFollowsEveryTenthFinishedJobAndNoCancelledOne)
     EXPECT_EQ(traced("Analysis terminated."), 1);
     EXPECT_EQ(draws, 31);
     EXPECT_EQ(collections, 4);  // the draw 30
+}
+
+// Regression: a collection on the main thread beside a job deleted what the job's interpreter still
+// used (the Math of the Global it had just built), which the job then read. Asked for during a job,
+// the collection waits for the job's end, and the job runs it then.
+TEST_F(AnalyseTest, ACollectionAskedForDuringAJobRunsAtTheJobsEnd)
+{
+    analyseThread.setRandomSource([] { return 1; });  // no collection of the job's own
+    const std::wstring name = holdScriptToAwait("long.vqs");
+    ASSERT_TRUE(analyseThread.start(name.c_str(), 0));
+    // Collections before the job's interpreter has begun still run.
+    ASSERT_TRUE(waitUntil([] { return !Omrel::VQS::vqsComplexValueManager.GC(); }));
+    const WatchedGarbage garbage;
+    EXPECT_FALSE(Omrel::VQS::vqsComplexValueManager.GC());
+    EXPECT_FALSE(garbage.gone());
+    analyseThread.wait();
+    EXPECT_TRUE(garbage.gone());
 }
 
 TEST_F(AnalyseTest, TheIncludeFolderIsTheProjectsFolder)

@@ -22,6 +22,13 @@ protected:
     {
         return wxString(vqsSourceProvider.getFileContent(scriptPath("o.vqs").ToStdWstring(), false)).utf8_string();
     }
+    // Drops the engine's copy of a script once the analysis a page asked for has ended: its stream
+    // holds the copy, and it keeps the collection of the cycles analyses left from running.
+    static bool dropEngineCopy(const std::wstring& name)
+    {
+        analyseThread.wait();
+        return Omrel::VQS::vqsComplexValueManager.GC() && vqsSourceProvider.discardFileContent(name);
+    }
 };
 
 // Regression: with nothing running, an edit the engine's copy could not follow asked whether to stop
@@ -44,8 +51,7 @@ TEST_F(ScriptEditsIdleTest, AnEditTheEnginesCopyCannotFollowGivesItThePagesTextS
         {"a key while the engine holds another text",
          [](VqScriptView* view) {
              const std::wstring name = VqMainView::getScriptName(view).ToStdWstring();
-             Omrel::VQS::vqsComplexValueManager.GC();
-             ASSERT_TRUE(vqsSourceProvider.discardFileContent(name));
+             ASSERT_TRUE(dropEngineCopy(name));
              vqsSourceProvider.overrideFileContent(name, L"var");
              view->GotoPos(view->GetLength());
              wxKeyEvent pressed(wxEVT_KEY_DOWN);
@@ -77,8 +83,7 @@ TEST_F(ScriptEditsIdleTest, AnEditTheEnginesCopyCannotFollowGivesItThePagesTextS
         view->SetSavePoint();
         ASSERT_TRUE(frame->close(view, true));
         runPendingEvents();
-        Omrel::VQS::vqsComplexValueManager.GC();
-        ASSERT_TRUE(vqsSourceProvider.discardFileContent(scriptPath("o.vqs").ToStdWstring()));
+        ASSERT_TRUE(dropEngineCopy(scriptPath("o.vqs").ToStdWstring()));
     }
 }
 

@@ -2,9 +2,13 @@
 #include "vqs/vqsobject.h"
 #include "vqs/vqsvalueimp.h"
 
+#include "support/event_loop.h"
+#include "support/watched_garbage.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 using namespace Omrel::VQS;
@@ -65,4 +69,51 @@ TEST(ThreadedCollector, CopiesOfOneObjectOnManyThreads)
         t.join();
     EXPECT_EQ(shared.getImp()->extRefCnt, 1);
     EXPECT_EQ(shared.getImp()->storedRefCnt, 0);
+}
+
+// Regression: a collection on the main thread ran beside the analysis thread's interpreter and deleted
+// what it still used: the Math of a Global being built, which nothing the collector counts as a root
+// held yet. While another thread holds a guard, a collection is owed, and that thread runs it as its
+// guard ends.
+TEST(ThreadedCollector, ACollectionBesideAnotherThreadsInterpreterWaitsForItsEnd)
+{
+    std::promise<void> held, release;
+    std::thread interpreter([&] {
+        const VqsCollectionGuard guard;
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    const WatchedGarbage garbage;
+    EXPECT_FALSE(vqsComplexValueManager.GC());
+    EXPECT_FALSE(garbage.gone());
+    release.set_value();
+    interpreter.join();
+    EXPECT_TRUE(garbage.gone());
+}
+
+// Regression: a run's script thread built its Global while the analysis thread's collection after a
+// job still ran. A guard asked for meanwhile begins once the collection has ended.
+TEST(ThreadedCollector, AnInterpreterAskingToBeginDuringACollectionWaitsForItsEnd)
+{
+    std::promise<void> collecting;
+    std::atomic<bool> begun{false};
+    std::thread interpreter([&, running = collecting.get_future()] {
+        running.wait();
+        const VqsCollectionGuard guard;
+        begun = true;
+    });
+    bool begunDuringCollection = false;
+    {
+        // The collection lasts until the guard has begun, or long enough for it to begin if it could.
+        const WatchedGarbage garbage([&] {
+            collecting.set_value();
+            begunDuringCollection = waitUntil([&] { return begun.load(); }, std::chrono::milliseconds(300));
+        });
+        EXPECT_TRUE(vqsComplexValueManager.GC());
+        EXPECT_TRUE(garbage.gone());
+    }
+    interpreter.join();
+    EXPECT_FALSE(begunDuringCollection);
+    EXPECT_TRUE(begun);
 }
