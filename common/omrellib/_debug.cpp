@@ -92,7 +92,7 @@ std::string formatLinePrefix(int hour, int minute, int second, const char* sourc
     return buffer;
 }
 
-constinit LogToFileTracer _logToFileTracer;
+LogToFileTracer _logToFileTracer;
 
 LogToFileTracer::~LogToFileTracer() { close(); }
 

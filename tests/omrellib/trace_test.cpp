@@ -318,7 +318,9 @@ TEST_F(TraceTest, ALineThatDoesNotFitIsDroppedWhole)
     EXPECT_EQ(status, 0);
     const std::string text = readFile(log);
     EXPECT_LE(text.size(), limit);
-    EXPECT_TRUE(text.ends_with(std::string(100, 'x') + "\n")) << text.substr(text.size() - 200);
+    ASSERT_TRUE(text.ends_with('\n'));
+    EXPECT_TRUE(std::string_view(text).substr(0, text.size() - 1).ends_with(std::string(100, 'x')))
+        << text.substr(text.size() - 200);
     const auto written = lines(text);
     ASSERT_GT(written.size(), 6u);
     const std::regex line(R"(\d\d:\d\d:\d\d trace_test,\d+ +[0-9A-F]{4,16} \|( *\d+ |\d{6}\*)\| line (\d{3}) x{100})");
