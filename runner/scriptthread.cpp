@@ -26,6 +26,8 @@ bool ScriptThread::start(const wchar_t* path)
     boost::lock_guard<boost::recursive_mutex> lock(mutex);
     DBG_ASSERT(thread==0 || !thread->joinable());
     file = path;
+    ++starts;
+    left = false;
     {
         std::lock_guard endLock(endMutex);
         ended = false;
@@ -65,6 +67,24 @@ bool ScriptThread::waitFor(std::chrono::milliseconds limit)
     }
     joining->join();
     return true;
+}
+
+void ScriptThread::leaveRunning()
+{
+    boost::lock_guard<boost::recursive_mutex> lock(mutex);
+    left = true;
+}
+
+bool ScriptThread::leftRunning()
+{
+    boost::lock_guard<boost::recursive_mutex> lock(mutex);
+    return left && joinable();
+}
+
+unsigned ScriptThread::startNumber()
+{
+    boost::lock_guard<boost::recursive_mutex> lock(mutex);
+    return starts;
 }
 
 boost::thread* ScriptThread::joinable()
