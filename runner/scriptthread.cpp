@@ -34,12 +34,7 @@ bool ScriptThread::start(const wchar_t* path)
     }
     boost::thread::attributes attributes;
     attributes.set_stack_size(vqsScriptStackSize);
-    thread = std::make_unique<boost::thread>(attributes, [this] {
-        doEntry();
-        std::lock_guard endLock(endMutex);
-        ended = true;
-        bodyEnded.notify_all();
-    });
+    thread = std::make_unique<boost::thread>(attributes, [this, start = starts] { doEntry(start); });
     return thread != nullptr;
 }
 
@@ -103,7 +98,7 @@ int currentLine(VqsParser& parser)
 
 } // namespace
 
-int ScriptThread::doEntry()
+int ScriptThread::doEntry(unsigned start)
 {
     DBG_TRACE(L"Script thread started.");
     VqRunnerBase& r = *runner;
@@ -148,7 +143,13 @@ int ScriptThread::doEntry()
     r.setCurFilePath(L"");
     r.setInputStreamFile(L"");
     renewVars(result);
-    r.notifyScriptThreadEnd();
+    {
+        // Before the end event: whoever sees the event finds the thread ready to join.
+        std::lock_guard endLock(endMutex);
+        ended = true;
+        bodyEnded.notify_all();
+    }
+    r.notifyScriptThreadEnd(start);
     DBG_TRACE(L"Script thread returning.");
     return 0;
 }

@@ -31,12 +31,12 @@ public:
     void leaveRunning();
     // The thread a stop left to end on its own has not been joined yet.
     bool leftRunning();
-    // Which start the thread of the last one was: its end event names it, so that an event taken
+    // Counts the starts: a thread's end event names the start it ran for, so that an event taken
     // after a later start is known as late.
     unsigned startNumber();
 
-    // The body, on the new thread.
-    int doEntry();
+    // The body, on the new thread, for the given start.
+    int doEntry(unsigned start);
     void registerRuntimeError(std::wstring text, const Omrel::VQS::VqsLexerPosBase& pos);
     // The end of a script that used up the memory, with the result it held.
     void registerOutOfMemory(Omrel::VQS::VqsValue& result) noexcept;
@@ -52,7 +52,7 @@ private:
     std::unique_ptr<boost::thread> thread;
     unsigned starts = 0;
     bool left = false;
-    // Set as the thread's last act, so that a wait can give up in time.
+    // Set as the body's last act before its end event, so that a wait can give up in time.
     std::mutex endMutex;
     std::condition_variable bodyEnded;
     bool ended = false;

@@ -125,8 +125,8 @@ public:
     enum class ScriptStart { started, passedOver, refused };
     ScriptStart runScriptNode(VqProjectNode node);
     void onScriptEnd(wxThreadEvent& event);
-    // Script thread, as its last act.
-    void notifyScriptThreadEnd();
+    // Script thread, as its last act: the end of the given start.
+    void notifyScriptThreadEnd(unsigned start);
 
     // The statement hook and error registration, script thread.
     static void staticScriptExecCallback(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos,

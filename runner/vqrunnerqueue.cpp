@@ -101,10 +101,10 @@ VqRunnerBase::ScriptStart VqRunnerBase::runScriptNode(VqProjectNode node)
     return scriptThread.start(full.wc_str()) ? ScriptStart::started : ScriptStart::passedOver;
 }
 
-void VqRunnerBase::notifyScriptThreadEnd()
+void VqRunnerBase::notifyScriptThreadEnd(unsigned start)
 {
     auto* event = new wxThreadEvent(VQ_SCRIPT_END_EVT, 0);
-    event->SetInt(static_cast<int>(scriptThread.startNumber()));
+    event->SetInt(static_cast<int>(start));
     QueueEvent(event);
 }
 

@@ -7,10 +7,17 @@
 #include "support/held_script.h"
 #include "support/test_agent.h"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -18,6 +25,39 @@ using Omrel::VQS::vqsSourceProvider;
 
 const wxString refusal = "The script that did not stop in time is still running: no run can start and no project "
                          "can be opened or closed until it ends.|Message";
+
+// The descriptor of a pseudo-terminal's master that a thread of this process waits to read from.
+std::optional<int> terminalBeingRead()
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream syscall(task.path() / "syscall");
+        long number = -1;
+        std::string fdText;
+        if (!(syscall >> number >> fdText) || number != SYS_read)
+            continue;
+        const int fd = static_cast<int>(std::strtol(fdText.c_str(), nullptr, 16));
+        if (fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error) == "/dev/ptmx")
+            return fd;
+    }
+    return std::nullopt;
+}
+
+// Once a thread waits to read from a terminal's master, gives it one byte through its slave: the one
+// way that read ends.
+bool endTerminalRead()
+{
+    std::optional<int> master;
+    if (!runEventsUntil([&] { return (master = terminalBeingRead()).has_value(); }))
+        return false;
+    const char* slaveName = unlockpt(*master) == 0 ? ptsname(*master) : nullptr;
+    const int slave = slaveName ? open(slaveName, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    const bool written = slave >= 0 && write(slave, "x", 1) == 1;
+    if (slave >= 0)
+        close(slave);
+    return written;
+}
 
 class LeftScriptTest : public ScriptEditsTest {
 protected:
@@ -146,6 +186,35 @@ TEST_F(LeftScriptTest, EveryCommandThatWouldStartAScriptOrChangeTheProjectIsRefu
             ASSERT_TRUE(yieldUntil([] { return runner->getState() == VqRunnerBase::stProjectSet; })) << row.name;
         }
     }
+}
+
+// As a user meets it: a script reads a terminal device, which no stop reaches, and is run again.
+TEST_F(LeftScriptTest, RunAfterAStopThatGaveUpOnATerminalReadIsRefusedAndRunsOnceTheReadHasEnded)
+{
+    view->SetText("var f = new FileStream();\nf.open('/dev/ptmx', FileMode.READ);\nf.readByte();\ntrace('read');\n");
+    command(wxID_SAVE);
+    command(ID_RUN_WITHOUT_DEBUG);
+    ASSERT_TRUE(runEventsUntil([] { return terminalBeingRead().has_value(); }));
+    command(ID_STOP_TESTS);
+    ASSERT_TRUE(runner->scriptThread.leftRunning());
+    ASSERT_TRUE(runEventsUntil([this] { return drained(); }));
+    EXPECT_EQ(listed(umtWarning, "The script did not stop in time; it is left to end on its own."), 1);
+    {
+        BoxReply ok(wxID_OK);
+        command(ID_RUN_WITHOUT_DEBUG);
+        EXPECT_TRUE(runEventsUntil([&] { return ok.count == 1 && drained(); }));
+        EXPECT_EQ(ok.asked, refusal);
+    }
+    EXPECT_TRUE(runner->scriptThread.leftRunning());
+    ASSERT_TRUE(endTerminalRead());
+    ASSERT_TRUE(runEventsUntil([] { return !runner->scriptThread.running(); }));
+    EXPECT_EQ(listed(umtTrace, "read"), 0);
+
+    command(ID_RUN_WITHOUT_DEBUG);
+    ASSERT_TRUE(endTerminalRead());
+    ASSERT_TRUE(waitForProjectEnd());
+    EXPECT_EQ(listed(umtTrace, "read"), 1);
+    EXPECT_EQ(listed(umtVerification, "1 script(s) succeeded"), 1);
 }
 
 TEST_F(LeftScriptTest, TypingAndSavingAskNothingAndTheEnginesCopyTakesThePageOnceTheScriptHasEnded)

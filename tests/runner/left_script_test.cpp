@@ -115,7 +115,9 @@ TEST_F(LeftScriptTest, EveryRoadToAScriptStartIsRefusedWhileItRunsAndRunsOnceItH
     // Let go, the script ends at its next statement. A run asked for before its end event is taken
     // joins it and starts, and that late event changes nothing of the new run.
     options().waitForAgent(false);
+    ASSERT_TRUE(handleQueuedEvents());
     gate.release();
+    // No other thread queues events here: the first is the script's end.
     ASSERT_TRUE(waitUntil([] { return wxAppConsole::GetInstance()->HasPendingEvents(); }));
     runner->run();
     EXPECT_EQ(count(L"Starting script held.vqs"), 2);

@@ -1,5 +1,5 @@
 // Stopping a run: during a script, while it starts, by the time limit, with a script that will not
-// stop; the limit ends with the run.
+// stop; the limit ends with the run, and the stopped script's end event with it.
 
 #include "support/event_loop.h"
 #include "support/held_script.h"
