@@ -237,8 +237,10 @@ void VqMainView::OnNotebookPageClose(wxAuiNotebookEvent& event)
 
 bool VqMainView::closeAll(bool noAsk)
 {
-    // The project and the pages' texts stay while a script that a stop left running may still use them.
-    return (!runner || runner->scriptThreadFree()) && closeDocuments(noAsk);
+    // The project and the pages' texts stay while a script that a stop left running may still use them;
+    // a script that stops goes with its project.
+    const bool keptByLeftScript = runner && runner->scriptThread.leftRunning() && !runner->scriptThreadFree();
+    return !keptByLeftScript && closeDocuments(noAsk);
 }
 
 bool VqMainView::closeDocuments(bool noAsk)

@@ -217,6 +217,24 @@ TEST_F(LeftScriptTest, RunAfterAStopThatGaveUpOnATerminalReadIsRefusedAndRunsOnc
     EXPECT_EQ(listed(umtVerification, "1 script(s) succeeded"), 1);
 }
 
+// Only a script that a stop left running keeps its project: one that stops goes with it, as ever.
+TEST_F(LeftScriptTest, ANewProjectDuringARunStopsItAndOpens)
+{
+    view->SetText("while (true)\n    pause(20);\n");
+    command(wxID_SAVE);
+    command(ID_RUN_WITHOUT_DEBUG);
+    ASSERT_TRUE(runEventsUntil([] { return runner->getState() == VqRunnerBase::stRunning; }));
+    VqProject* const project = frame->project;
+    {
+        MessageBoxAnswer no(wxID_NO);
+        command(ID_NEW_PROJECT);
+        EXPECT_EQ(no.texts, std::vector<wxString>{"Project 'p' changed. Save ?"});
+    }
+    EXPECT_NE(frame->project, project);
+    EXPECT_FALSE(runner->scriptThread.running());
+    EXPECT_EQ(runner->projectProvider, frame->projectDP);
+}
+
 TEST_F(LeftScriptTest, TypingAndSavingAskNothingAndTheEnginesCopyTakesThePageOnceTheScriptHasEnded)
 {
     const KeptAnalysis analysis;
