@@ -73,7 +73,8 @@ void AnalyseThread::init()
 
 bool AnalyseThread::start(const wchar_t* name, int caretPos)
 {
-    if (!thread || !runner || !acceptsJobs(runner->getState()))
+    // A script that a stop left running may wake and go on in the engine at any moment: no job beside it.
+    if (!thread || !runner || !acceptsJobs(runner->getState()) || runner->scriptThread.leftRunning())
         return false;
     boost::lock_guard<boost::recursive_mutex> resultsLock(resultsMutex);
     terminate();

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,8 +168,11 @@ public:
     [[nodiscard]] bool close(VqScriptView* view, bool deletePage);
     // False at the first failed or cancelled save.
     [[nodiscard]] bool saveAll();
-    // Closes the pages from the last; false at the first refused close, the pages before it open.
+    // Closes the pages from the last, then the project; false at the first refused close, the pages
+    // before it open, and without closing anything while a script that a stop left running still runs.
     [[nodiscard]] bool closeAll(bool noAsk);
+    // closeAll whatever still runs, as the program's exit does: that script is left behind.
+    [[nodiscard]] bool closeDocuments(bool noAsk);
     void refreshScriptViewCaption(VqScriptView* view);
     // The selected page when it is a script editor.
     VqScriptView* getCurrentScriptView();
@@ -339,6 +343,12 @@ private:
     // Stops the run with reason 1 and drops the engine's copy of the script; false when a script that
     // did not stop in time still reads it.
     bool stopRunForChange(const std::wstring& name);
+    // While a script that a stop left running may still use the engine's copy of a script, a change of
+    // its page does not reach the copy, which then takes the page's text at the page's first change once
+    // that script has ended, or at the next run's start. Nothing is asked: no run is under way. True when
+    // the copy stays behind so.
+    bool keepCopyBehind(const std::wstring& name);
+    std::set<std::wstring> copiesBehindPages;
     void bindAnalysis();
     void unbindAnalysis();
     void OnUpdateNotify(wxCommandEvent& event);

@@ -45,20 +45,26 @@ bool VqMainView::synchronizeSourceProvider(const wxString& path, const wxString&
 {
     const std::wstring name = path.ToStdWstring();
     const std::wstring content = text.ToStdWstring();
+    const auto caughtUp = [&] {
+        copiesBehindPages.erase(name);
+        return true;
+    };
     // A job's stream stands in the held text: the provider would refuse to replace it.
     analyseThread.terminate();
     if (!vqsSourceProvider.holdsFileContent(name)) {
         vqsSourceProvider.overrideFileContent(name, content);
-        return true;
+        return caughtUp();
     }
     const std::wstring held = vqsSourceProvider.getFileContent(name, false);
     if (held == content)
-        return true;
+        return caughtUp();
     // A script that does not stand still reads the text at any moment: it cannot take the change.
     if ((!runner || runner->scriptStandsStill()) &&
         vqsSourceProvider.contentChanged(name, 0, static_cast<int>(held.length()), content))
-        return true;
+        return caughtUp();
     if (replaceIdleEngineCopy(name, [&] { return content; }))
+        return caughtUp();
+    if (keepCopyBehind(name))
         return true;
     const bool dropped = stopRunForChange(name);
     wxMessageBox(wxS("Currently running file content has been changed. Can't continue execution."), wxS("Vanquil"),
@@ -79,6 +85,15 @@ bool VqMainView::stopRunForChange(const std::wstring& name)
         return true;
     DBG_TRACE(L"VqMainView::stopRunForChange - the stopped script still holds %ls", name.c_str());
     return false;
+}
+
+bool VqMainView::keepCopyBehind(const std::wstring& name)
+{
+    // Its stream and lexer stand in the copy: an edit would move them under that script should it wake.
+    if (!runner || !runner->scriptThread.leftRunning())
+        return false;
+    copiesBehindPages.insert(name);
+    return true;
 }
 
 void VqMainView::OnAnalizeEnd(wxThreadEvent&)
@@ -112,8 +127,15 @@ void VqMainView::OnScriptChanged(VqScriptChangedEvent& event)
     if (!view || event.generation != view->currentChangeGeneration())
         return;
     const std::wstring name = getScriptName(view).ToStdWstring();
-    if (!vqsSourceProvider.holdsFileContent(name))
+    if (!vqsSourceProvider.holdsFileContent(name) || keepCopyBehind(name))
         return;
+    if (copiesBehindPages.count(name)) {
+        // The page's edits still queued are in the text it gives now.
+        view->startChangeGeneration();
+        if (replaceIdleEngineCopy(name, [view] { return view->GetText().ToStdWstring(); }))
+            copiesBehindPages.erase(name);
+        return;
+    }
     const int start = event.GetInt();
     const int end = static_cast<int>(event.GetExtraLong());
     const EngineEdit outcome =

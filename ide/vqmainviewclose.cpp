@@ -22,7 +22,7 @@ void VqMainView::OnFrameClose(wxCloseEvent& event)
     const wxString lastProject = project && !project->dir.empty() && wxFileName::FileExists(project->getFileName())
                                      ? project->getFileName()
                                      : wxString();
-    if (!closeAll(false) && event.CanVeto()) {
+    if (!closeDocuments(false) && event.CanVeto()) {
         event.Veto();
         return;
     }

@@ -6,6 +6,7 @@
 #include "ide/vqnotebook.h"
 #include "ide/vqscriptview.h"
 #include "omrellib/_debug.h"
+#include "runner/vqrunner.h"
 #include "vqfilechangenotifier.h"
 #include "vqsyserr.h"
 
@@ -235,6 +236,14 @@ void VqMainView::OnNotebookPageClose(wxAuiNotebookEvent& event)
 }
 
 bool VqMainView::closeAll(bool noAsk)
+{
+    // The project and the pages' texts stay while a script that a stop left running may still use them;
+    // a script that stops goes with its project.
+    const bool keptByLeftScript = runner && runner->scriptThread.leftRunning() && !runner->scriptThreadFree();
+    return !keptByLeftScript && closeDocuments(noAsk);
+}
+
+bool VqMainView::closeDocuments(bool noAsk)
 {
     // A project run ending meanwhile builds no results page into a notebook being emptied.
     execStoppedByUser = true;

@@ -19,6 +19,9 @@ using Omrel::VQS::vqsSourceProvider;
 
 bool VqMainView::prepareVqsForRun()
 {
+    // Nothing of the engine changes while a script that a stop left running may still use it.
+    if (runner && !runner->scriptThreadFree())
+        return false;
     // No analysis may read the provider while it is rebuilt.
     analyseThread.wait();
     // An analysis leaves the cycles it built (a function in an object that refers to itself) to a later
@@ -37,8 +40,9 @@ bool VqMainView::prepareVqsForRun()
                                                       view->GetText().ToStdWstring());
             }
         }
+        copiesBehindPages.clear();
     } catch (const Omrel::Exceptions::ExceptionBase& error) {
-        // A script left running by a stop that timed out still reads its texts.
+        // Something still holds a position in the texts, which then cannot give way to the pages'.
         wxMessageBox(wxS("Can't start the run. ") + wxString(error.message), wxS("Vanquil"), wxOK | wxICON_WARNING,
                      this);
         return false;

@@ -27,18 +27,15 @@ bool ScriptThread::start(const wchar_t* path)
     boost::lock_guard<boost::recursive_mutex> lock(mutex);
     DBG_ASSERT(thread==0 || !thread->joinable());
     file = path;
+    ++starts;
+    left = false;
     {
         std::lock_guard endLock(endMutex);
         ended = false;
     }
     boost::thread::attributes attributes;
     attributes.set_stack_size(vqsScriptStackSize);
-    thread = std::make_unique<boost::thread>(attributes, [this] {
-        doEntry();
-        std::lock_guard endLock(endMutex);
-        ended = true;
-        bodyEnded.notify_all();
-    });
+    thread = std::make_unique<boost::thread>(attributes, [this, start = starts] { doEntry(start); });
     return thread != nullptr;
 }
 
@@ -68,6 +65,24 @@ bool ScriptThread::waitFor(std::chrono::milliseconds limit)
     return true;
 }
 
+void ScriptThread::leaveRunning()
+{
+    boost::lock_guard<boost::recursive_mutex> lock(mutex);
+    left = true;
+}
+
+bool ScriptThread::leftRunning()
+{
+    boost::lock_guard<boost::recursive_mutex> lock(mutex);
+    return left && joinable();
+}
+
+unsigned ScriptThread::startNumber()
+{
+    boost::lock_guard<boost::recursive_mutex> lock(mutex);
+    return starts;
+}
+
 boost::thread* ScriptThread::joinable()
 {
     boost::lock_guard<boost::recursive_mutex> lock(mutex);
@@ -84,7 +99,7 @@ int currentLine(VqsParser& parser)
 
 } // namespace
 
-int ScriptThread::doEntry()
+int ScriptThread::doEntry(unsigned start)
 {
     DBG_TRACE(L"Script thread started.");
     VqRunnerBase& r = *runner;
@@ -129,7 +144,13 @@ int ScriptThread::doEntry()
     r.setCurFilePath(L"");
     r.setInputStreamFile(L"");
     renewVars(result);
-    r.notifyScriptThreadEnd();
+    {
+        // Before the end event: whoever sees the event finds the thread ready to join.
+        std::lock_guard endLock(endMutex);
+        ended = true;
+        bodyEnded.notify_all();
+    }
+    r.notifyScriptThreadEnd(start);
     DBG_TRACE(L"Script thread returning.");
     return 0;
 }

@@ -27,9 +27,16 @@ public:
     void wait();
     // Joins the thread if it ends within the limit; whether no thread runs any more.
     bool waitFor(std::chrono::milliseconds limit);
+    // A stop that gave up on the thread leaves it to end on its own; the next start forgets it.
+    void leaveRunning();
+    // The thread a stop left to end on its own has not been joined yet.
+    bool leftRunning();
+    // Counts the starts: a thread's end event names the start it ran for, so that an event taken
+    // after a later start is known as late.
+    unsigned startNumber();
 
-    // The body, on the new thread.
-    int doEntry();
+    // The body, on the new thread, for the given start.
+    int doEntry(unsigned start);
     void registerRuntimeError(std::wstring text, const Omrel::VQS::VqsLexerPosBase& pos);
     // The end of a script that used up the memory, with the result it held.
     void registerOutOfMemory(Omrel::VQS::VqsValue& result) noexcept;
@@ -40,10 +47,12 @@ private:
     // Lets go of the variables and the result, then makes fresh variables.
     void renewVars(Omrel::VQS::VqsValue& result);
 
-    boost::recursive_mutex mutex;  // guards file and thread between the main thread's calls
+    boost::recursive_mutex mutex;  // guards file, thread, starts and left between the threads' calls
     std::wstring file;
     std::unique_ptr<boost::thread> thread;
-    // Set as the thread's last act, so that a wait can give up in time.
+    unsigned starts = 0;
+    bool left = false;
+    // Set as the body's last act before its end event, so that a wait can give up in time.
     std::mutex endMutex;
     std::condition_variable bodyEnded;
     bool ended = false;

@@ -169,23 +169,26 @@ void VqRunnerBase::run()
     runIn(stRunning);
 }
 
-bool VqRunnerBase::runIn(State wanted)
+VqRunnerBase::RunStart VqRunnerBase::runIn(State wanted)
 {
+    // Running on and resuming a break start no thread; anything else starts one, after a launch maybe.
+    if (state != stRunning && state != stBreak && !scriptThreadFree())
+        return RunStart::refused;
     if (!projectHasAnyScripts()) {
         writeUserMessage(umtInfo, L"No scripts in the project to run.", 1);
-        return false;
+        return RunStart::none;
     }
     const bool waitForAgent = projectProvider->project->options()->waitForAgent();
     switch (state) {
     case stProjectSet:
     case stBeforeLaunching:
         if (!launch(std::wstring()))
-            return false;
+            return RunStart::none;
         if (state != stConnectedIdle) {
             setState(stPrepareToRun);
             // The module runs again when the first agent connects.
             if (waitForAgent)
-                return false;
+                return RunStart::none;
         }
         break;
     case stLaunched:
@@ -194,7 +197,7 @@ bool VqRunnerBase::runIn(State wanted)
     case stPrepareToRun:
         if (waitForAgent) {
             writeUserMessage(umtInfo, L"Waiting for connection from agent to run.", 0);
-            return false;
+            return RunStart::none;
         }
         break;
     default:
@@ -206,20 +209,20 @@ bool VqRunnerBase::runIn(State wanted)
         // Before the script thread starts: once it runs, it alone may turn the state into a break.
         setState(wanted);
         runNextScript();
-        return true;
+        return RunStart::started;
     case stRunning:
-        return true;
+        return RunStart::started;
     case stBreak:
         setState(stRunning);
-        return true;
+        return RunStart::started;
     case stSteppingInto:
     case stSteppingOver:
         runNextScript();
-        return true;
+        return RunStart::started;
     default:
         DBG_TRACE(L"Cannot run in state %d", static_cast<int>(state.load()));
         DBG_ASSERT_TEXT(false, "run() in a state that cannot run");
-        return false;
+        return RunStart::none;
     }
 }
 
@@ -228,7 +231,7 @@ void VqRunnerBase::stepOver()
     const State s = state;
     if (s >= stProjectSet && s <= stConnectedIdle) {
         // A run that waits for its agent steps once it starts.
-        if (!runIn(stSteppingOver) && state != stProjectSet && state != stConnectedIdle)
+        if (runIn(stSteppingOver) == RunStart::none && state != stProjectSet && state != stConnectedIdle)
             setState(stSteppingOver);
     } else if (s == stBreak) {
         setState(stSteppingOver);
@@ -241,7 +244,7 @@ void VqRunnerBase::stepInto()
 {
     const State s = state;
     if (s >= stProjectSet && s <= stConnectedIdle) {
-        if (!runIn(stSteppingInto))
+        if (runIn(stSteppingInto) == RunStart::none)
             setState(stSteppingInto);
     } else if (s == stBreak) {
         setState(stSteppingInto);
@@ -272,7 +275,8 @@ void VqRunnerBase::stop(StopFlag flag)
     if (state == stRecordingReady)
         stopRec();
     if (flag != sfExecFinished) {
-        if (scriptThread.running()) {
+        // A script an earlier stop left to end on its own was stopped then: it is not waited for again.
+        if (scriptThread.running() && !scriptThread.leftRunning()) {
             setState(stConnectedIdle);
             writeUserMessage(umtInfo, L"Stopping script execution.", 0);
             DBG_TRACE(L"Setting script thread terminate flag");
@@ -285,6 +289,7 @@ void VqRunnerBase::stop(StopFlag flag)
                 // on its own, and its end event finds the run over.
                 if (!scriptThread.waitFor(std::chrono::milliseconds(scriptStopTimeout))) {
                     DBG_TRACE(L"Script thread still running; going on without it.");
+                    scriptThread.leaveRunning();
                     writeUserMessage(umtWarning, L"The script did not stop in time; it is left to end on its own.", 0);
                 }
             }

@@ -114,13 +114,19 @@ public:
     std::wstring getSymbolTip(std::wstring name) const;
     VqRunnerFlex* getFlexModule() const;
 
+    // Main thread, wherever a new script thread would start or the project change: whether no script
+    // thread runs any more, one whose body has returned joined here. One that a stop left to end on its
+    // own refuses it, with a message that says so.
+    [[nodiscard]] bool scriptThreadFree();
+
     // The script queue, main thread.
     bool projectHasAnyScripts();
     void runNextScript();
-    bool runScriptNode(VqProjectNode node);
+    enum class ScriptStart { started, passedOver, refused };
+    ScriptStart runScriptNode(VqProjectNode node);
     void onScriptEnd(wxThreadEvent& event);
-    // Script thread, as its last act.
-    void notifyScriptThreadEnd();
+    // Script thread, as its last act: the end of the given start.
+    void notifyScriptThreadEnd(unsigned start);
 
     // The statement hook and error registration, script thread.
     static void staticScriptExecCallback(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos,
@@ -194,9 +200,15 @@ private:
     void onLaunchTimer(wxTimerEvent& event);
     void onLimitTimer(wxTimerEvent& event);
     void endProject();
+    // Starts the script, true; false when it is passed over (its file is missing). A refused start ends
+    // the run: true, nothing more is walked.
+    bool startOrPassOver(VqProjectNode node);
+    // What run() did: started or resumed the script, or started none (a launch that failed or waits
+    // for its agent, no script to run), or was refused because a script thread still runs.
+    enum class RunStart { started, none, refused };
     // run() that starts the script in the given state, so that a step is in force from its first
-    // statement; false when no script was started (a launch that failed or waits for its agent).
-    bool runIn(State wanted);
+    // statement.
+    RunStart runIn(State wanted);
     // The statement hook; errorBreak: the statement failed and the run breaks on errors.
     void pauseHook(Omrel::VQS::VqsParser* parser, const Omrel::VQS::VqsLexerPosBase& pos, int flags, bool errorBreak);
     // setState and setStateFrom: from null changes the state whatever it is; parking: the script thread

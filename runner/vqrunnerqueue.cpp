@@ -41,14 +41,14 @@ void VqRunnerBase::runNextScript()
         VqsGlobalImp::startingRun();
         restartFromFirst = false;
         currentNode = projectProvider->getFirstScript();
-        if (runScriptNode(currentNode))
+        if (startOrPassOver(currentNode))
             return;
     }
     while (!currentNode.isNull()) {
         currentNode = projectProvider->getNextScript(currentNode);
         if (currentNode.isNull())
             break;
-        if (runScriptNode(currentNode))
+        if (startOrPassOver(currentNode))
             return;
     }
     endProject();
@@ -70,29 +70,51 @@ void VqRunnerBase::endProject()
     onExecFinished();
 }
 
-bool VqRunnerBase::runScriptNode(VqProjectNode node)
+bool VqRunnerBase::startOrPassOver(VqProjectNode node)
 {
+    switch (runScriptNode(node)) {
+    case ScriptStart::started:
+        return true;
+    case ScriptStart::refused:
+        // The run cannot go on: it ends as a stop ends it.
+        stop(sfStop);
+        return true;
+    default:
+        return false;
+    }
+}
+
+VqRunnerBase::ScriptStart VqRunnerBase::runScriptNode(VqProjectNode node)
+{
+    if (!scriptThreadFree())
+        return ScriptStart::refused;
     ++scriptsStarted;
     const wxString full = node.getFileName().GetFullPath();
     const wxString shown = projectProvider->project->getRelativeFileName(full);
     deliverUserMessage(VqUserMessage(umtStartScript, 0, L"Starting script " + shown, nullptr, node));
     if (!wxFileName::FileExists(full)) {
         writeUserMessage(umtError, L"Cannot find script file " + shown.ToStdWstring(), 0);
-        return false;
+        return ScriptStart::passedOver;
     }
-    DBG_ASSERT(!scriptThread.running());
     // Cleared here, not on the new thread, so that a stop requested while it starts is never lost.
     parser.setExecFlag(VqsParser::efRun);
-    return scriptThread.start(full.wc_str());
+    return scriptThread.start(full.wc_str()) ? ScriptStart::started : ScriptStart::passedOver;
 }
 
-void VqRunnerBase::notifyScriptThreadEnd()
+void VqRunnerBase::notifyScriptThreadEnd(unsigned start)
 {
-    QueueEvent(new wxThreadEvent(VQ_SCRIPT_END_EVT, 0));
+    auto* event = new wxThreadEvent(VQ_SCRIPT_END_EVT, 0);
+    event->SetInt(static_cast<int>(start));
+    QueueEvent(event);
 }
 
-void VqRunnerBase::onScriptEnd(wxThreadEvent&)
+void VqRunnerBase::onScriptEnd(wxThreadEvent& event)
 {
+    // The thread was joined before a later start: the run it ended is over, and the one now is not its.
+    if (static_cast<unsigned>(event.GetInt()) != scriptThread.startNumber()) {
+        DBG_TRACE(L"onScriptEnd of an earlier script thread, ignored.");
+        return;
+    }
     const State s = state;
     DBG_TRACE(L"onScriptEnd. (state=%d, %s)", static_cast<int>(s), stateName(s));
     if (scriptThread.running()) {

@@ -1,82 +1,18 @@
 // Stopping a run: during a script, while it starts, by the time limit, with a script that will not
-// stop; the limit ends with the run.
+// stop; the limit ends with the run, and the stopped script's end event with it.
 
 #include "support/event_loop.h"
+#include "support/held_script.h"
 #include "support/runner_fixture.h"
 
-#include "vqs/vqsobject.h"
-
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <limits>
 #include <thread>
 
 using namespace Omrel::VQS;
 
 namespace {
-
-// What a script waits on in a built-in that no stop request reaches, as a read from a device
-// waiting for data does, until the test lets it go.
-class Gate {
-public:
-    bool waitUntilHeld()
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20), [this] { return held; });
-    }
-    void release()
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    void hold()
-    {
-        std::unique_lock lock(mutex);
-        held = true;
-        changed.notify_all();
-        changed.wait(lock, [this] { return released; });
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    bool released = false;
-};
-
-Gate* gate = nullptr;
-
-// The script class Held: new Held().hold() waits at the gate.
-class HeldImp : public VqsObjectImp {
-public:
-    VqsClassRTI* getClass() const override;
-    VqsValue Held(VqsParserBase*) { return thisValue(); }
-    VqsValue hold(VqsParserBase*)
-    {
-        gate->hold();
-        return VqsValue();
-    }
-};
-
-class HeldClass : public VqsObjectClass {
-public:
-    HeldClass()
-    {
-        setName(L"Held", L"object");
-        registerImpMethod(L"Held", &HeldImp::Held, 0, L"", L"");
-        registerImpMethod(L"hold", &HeldImp::hold, 0, L"", L"");
-        constructorFunc = [] { return VqsValue::newComplex(new HeldImp); };
-        registerClass();
-    }
-};
-
-HeldClass heldClass;
-
-VqsClassRTI* HeldImp::getClass() const
-{
-    return &heldClass;
-}
 
 TEST_F(RunnerTest, StopDuringAScriptEndsItWithoutSummary)
 {
@@ -215,7 +151,7 @@ TEST_F(RunnerTest, AScriptThatWillNotStopIsLeftBehindAndTheRunStillEnds)
 {
     // Regression: the stop waited for the script thread for ever, and with it the main loop.
     Gate held;
-    gate = &held;
+    heldGate = &held;
     addScript("held.vqs", L"new Held().hold();\ntrace('after');");
     addScript("next.vqs", L"trace('next');");
     setProject();
@@ -241,6 +177,36 @@ TEST_F(RunnerTest, AScriptThatWillNotStopIsLeftBehindAndTheRunStillEnds)
     ASSERT_TRUE(handleQueuedEvents());
     EXPECT_FALSE(hasText(L"after"));
     EXPECT_FALSE(hasText(L"Starting script next.vqs"));
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
+}
+
+// Regression: the end event of a script that a stop had joined, taken after the next run started,
+// made the main thread wait for that run's script until it ended.
+TEST_F(RunnerTest, TheEndOfAScriptAStopJoinedDoesNotHoldTheNextRun)
+{
+    addScript("long.vqs", L"trace('long');\npause(600000);\n");
+    setProject();
+    runner->run();
+    ASSERT_TRUE(pumpUntil([&] { return hasText(L"long"); }));
+    runner->stop(VqRunnerBase::sfStop);
+    ASSERT_FALSE(runner->scriptThread.running());
+    runner->run();
+    ASSERT_TRUE(runner->scriptThread.running());
+    // Should the late event wait for the new script, that script is ended late and the checks below fail.
+    std::atomic<bool> handled = false;
+    std::thread lateEnd([&] {
+        if (!waitUntil([&] { return handled.load(); }, std::chrono::seconds(20)))
+            runner->parser.setExecFlag(VqsParser::efTerminate);
+    });
+    ASSERT_TRUE(handleQueuedEvents());
+    handled = true;
+    lateEnd.join();
+    EXPECT_TRUE(runner->scriptThread.running());
+    EXPECT_EQ(runner->getState(), VqRunnerBase::stRunning);
+    runner->stop(VqRunnerBase::sfStop);
+    ASSERT_TRUE(handleQueuedEvents());
+    const std::vector<std::wstring> all = texts();
+    EXPECT_EQ(std::count(all.begin(), all.end(), L"Starting script long.vqs"), 2);
     EXPECT_EQ(runner->getState(), VqRunnerBase::stProjectSet);
 }
 
