@@ -6,10 +6,12 @@
 #include "omrellib/_assert.h"
 #include "omrellib/_debug.h"
 #include "runner/agentport.h"
+#include "runner/scriptthread.h"
 #include "runner/vqrunner.h"
 #include "vqagentcmd.h"
 #include "vqproject.h"
 #include "vqs/vqsinheritance.h"
+#include "vqs/vqsprocesstree.h"
 #include "vqprojectdp.h"
 #include "vqprojectoptions.h"
 
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
+#include <vector>
 
 DBG_UNIT_REGISTER()
 
@@ -43,12 +47,12 @@ void onMessengerStateChange(VqRunnerFlex* module, VqMessenger* m, VqMessenger::S
 }
 
 wxThreadEvent* messengerEvent(wxEventType type, const VqRunnerFlex::MessengerPtr& m, const std::wstring& appId,
-                              bool afterTheEnd = false)
+                              bool expected = false)
 {
     auto* event = new wxThreadEvent(type);
     event->SetPayload(m);
     event->SetString(appId);
-    event->SetInt(afterTheEnd ? 1 : 0);
+    event->SetInt(expected ? 1 : 0);
     return event;
 }
 
@@ -61,10 +65,13 @@ VqRunnerFlex::VqRunnerFlex() : agentPort(readAgentPortSetting().port), link(*thi
     Bind(VQ_MESSENGER_DISCONNECT_EVT, &VqRunnerFlex::onMessengerDisconnect, this);
     Omrel::VQS::setVqsAgentLink(&link);
     Omrel::VQS::setVqsBrowserLauncher(&launcher);
+    Omrel::VQS::ProcessTracker::get().watchEnds(
+        [this](const Omrel::VQS::TreeMember* stopped, size_t count) { onTreeStopped(stopped, count); });
 }
 
 VqRunnerFlex::~VqRunnerFlex()
 {
+    Omrel::VQS::ProcessTracker::get().watchEnds(nullptr);
     Omrel::VQS::setVqsAgentLink(nullptr);
     Omrel::VQS::setVqsBrowserLauncher(nullptr);
     std::vector<MessengerPtr> all;
@@ -142,6 +149,8 @@ void VqRunnerFlex::onSocketEvent(wxSocketEvent& event)
     Omrel::VQS::markDescriptorsCloseOnExec();
     // Listed first: the connect message may already be waiting, and setSocket reads it.
     const MessengerPtr m = acceptConnection();
+    if (const std::optional<TcpEnds> ends = tcpEndsOf(socket->GetSocket()))
+        agentEnds.track(m, *ends);
     wxIPV4address peer;
     socket->GetPeer(peer);
     DBG_TRACE(L"Accepted connection from %s:%d", peer.IPAddress().wc_str(), static_cast<int>(peer.Service()));
@@ -286,19 +295,55 @@ void VqRunnerFlex::_onMessengerStateChange(VqMessenger* m, VqMessenger::State ne
     if (findMessenger(m) >= 0) {
         if (curMessenger.get() == m)
             curMessenger.reset();
-        // The run learns of the loss now, not when the queued event is handled: a script that
-        // fails for want of an agent and ends first must not end the run as a script failure. Once
-        // the run's result is final, the end of the run may well have ended the application.
-        const bool afterTheEnd = runner->resultIsFinal();
-        if (!allowMulti() && !acceptAlways() && !afterTheEnd && runner->getState() > VqRunnerBase::stProjectSet &&
-            runner->failureResult == VqRunnerBase::frNone) {
-            runner->failureResult = VqRunnerBase::frAgentLost;
-            runner->writeUserMessage(umtError, L"Unexpected Agent disconnection. Will terminate.", 0);
-        }
-        QueueEvent(messengerEvent(VQ_MESSENGER_DISCONNECT_EVT, holderOf(m), m->appId, afterTheEnd));
+        // Expected once the run's result is final (the end of the run may well have ended the
+        // application), and when an end of the run's own took the agent along. A single agent that a
+        // script's statement took along is lost as expected only when that was the script's last act.
+        AgentEnds::Loss loss{holderOf(m), m->appId, runner->resultIsFinal()};
+        if (agentEnds.takeLoss(m, loss, !loss.expected && !allowMulti() && !acceptAlways()))
+            DBG_TRACE(L"A statement of the script took the agent along: its loss waits for the script.");
+        else
+            reportLoss(loss);
     } else if (const MessengerPtr accepted = holderOf(m)) {
         QueueEvent(messengerEvent(VQ_DELETE_MESSENGER_EVT, accepted, std::wstring()));
     }
+}
+
+void VqRunnerFlex::reportLoss(const AgentEnds::Loss& loss)
+{
+    // The run learns of the loss now, not when the queued event is handled: a script that fails for
+    // want of an agent and ends first must not end the run as a script failure.
+    if (!loss.expected && !allowMulti() && !acceptAlways() && runner->getState() > VqRunnerBase::stProjectSet &&
+        runner->failureResult == VqRunnerBase::frNone) {
+        runner->failureResult = VqRunnerBase::frAgentLost;
+        runner->writeUserMessage(umtError, L"Unexpected Agent disconnection. Will terminate.", 0);
+    }
+    QueueEvent(messengerEvent(VQ_MESSENGER_DISCONNECT_EVT, loss.messenger, loss.appId, loss.expected));
+}
+
+void VqRunnerFlex::onTreeStopped(const Omrel::VQS::TreeMember* stopped, size_t count)
+{
+    std::vector<pid_t> pids;
+    for (size_t i = 0; i < count; ++i)
+        pids.push_back(stopped[i].pid);
+    if (agentEnds.treeStopped(pids, ScriptThread::statementsRunHere())) {
+        DBG_TRACE(L"A statement of the script ended the process that holds an agent's connection.");
+        runner->scriptActPending = true;
+    }
+}
+
+void VqRunnerFlex::scriptGoesOn()
+{
+    if (agentEnds.scriptGoesOn())
+        CallAfter([this] {
+            for (const AgentEnds::Loss& loss : agentEnds.decided())
+                reportLoss(loss);
+        });
+}
+
+void VqRunnerFlex::afterScriptEnd()
+{
+    for (const AgentEnds::Loss& loss : agentEnds.scriptEnded())
+        reportLoss(loss);
 }
 
 void VqRunnerFlex::onDeleteMessenger(wxThreadEvent& event)
@@ -317,15 +362,13 @@ void VqRunnerFlex::onMessengerDisconnect(wxThreadEvent& event)
     // Gone already when the module disconnected it itself.
     if (!removeMessenger(m.get()))
         return;
-    const bool singleAgent = !allowMulti() && !acceptAlways();
-    // Lost once the run's result was final: told as a loss that fails nothing.
-    if (!singleAgent || event.GetInt() != 0)
-        runner->writeUserMessage(umtInfo, L"Agent disconnected. Application id=" + event.GetString().ToStdWstring(),
-                                 0);
-    if (singleAgent) {
+    // An expected loss of the single agent fails nothing: it is told as with several agents, and the
+    // run goes on as without an agent.
+    if (!allowMulti() && !acceptAlways() && event.GetInt() == 0) {
         runner->stop(VqRunnerBase::sfFailure);
         return;
     }
+    runner->writeUserMessage(umtInfo, L"Agent disconnected. Application id=" + event.GetString().ToStdWstring(), 0);
     if (recordAckCount > 0)
         --recordAckCount;
     const VqRunnerBase::State state = runner->getState();

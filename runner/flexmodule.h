@@ -9,6 +9,7 @@
 // runs while it is held, because a connection's handlers take `cs` under that lock. Connections
 // are shared: a script holds the one it talks to, so an agent that goes leaves it an inert object.
 
+#include "runner/agentends.h"
 #include "runner/flexagentlink.h"
 #include "runner/flexbrowserlauncher.h"
 #include "runner/runnermodule.h"
@@ -16,6 +17,7 @@
 #include "runner/vqmessenger.h"
 #include "runner/vqrunner.h"
 #include "vqprojectoptions.h"
+#include "vqs/vqsprocesstreeend.h"
 #include "vqs/vqsvalue.h"
 
 #include <wx/event.h>
@@ -28,7 +30,8 @@
 #include <vector>
 
 // Posted by a connection's state callback, handled on the main thread; the payload holds the
-// connection (a MessengerPtr) until then, the string the agent's application id.
+// connection (a MessengerPtr) until then, the string the agent's application id; for a lost agent
+// the int is 1 when the loss is expected (no failure of the run).
 wxDECLARE_EVENT(VQ_DELETE_MESSENGER_EVT, wxThreadEvent);
 wxDECLARE_EVENT(VQ_MESSENGER_DISCONNECT_EVT, wxThreadEvent);
 
@@ -76,6 +79,9 @@ public:
     void _onMessengerStateChange(VqMessenger* m, VqMessenger::State newState);
     void onDeleteMessenger(wxThreadEvent& event);
     void onMessengerDisconnect(wxThreadEvent& event);
+    // Whether a lost agent was taken along by an end of the run's own (agentends.h).
+    void scriptGoesOn() override;
+    void afterScriptEnd() override;
 
     // Dispatch of the agents' messages (flexdispatch.cpp).
     void _onReceiveFromAgent(VqMessenger* m, const VqMessage* msg);
@@ -142,6 +148,11 @@ public:
     std::atomic<bool> launchPending{false};
 
 private:
+    // A registered agent lost: in single-agent mode an unexpected loss fails the run at once, and the
+    // main thread removes the agent (onMessengerDisconnect).
+    void reportLoss(const AgentEnds::Loss& loss);
+    // The ending thread: what an end of a process tree found, stopped, before it is killed.
+    void onTreeStopped(const Omrel::VQS::TreeMember* stopped, size_t count);
     bool acceptAlways() const;
     bool allowMulti() const;
     void closeSocketUnlessAcceptAlways();
@@ -181,4 +192,5 @@ private:
     std::vector<int> pendingStates;
     FlexAgentLink link;
     FlexBrowserLauncher launcher;
+    AgentEnds agentEnds;
 };

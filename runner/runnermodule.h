@@ -25,6 +25,12 @@ public:
     virtual void beforeScriptThreadTerminate() {}
     virtual void afterScriptThreadTerminate() {}
     virtual void afterSetState(int /*VqRunnerBase::State*/) {}
+    // Script thread: the script goes on to a further statement after one of its statements ended
+    // processes that a module took note of (VqRunnerBase::scriptActPending).
+    virtual void scriptGoesOn() {}
+    // Main thread: the script's end is taken, its thread joined, before the processes it left are
+    // ended and before the next script or the end of the project.
+    virtual void afterScriptEnd() {}
     virtual void preferencesChanged() {}
     virtual void projectOptionsChanged() {}
 };

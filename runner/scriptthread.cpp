@@ -6,6 +6,7 @@
 #include "vqproject.h"
 #include "vqprojectdp.h"
 #include "vqs/vqslexer.h"
+#include "vqs/vqsprocess.h"
 #include "vqs/vqsscriptthread.h"
 #include "vqs/vqssignals.h"
 #include "vqs/vqssourceprovider.h"
@@ -91,6 +92,17 @@ boost::thread* ScriptThread::joinable()
 
 namespace {
 
+thread_local bool runningStatements = false;
+
+// The script's statements run on this thread while it lives.
+class StatementsRun {
+public:
+    StatementsRun() { runningStatements = true; }
+    ~StatementsRun() { runningStatements = false; }
+    StatementsRun(const StatementsRun&) = delete;
+    StatementsRun& operator=(const StatementsRun&) = delete;
+};
+
 // Read before tracing: the line look-up takes the source provider's lock, which must not nest in the trace lock.
 int currentLine(VqsParser& parser)
 {
@@ -113,7 +125,10 @@ int ScriptThread::doEntry(unsigned start)
         r.parser.setIncludePath(dir.ToStdWstring());
         r.lastBreakLine = -1;
         r.setCurFilePath(L"");
-        r.parser.run(result);
+        {
+            const StatementsRun statements;
+            r.parser.run(result);
+        }
         r.scriptSpan.ranToEnd();
     } catch (const VqsAssertException&) {
         const int line = currentLine(r.parser);
@@ -155,8 +170,14 @@ int ScriptThread::doEntry(unsigned start)
     return 0;
 }
 
+bool ScriptThread::statementsRunHere()
+{
+    return runningStatements;
+}
+
 void ScriptThread::renewVars(VqsValue& result)
 {
+    const VqsProcessImp::EndsDeferred untilTheEndIsTaken;
     // Whatever the script built goes before anything is made, the collector taking its cycles: a script
     // that used up the memory leaves room so.
     runner->parser.releaseVars();

@@ -41,10 +41,15 @@ public:
     // The end of a script that used up the memory, with the result it held.
     void registerOutOfMemory(Omrel::VQS::VqsValue& result) noexcept;
 
+    // Whether the calling thread is running a script's statements: the script thread, from the
+    // script's first statement until the interpreter leaves it.
+    static bool statementsRunHere();
+
 private:
     // The thread while it can still be joined, else null.
     boost::thread* joinable();
-    // Lets go of the variables and the result, then makes fresh variables.
+    // Lets go of the variables and the result, then makes fresh variables. What the freed Process
+    // objects leave running, the runner ends once it has taken the script's end.
     void renewVars(Omrel::VQS::VqsValue& result);
 
     boost::recursive_mutex mutex;  // guards file, thread, starts and left between the threads' calls

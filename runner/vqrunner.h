@@ -183,6 +183,10 @@ public:
     // the result the project ended with is then final, and a lost agent no longer changes it.
     std::atomic<bool> endIsFinal{false};
     bool resultIsFinal() const { return endIsFinal && projectEnded; }
+    // A statement of the running script ended processes that a module took note of: the script
+    // thread tells the modules when the script goes on to a further statement. Script thread; the
+    // main thread clears it once the script's end is taken.
+    std::atomic<bool> scriptActPending{false};
     int errorLimit = 0;
     int errorCount = 0;
     bool errorLimitReached = false;

@@ -29,12 +29,17 @@ bool VqRunnerBase::scriptStepWanted(int flags) const
     // Asked before every statement, so it takes no lock. A script that runs while the state is idle
     // or lower is being stopped: the hook ends it where it stands.
     const State now = state;
-    return flags != VqsParser::skStep || debugMode || now == stSteppingInto || now == stSteppingOver ||
-           now == stBreak || now <= stConnectedIdle;
+    return (flags & ~VqsParser::skBlockEnd) != VqsParser::skStep || debugMode || now == stSteppingInto ||
+           now == stSteppingOver || now == stBreak || now <= stConnectedIdle ||
+           scriptActPending.load(std::memory_order_relaxed);
 }
 
 void VqRunnerBase::scriptExecCallback(VqsParser* parser, const VqsLexerPosBase& pos, int flags)
 {
+    // A further statement: the script's statement before it was not its last act.
+    if (!(flags & VqsParser::skBlockEnd) && scriptActPending.exchange(false))
+        for (RunnerModule* module : modules)
+            module->scriptGoesOn();
     pauseHook(parser, pos, flags, false);
 }
 

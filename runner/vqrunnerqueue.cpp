@@ -6,6 +6,7 @@
 #include "vqproject.h"
 #include "vqprojectdp.h"
 #include "vqs/vqsglobal.h"
+#include "vqs/vqsprocess.h"
 
 #include <wx/filename.h>
 
@@ -124,6 +125,12 @@ void VqRunnerBase::onScriptEnd(wxThreadEvent& event)
     }
     lastBreakLine = -1;
     setCurFilePath(L"");
+    // The script's end is taken: what its last statement ended, and what it left, ends with it now, so
+    // that whatever goes with those processes goes after this end.
+    scriptActPending = false;
+    for (RunnerModule* module : modules)
+        module->afterScriptEnd();
+    VqsProcessImp::endDeferred();
     // The lost agent's own event, queued after this one, ends the run: no script may start before it.
     if (failureResult == frAgentLost) {
         DBG_TRACE(L"Agent lost, will not attempt next script.");

@@ -76,7 +76,7 @@ public:
                 result = std::move(imp.m_ReturnValue);
                 imp.m_Returning = false;
             } else {
-                imp.reportExecStep(VqsParserImp::pmExecute, VqsParser::skStep);
+                imp.reportExecStep(VqsParserImp::pmExecute, VqsParser::skBlockEnd);
                 imp.eatToken('}');
             }
         } catch (const Exceptions::ExceptionBase&) {

@@ -22,8 +22,9 @@ struct VqsAnalyseStruct;
 class VqsParser : public VqsParserBase, public VqsStopCheck {
 public:
     enum ExecFlag : int { efRun = 0, efTerminate = 1 };
-    // Kind bits: 0 an ordinary step, 1 a debugger statement, 2 a waitfor time-out.
-    enum StepKind : int { skStep = 0, skDebugger = 1, skWaitForTimeout = 2 };
+    // Kind bits: 0 an ordinary step, 1 a debugger statement, 2 a waitfor time-out, 4 an ordinary step
+    // that closes a block (no further statement).
+    enum StepKind : int { skStep = 0, skDebugger = 1, skWaitForTimeout = 2, skBlockEnd = 4 };
     using ExecCallback = void (*)(VqsParser* parser, const VqsLexerPosBase& position, int kind);
     // Whether a step of that kind needs the callback now; a step it declines skips the callback and
     // keeps the lexer, which spares an ordinary run two lock round trips per statement.

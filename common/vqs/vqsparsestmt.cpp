@@ -34,7 +34,7 @@ bool VqsParserImp::parseStatement(ParseMode mode, VqsValue& value)
         }
         if (m_Returning)
             return true;
-        reportExecStep(mode, VqsParser::skStep);
+        reportExecStep(mode, VqsParser::skBlockEnd);
         eatToken('}');
         return true;
     case VqsLexer::ttDEBUGGER:

@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 DBG_UNIT_REGISTER()
 
@@ -35,11 +37,15 @@ bool analysing(const VqsParserBase* parser)
 // The value of PROCESS_REDIRECT_CONSOLE.
 constexpr int redirectConsole = 1;
 
+// How many EndsDeferred live on this thread.
+thread_local int endsDeferredHere = 0;
+
 } // namespace
 
 Containers::Vector<VqsProcessImp::wxVqsProcess*> VqsProcessImp::wxVqsProcess::processes;
 Debug::RecursiveCriticalSection VqsProcessImp::cs;
 Containers::Vector<VqsProcessImp*> VqsProcessImp::processImps;
+std::vector<VqsProcessImp::Left> VqsProcessImp::deferredEnds;
 VqsProcessImp::wxVqsProcess::Cleaner VqsProcessImp::wxVqsProcess::cleaner;
 
 void VqsProcessImp::wxVqsProcess::OnTerminate(int pid, int status)
@@ -99,7 +105,11 @@ VqsProcessImp::~VqsProcessImp()
         else
             delete own;
     }
-    if (autoKill)
+    if (!autoKill)
+        return;
+    if (endsDeferredHere > 0)
+        deferredEnds.push_back({tree, pid, state});
+    else
         (void)endGroup();
 }
 
@@ -239,6 +249,14 @@ VqsValue VqsProcessImp::kill(VqsParserBase* parser)
 
 bool VqsProcessImp::killTree(int& others)
 {
+    if (!killRunning(tree, pid, others))
+        return false;
+    state = stKilled;
+    return true;
+}
+
+bool VqsProcessImp::killRunning(const TreeRoot& tree, long pid, int& others)
+{
     const TreeEnding ending = ProcessTracker::get().end(tree);
     others = ending.others;
     wxKillError code = wxKILL_OK;
@@ -257,22 +275,27 @@ bool VqsProcessImp::killTree(int& others)
     }
     const wchar_t* outcome = code == wxKILL_OK ? L"ok" : code == wxKILL_NO_PROCESS ? L"no process" : L"error";
     DBG_TRACE(L"kill pid=%d, SIGKILL return %s", static_cast<int>(pid), outcome);
-    if (code != wxKILL_OK && code != wxKILL_NO_PROCESS)
-        return false;
-    state = stKilled;
-    return true;
+    return code == wxKILL_OK || code == wxKILL_NO_PROCESS;
+}
+
+int VqsProcessImp::endLeft(const Left& left, bool& killed)
+{
+    int others = 0;
+    killed = left.state == stRunning && killRunning(left.tree, left.pid, others);
+    if (left.state == stTerminated && left.tree.leader > 0)
+        others = ProcessTracker::get().end(left.tree).others;
+    if (others > 0)
+        DBG_TRACE(L"killed %d process(es) that pid=%d started", others, static_cast<int>(left.pid));
+    return others;
 }
 
 int VqsProcessImp::endGroup()
 {
     std::lock_guard lock(cs);
-    int others = 0;
-    if (state == stRunning)
-        (void)killTree(others);
-    else if (state == stTerminated && tree.leader > 0)
-        others = ProcessTracker::get().end(tree).others;
-    if (others > 0)
-        DBG_TRACE(L"killed %d process(es) that pid=%d started", others, static_cast<int>(pid));
+    bool killed = false;
+    const int others = endLeft({tree, pid, state}, killed);
+    if (killed)
+        state = stKilled;
     return others;
 }
 
@@ -378,11 +401,32 @@ VqsValue VqsProcessImp::getExitCode(VqsParserBase*)
 void VqsProcessImp::cleanup()
 {
     std::lock_guard lock(cs);
+    endDeferred();
     for (VqsProcessImp* imp : processImps) {
         if (imp->autoKill)
             (void)imp->endGroup();
     }
     processImps.clear();
+}
+
+VqsProcessImp::EndsDeferred::EndsDeferred()
+{
+    ++endsDeferredHere;
+}
+
+VqsProcessImp::EndsDeferred::~EndsDeferred()
+{
+    --endsDeferredHere;
+}
+
+void VqsProcessImp::endDeferred()
+{
+    std::lock_guard lock(cs);
+    const std::vector<Left> left = std::exchange(deferredEnds, {});
+    for (const Left& one : left) {
+        bool killed = false;
+        (void)endLeft(one, killed);
+    }
 }
 
 void VqsProcessImp::setAutoKill(bool on)

@@ -73,9 +73,21 @@ public:
     // ended, what it left running. The number of processes other than itself that were killed.
     int endGroup();
 
-    // Ends what the auto-killed process of every listed object started and empties the list; the
-    // runner calls it when a run finishes.
+    // Ends what the auto-killed process of every listed object started, and what was left for
+    // endDeferred, and empties the list; the runner calls it when a run finishes.
     static void cleanup();
+
+    // While one lives on a thread, an auto-killed object freed there leaves its process and what it
+    // started to endDeferred instead of ending them at once: the end of a script frees its objects so,
+    // and the runner ends what they leave once it has taken that end.
+    class EndsDeferred {
+    public:
+        EndsDeferred();
+        ~EndsDeferred();
+        EndsDeferred(const EndsDeferred&) = delete;
+        EndsDeferred& operator=(const EndsDeferred&) = delete;
+    };
+    static void endDeferred();
     // Whether cleanup kills the process; ending the program at once then kills it too.
     void setAutoKill(bool on);
     // Whether ending the program at once kills the process and what it started, for a process that
@@ -99,6 +111,14 @@ public:
     std::atomic<int> state{stNew};
 
 private:
+    // What a freed object leaves to end.
+    struct Left {
+        TreeRoot tree;
+        long pid = 0;
+        int state = stNew;
+    };
+    static std::vector<Left> deferredEnds; // under cs
+
     void prepareStart();
     void startArgs(VqsParserBase* parser, const std::vector<std::wstring>& args);
     // Records the tree a start gave (leader 0: nothing started); its pid unless the end notice was
@@ -106,6 +126,11 @@ private:
     void recordStart(const TreeRoot& started);
     // Kills the running process with its tree; false when it could not be killed. Under cs.
     bool killTree(int& others);
+    // Under cs. Kills a running process with its tree; false when it could not be killed.
+    static bool killRunning(const TreeRoot& tree, long pid, int& others);
+    // Under cs. Ends a running process with its tree, or what an ended one started; the number of
+    // processes besides it that were killed.
+    static int endLeft(const Left& left, bool& killed);
     void attach(VqsParserBase* parser, long attachPid);
     VqsValue writeText(VqsParserBase* parser, const std::wstring& text);
 

@@ -179,13 +179,23 @@ TreeEnding ProcessTracker::end(const TreeRoot& root)
         if (member.mark == root.mark)
             known.push_back({pid, member.start});
     std::vector<TreeMember> space(treeEndSpace);
-    const TreeEnding ending = endTrees(&root, 1, known.data(), known.size(), space.data(), space.size());
+    const StoppedTreeInspector inspect = [](const TreeMember* found, size_t count, void* watcher) {
+        (*static_cast<EndWatcher*>(watcher))(found, count);
+    };
+    const TreeEnding ending = endTrees(&root, 1, known.data(), known.size(), space.data(), space.size(),
+                                       endWatcher ? inspect : nullptr, &endWatcher);
     DBG_TRACE(L"Ended the tree of pid=%d: %d leader(s), %d other process(es)", static_cast<int>(root.leader),
               ending.leaders, ending.others);
     if (tree != trees.end())
         tree->second.endsWithProgram = false;
     publish();
     return ending;
+}
+
+void ProcessTracker::watchEnds(EndWatcher watcher)
+{
+    std::lock_guard guard(lock);
+    endWatcher = std::move(watcher);
 }
 
 void ProcessTracker::rootEnded()

@@ -47,6 +47,10 @@ public:
     void setEndsWithProgram(const TreeRoot& root, bool ends);
     // Kills what of the tree still runs, the root included.
     TreeEnding end(const TreeRoot& root);
+    // Sees, on the thread that ends a tree, what the end found, stopped, before any of it is killed;
+    // empty for none. It runs under the tracker's lock, and starts and ends no process.
+    using EndWatcher = std::function<void(const TreeMember* stopped, size_t count)>;
+    void watchEnds(EndWatcher watcher);
     // A root has ended and was reaped: a tree of which nothing runs is forgotten now.
     void rootEnded();
 
@@ -82,6 +86,7 @@ private:
     // "NAME=value" as our environment holds it.
     char ownEntry[sizeof procfs::treeMarkVariable + 512] = {};
     mutable std::mutex lock;
+    EndWatcher endWatcher;
     std::map<uint32_t, Tree> trees;
     std::map<pid_t, Member> members;
     uint32_t lastMark = 0;

@@ -37,7 +37,7 @@ public:
     // told to stop may still be in a fork, whose child shows only when it has finished, and stops once
     // it has: the last pass comes after everything found has stopped, and no child of ours that may be
     // an orphan of the trees is still hidden by an exec.
-    TreeEnding run()
+    TreeEnding run(StoppedTreeInspector inspect, void* context)
     {
         const long giveUp = nanosecondsNow() + settlePatienceNanoseconds;
         for (;;) {
@@ -51,6 +51,8 @@ public:
                 break;
             nanosleep(&nap, nullptr);
         }
+        if (inspect)
+            inspect(space, found, context);
         if (beforeTreeKills)
             beforeTreeKills();
         return killFound();
@@ -170,9 +172,9 @@ private:
 void (*beforeTreeKills)() = nullptr;
 
 TreeEnding endTrees(const TreeRoot* roots, size_t rootCount, const TreeMember* known, size_t knownCount,
-                    TreeMember* space, size_t spaceSize)
+                    TreeMember* space, size_t spaceSize, StoppedTreeInspector inspect, void* context)
 {
-    return Sweep(roots, rootCount, known, knownCount, space, spaceSize).run();
+    return Sweep(roots, rootCount, known, knownCount, space, spaceSize).run(inspect, context);
 }
 
 } // namespace Omrel::VQS

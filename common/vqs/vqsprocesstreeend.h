@@ -30,11 +30,15 @@ struct TreeEnding {
     int others = 0;  // the other processes killed
 };
 
+// Sees what an end has found, stopped, before any of it is killed; context is the caller's.
+using StoppedTreeInspector = void (*)(const TreeMember* found, size_t count, void* context);
+
 // Ends the trees of the roots. `space` holds what is found; a process found when it is full is left
 // running. What it found has stopped before it is killed; a process that does not stop within a
-// second is killed as it is.
+// second is killed as it is. inspect, when given, sees it all stopped first.
 TreeEnding endTrees(const TreeRoot* roots, size_t rootCount, const TreeMember* known, size_t knownCount,
-                    TreeMember* space, size_t spaceSize);
+                    TreeMember* space, size_t spaceSize, StoppedTreeInspector inspect = nullptr,
+                    void* context = nullptr);
 
 // Called, when set, once an end has found everything it ends and before it kills any of it: tests
 // stand in there for a machine that holds the ending thread up. Only what a signal handler may do.

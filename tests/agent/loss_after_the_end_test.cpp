@@ -6,13 +6,10 @@
 
 #include "agent_fixture.h"
 
-#include "ide/batch/console.h"
-#include "support/temp_dir.h"
-#include "vqbackgroundwriter.h"
+#include "batch_console.h"
 #include "vqs/vqsglobal.h"
 
 #include <algorithm>
-#include <optional>
 
 using namespace agenttest;
 
@@ -153,13 +150,8 @@ TEST_F(LossAfterTheEnd, TheBatchRunEndsAsItsSummarySays)
 {
     addScript("a.vqs", L"trace('ran');");
     ASSERT_TRUE(project.save((dir / "test.vqp").string()));
-    const std::filesystem::path printed = dir / "out.txt";
-    const std::unique_ptr<VqBackgroundWriter> output = VqBackgroundWriter::create(printed.string());
-    ASSERT_TRUE(output);
-    bool reportLost = false;
-    // Deleted by itself when it closes.
-    auto* console = new VqConsole(*output, false, std::nullopt, reportLost);
-    ASSERT_TRUE(console->openProject((dir / "test.vqp").string(), wxString(), nullptr));
+    BatchConsoleOutput console(dir.path);
+    ASSERT_TRUE(console.open(dir / "test.vqp"));
     ASSERT_TRUE(runner->launch(L""));
     const std::unique_ptr<TestAgent> agent = registeredAgent(L"A");
     runner->userMessageCallback = [this, print = runner->userMessageCallback](const VqUserMessage* m) {
@@ -169,10 +161,9 @@ TEST_F(LossAfterTheEnd, TheBatchRunEndsAsItsSummarySays)
     };
     runner->run();
     ASSERT_TRUE(pumpUntil([] { return VqConsole::console == nullptr; }));
-    ASSERT_TRUE(output->close(std::nullopt));
     EXPECT_EQ(runner->failureResult, VqRunnerBase::frNone);
     EXPECT_EQ(runner->scriptsSucceeded, 1);
-    const std::string text = readFile(printed);
+    const std::string text = console.text();
     EXPECT_NE(text.find("ran\n\nProject execution finished.\n1 script(s) succeeded\n0 script(s) failed\n"),
               std::string::npos)
         << text;

@@ -37,17 +37,26 @@ public:
     // The same with the launch's load type and parameter given as the attributes that say them.
     void writeProjectLaunching(const std::string& launch, const std::string& script)
     {
+        writeProjectWith(launch + R"( CloseBrowser="1" WaitForAgent="1" LaunchBrowser="1")", {script});
+    }
+    // The project with these launch options and its scripts in order: s.vqs, s2.vqs, s3.vqs, ...
+    void writeProjectWith(const std::string& launch, const std::vector<std::string>& scripts)
+    {
+        std::string list;
+        for (size_t i = 0; i < scripts.size(); ++i) {
+            const std::string name = i == 0 ? "s.vqs" : "s" + std::to_string(i + 1) + ".vqs";
+            std::ofstream(dir / name) << scripts[i];
+            list += "  <Script File=\"" + name + "\"/>\n";
+        }
         std::ofstream(dir / "p.vqp") << R"(<?xml version="1.0" encoding="utf-8"?>
 <Project App="Vanquil" Version="1.0">
  <Options>
-  <Launch )" + launch + R"( sdkVer="3.2" loaderURL="" CloseBrowser="1" WaitForAgent="1" LaunchBrowser="1"/>
+  <Launch )" + launch + R"( sdkVer="3.2" loaderURL=""/>
  </Options>
  <Scripts>
-  <Script File="s.vqs"/>
- </Scripts>
+)" + list + R"( </Scripts>
 </Project>
 )";
-        std::ofstream(dir / "s.vqs") << script;
     }
 
     // Runs Vanquil -b on the project with the extra arguments and environment assignments; the exit

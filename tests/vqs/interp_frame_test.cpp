@@ -165,9 +165,9 @@ TEST(InterpFrame, StepsInsideFunctionsBlocksAndDebugger)
     const std::vector<Step> expected{{0, 0},
                                      {at(text, L"f(2)"), 0},
                                      {at(text, L"a = 1"), 0},
-                                     {at(text, L"}"), 0},
+                                     {at(text, L"}"), 4},
                                      {at(text, L";", 2), 1},
-                                     {at(text, L"}", 1), 0}};
+                                     {at(text, L"}", 1), 4}};
     EXPECT_EQ(stepsOf(text), expected);
 }
 
