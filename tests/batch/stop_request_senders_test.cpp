@@ -9,6 +9,7 @@
 #include "support/blocked_read.h"
 #include "support/process_gone.h"
 #include "support/report_conversion.h"
+#include "support/sanitizer.h"
 #include "support/signal_taken.h"
 #include "support/temp_dir.h"
 
@@ -279,8 +280,13 @@ TEST_P(StopRequestSenders, EndTheRunOnceAndASecondRequestPastTheBoundEndsTheProg
         const int status = job.endStatus();
         EXPECT_EQ(BatchJob::exitCode(status), row.sender == Sender::timeoutLimit ? 124 : 128 + row.signal)
             << status << "\n" << out();
-        EXPECT_TRUE(messages().ends_with(interrupted + "\nStopping script execution.\nTerminating application "
-                                                       "(process id=" + std::to_string(appPid()) + ").\n\n"))
+        const std::string pid = std::to_string(appPid());
+        const std::string ending =
+            interrupted + "\nStopping script execution.\nTerminating application (process id=" + pid + ").\n";
+        // A sanitizer build's leak check runs in a process the exiting application starts.
+        const std::string leakCheck = "Terminated 1 process(es) that the application (process id=" + pid + ") started.\n";
+        const std::string text = messages();
+        EXPECT_TRUE(text.ends_with(ending + "\n") || (addressSanitizer && text.ends_with(ending + leakCheck + "\n")))
             << out();
         EXPECT_EQ(out().find(interrupted), out().rfind(interrupted)) << out();
         const std::string xml = report();
